@@ -1,0 +1,11 @@
+#pragma once
+
+#include "platform/locator/service_locator.h"
+
+namespace kestrow {
+
+// The process-wide service registry. Only start-up and the registrations' own factories resolve
+// anything from it; everything else is handed what it needs.
+inline platform::ServiceLocator& sl = platform::ServiceLocator::instance();
+
+}  // namespace kestrow

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+
+#include "features/settings/domain/entities/app_settings.h"
+#include "features/timer/domain/entities/focus_session.h"
+
+namespace kestrow {
+
+// Splits a target of whole minutes into alternating focus and break phases.
+class CalculateChunksUseCase {
+ public:
+  // The most phases a plan may hold. Targets come from a field clamped to 12 hours, which plans
+  // at most 1,441 phases; the limit only keeps an absurd target from exhausting memory.
+  static constexpr std::int64_t maxPhases = 1'000'000;
+
+  // Throws ArgumentError for a target below 1, IntegerDivisionByZeroError when focus and break
+  // add up to zero with breaks on, and SessionTooLongError beyond `maxPhases`.
+  FocusSession call(std::int64_t totalTargetMinutes, const AppSettings& settings) const;
+};
+
+}  // namespace kestrow

@@ -1,0 +1,20 @@
+#include "features/timer/presentation/bloc/timer_event.h"
+
+namespace kestrow {
+namespace {
+
+struct Describe {
+  std::string operator()(const TimerStarted& event) const {
+    return "TimerStarted(" + std::to_string(event.totalTargetMinutes) + ", " + event.settings.toString() + ")";
+  }
+  std::string operator()(const TimerPaused&) const { return "TimerPaused()"; }
+  std::string operator()(const TimerResumed&) const { return "TimerResumed()"; }
+  std::string operator()(const TimerStopped&) const { return "TimerStopped()"; }
+  std::string operator()(const TimerTicked& event) const { return "TimerTicked(" + event.now.toString() + ")"; }
+};
+
+}  // namespace
+
+std::string toString(const TimerEvent& event) { return std::visit(Describe{}, event); }
+
+}  // namespace kestrow

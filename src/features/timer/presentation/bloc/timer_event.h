@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <variant>
+
+#include "features/settings/domain/entities/app_settings.h"
+#include "platform/time/date_time.h"
+
+namespace kestrow {
+
+// A session asked for: the target in minutes and the settings it runs with (breaks already set to
+// 0 when the user skips them).
+struct TimerStarted {
+  std::int64_t totalTargetMinutes = 0;
+  AppSettings settings;
+
+  bool operator==(const TimerStarted&) const = default;
+};
+
+struct TimerPaused {
+  bool operator==(const TimerPaused&) const = default;
+};
+
+struct TimerResumed {
+  bool operator==(const TimerResumed&) const = default;
+};
+
+struct TimerStopped {
+  bool operator==(const TimerStopped&) const = default;
+};
+
+// One beat of the ticker, with the wall-clock time at which it fired.
+struct TimerTicked {
+  platform::DateTime now;
+
+  bool operator==(const TimerTicked&) const = default;
+};
+
+// Events of different types never compare equal: the variant compares the alternative first.
+using TimerEvent = std::variant<TimerStarted, TimerPaused, TimerResumed, TimerStopped, TimerTicked>;
+
+std::string toString(const TimerEvent& event);
+
+}  // namespace kestrow

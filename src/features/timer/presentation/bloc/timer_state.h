@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "features/timer/domain/entities/focus_session.h"
+#include "features/timer/domain/entities/session_phase.h"
+#include "platform/time/date_time.h"
+
+namespace kestrow {
+
+enum class TimerStatus { initial, running, paused, completed };
+
+// "TimerStatus.running" and so on.
+std::string toString(TimerStatus status);
+
+// Everything the screens need to show a session. A published state is never changed; `copyWith`
+// makes the next one.
+struct TimerState {
+  struct Changes {
+    std::optional<TimerStatus> status{};
+    std::optional<std::int64_t> currentPhaseIndex{};
+    std::optional<std::int64_t> remainingSeconds{};
+    std::optional<std::int64_t> currentPhaseTotalSeconds{};
+    std::optional<platform::DateTime> targetEndTime{};
+    // Wins over `targetEndTime`: the only way to remove an end time.
+    bool clearTargetEndTime = false;
+  };
+
+  TimerStatus status = TimerStatus::initial;
+  PhaseList phases;
+  std::int64_t currentPhaseIndex = -1;
+  std::int64_t remainingSeconds = 0;
+  std::int64_t currentPhaseTotalSeconds = 0;
+  std::optional<platform::DateTime> targetEndTime;
+
+  // The state before any session, and after a stop.
+  static const TimerState& initial();
+
+  // The plan is always carried over; a new plan only comes with a newly built state.
+  TimerState copyWith(const Changes& changes) const;
+
+  // The type of the current phase, or `completed` when there is none.
+  SessionPhaseType currentPhaseType() const;
+  bool hasActivePhase() const;
+
+  std::string toString() const;
+
+  bool operator==(const TimerState&) const = default;
+};
+
+}  // namespace kestrow
