@@ -3,8 +3,23 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace kestrow {
+
+// The storage layer's one error. `what()` is its text form, "CacheException: " and the message.
+class CacheException final : public std::exception {
+ public:
+  explicit CacheException(std::string message)
+      : _message(std::move(message)), _text("CacheException: " + _message) {}
+
+  const std::string& message() const { return _message; }
+  const char* what() const noexcept override { return _text.c_str(); }
+
+ private:
+  std::string _message;
+  std::string _text;
+};
 
 // A call made with an argument it cannot work with. Keeps what was given, under which name, and why
 // it was refused; `what()` reads

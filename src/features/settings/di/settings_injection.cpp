@@ -1,0 +1,38 @@
+#include "features/settings/di/settings_injection.h"
+
+#include <memory>
+
+#include "features/settings/data/datasources/settings_local_datasource.h"
+#include "features/settings/data/repositories/settings_repository_impl.h"
+#include "features/settings/presentation/bloc/settings_bloc.h"
+#include "platform/prefs/qsettings_preference_store.h"
+
+namespace kestrow {
+
+QCoro::Task<> registerSettingsDependencies(platform::ServiceLocator& registry) {
+  using platform::PreferenceStore;
+  if (!registry.isRegistered<PreferenceStore>()) {
+    std::shared_ptr<PreferenceStore> store = co_await platform::QSettingsPreferenceStore::load();
+    registry.registerLazySingleton<PreferenceStore>([store] { return store; });
+  }
+
+  registry.registerLazySingleton<SettingsLocalDataSource>([&registry] {
+    return std::make_shared<SettingsLocalDataSourceImpl>(registry.get<PreferenceStore>());
+  });
+  registry.registerLazySingleton<SettingsRepository>([&registry] {
+    return std::make_shared<SettingsRepositoryImpl>(registry.get<SettingsLocalDataSource>());
+  });
+  registry.registerLazySingleton<GetSettingsUseCase>([&registry] {
+    return std::make_shared<GetSettingsUseCase>(registry.get<SettingsRepository>());
+  });
+  registry.registerLazySingleton<UpdateSettingsUseCase>([&registry] {
+    return std::make_shared<UpdateSettingsUseCase>(registry.get<SettingsRepository>());
+  });
+  registry.registerFactory<SettingsBloc>([&registry] {
+    auto getSettings = registry.get<GetSettingsUseCase>();
+    auto updateSettings = registry.get<UpdateSettingsUseCase>();
+    return std::make_shared<SettingsBloc>(std::move(getSettings), std::move(updateSettings));
+  });
+}
+
+}  // namespace kestrow
