@@ -1,11 +1,14 @@
 #include "platform/prefs/qsettings_preference_store.h"
 
+#include <QStandardPaths>
+
 namespace kestrow::platform {
 
 QCoro::Task<std::shared_ptr<QSettingsPreferenceStore>> QSettingsPreferenceStore::load() {
-  auto settings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                              QStringLiteral("Kestrow"), QStringLiteral("Kestrow"));
-  co_return std::make_shared<QSettingsPreferenceStore>(std::move(settings));
+  // The user's INI file is named as on every Linux desktop ($XDG_CONFIG_HOME/Kestrow/Kestrow.conf);
+  // QSettings' own user-scope INI name would end in ".ini".
+  const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+  co_return co_await loadFile(folder + QStringLiteral("/Kestrow/Kestrow.conf"));
 }
 
 QCoro::Task<std::shared_ptr<QSettingsPreferenceStore>> QSettingsPreferenceStore::loadFile(QString path) {
