@@ -1,1 +1,25 @@
 # Sources and tests of the notification and window services.
+find_package(Qt6 6.4 REQUIRED COMPONENTS DBus)
+find_package(QCoro6 0.8 REQUIRED COMPONENTS DBus)
+
+set_target_properties(kestrow_platform PROPERTIES AUTOMOC ON)
+target_sources(kestrow_platform PRIVATE
+  ${PROJECT_SOURCE_DIR}/src/platform/notifications/dbus_notification_server.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/notifications/dbus_notification_server.h
+  ${PROJECT_SOURCE_DIR}/src/platform/notifications/freedesktop_notification_facility.cpp
+)
+target_link_libraries(kestrow_platform PUBLIC Qt6::DBus QCoro6::DBus)
+
+target_sources(kestrow_app PRIVATE
+  ${PROJECT_SOURCE_DIR}/src/core/services/notification_service.cpp
+)
+
+if(KESTROW_BUILD_TESTS)
+  # The test helper discovers test cases through GoogleTest's script, which this scope must know.
+  include(GoogleTest)
+  kestrow_add_tests(notification_tests LABEL unit SOURCES
+    ${PROJECT_SOURCE_DIR}/tests/core/services/notification_service_test.cpp
+    ${PROJECT_SOURCE_DIR}/tests/platform/notifications/freedesktop_notification_facility_test.cpp
+    ${PROJECT_SOURCE_DIR}/tests/platform/notifications/dbus_notification_server_test.cpp
+  )
+endif()

@@ -1,0 +1,71 @@
+#include "core/services/notification_service.h"
+
+namespace kestrow {
+
+NotificationService::NotificationService(std::shared_ptr<platform::NotificationFacility> notifications)
+    : _notifications(std::move(notifications)) {}
+
+QCoro::Task<> NotificationService::initialize() {
+  using namespace platform;
+  const NotificationAction stopAlarm{
+      .identifier = stopAlarmActionIdentifier, .title = stopAlarmActionTitle, .options = {}};
+  const NotificationCategory category{
+      .identifier = categoryIdentifier,
+      .actions = {stopAlarm},
+      .options = {NotificationCategoryOption::customDismissAction},
+  };
+  NotificationSettings settings{
+      .requestOnInitialize = {.alert = true,
+                              .sound = false,
+                              .badge = true,
+                              .provisional = false,
+                              .critical = false,
+                              .providesAppNotificationSettings = false},
+      .foregroundDefaults = {.presentAlert = true,
+                             .presentSound = true,
+                             .presentBadge = true,
+                             .presentBanner = true,
+                             .presentList = true},
+      .categories = {category},
+  };
+
+  // Whatever the response (a click, the action, a dismissal), the latest callback runs once.
+  std::weak_ptr<std::function<void()>> stored = _onUserInteraction;
+  auto onResponse = [stored](const NotificationResponse&) {
+    const auto holder = stored.lock();
+    if (!holder || !*holder) return;
+    // A copy: the callback may post the next notification and so replace itself while it runs.
+    auto callback = *holder;
+    callback();
+  };
+
+  const NotificationPermissions permissions{.alert = true,
+                                            .sound = false,
+                                            .badge = true,
+                                            .provisional = false,
+                                            .critical = false,
+                                            .providesAppNotificationSettings = false};
+  co_await _notifications->initialize(std::move(settings), std::move(onResponse));
+  co_await _notifications->requestPermissions(permissions);
+}
+
+QCoro::Task<> NotificationService::showPhaseNotification(std::string title, std::string body, bool enabled,
+                                                         std::function<void()> onUserInteraction) {
+  if (!enabled) co_return;
+  *_onUserInteraction = std::move(onUserInteraction);
+  // The notification never plays a sound of its own: the transition sound has just been played.
+  // Arguments are built as locals: GCC 12 destroys a braced temporary inside a co_await expression
+  // twice.
+  platform::NotificationDetails details{.presentAlert = true,
+                                        .presentSound = false,
+                                        .presentBadge = true,
+                                        .presentBanner = true,
+                                        .presentList = std::nullopt,
+                                        .interruptionLevel = platform::InterruptionLevel::timeSensitive,
+                                        .categoryIdentifier = categoryIdentifier};
+  std::string payload;
+  co_await _notifications->show(notificationId, std::move(title), std::move(body), std::move(payload),
+                                std::move(details));
+}
+
+}  // namespace kestrow

@@ -1,0 +1,146 @@
+#include "platform/notifications/freedesktop_notification_facility.h"
+
+#include <QDebug>
+
+#include <exception>
+
+#include "platform/notifications/dbus_notification_server.h"
+
+namespace kestrow::platform {
+namespace {
+
+uchar urgencyOf(InterruptionLevel level) {
+  switch (level) {
+    case InterruptionLevel::passive:
+      return 0;
+    case InterruptionLevel::active:
+    case InterruptionLevel::timeSensitive:
+      return 1;
+    case InterruptionLevel::critical:
+      return 2;
+  }
+  return 1;
+}
+
+// Closing after an action is started from a signal handler, which cannot wait; a failure to close
+// is reported here, since nobody awaits it.
+QCoro::Task<> closeQuietly(NotificationServer& server, uint serverId) {
+  try {
+    co_await server.closeNotification(serverId);
+  } catch (const std::exception& error) {
+    qWarning("kestrow: could not close notification %u: %s", serverId, error.what());
+  }
+}
+
+}  // namespace
+
+FreedesktopNotificationFacility::FreedesktopNotificationFacility()
+    : FreedesktopNotificationFacility(std::make_unique<DBusNotificationServer>()) {}
+
+FreedesktopNotificationFacility::FreedesktopNotificationFacility(std::unique_ptr<NotificationServer> server)
+    : _server(std::move(server)) {}
+
+FreedesktopNotificationFacility::~FreedesktopNotificationFacility() {
+  // The server outlives nothing of ours: stop its callbacks before the maps go.
+  _server->listen({});
+}
+
+QCoro::Task<std::optional<bool>> FreedesktopNotificationFacility::initialize(NotificationSettings settings,
+                                                                            ResponseCallback onResponse) {
+  _settings = std::move(settings);
+  _onResponse = std::move(onResponse);
+  NotificationServer::Listener listener;
+  listener.actionInvoked = [this](uint serverId, const QString& key) { _onActionInvoked(serverId, key); };
+  listener.notificationClosed = [this](uint serverId, uint reason) { _onNotificationClosed(serverId, reason); };
+  const bool listening = _server->listen(std::move(listener));
+  co_return listening;
+}
+
+QCoro::Task<std::optional<bool>> FreedesktopNotificationFacility::requestPermissions(NotificationPermissions) {
+  co_return std::nullopt;
+}
+
+QCoro::Task<> FreedesktopNotificationFacility::show(int id, std::string title, std::string body,
+                                                    std::string payload, NotificationDetails details) {
+  const NotificationCategory* category = _category(details.categoryIdentifier);
+
+  ServerNotification notification;
+  notification.appName = QString::fromUtf8(appName);
+  const auto previous = _serverIds.find(id);
+  notification.replacesId = previous == _serverIds.end() ? 0 : previous->second;
+  notification.summary = QString::fromStdString(title);
+  notification.body = QString::fromStdString(body);
+  notification.actions = {QString::fromUtf8(NotificationResponse::defaultActionIdentifier),
+                          QString::fromUtf8(defaultActionLabel)};
+  if (category) {
+    for (const auto& action : category->actions) {
+      notification.actions << QString::fromStdString(action.identifier) << QString::fromStdString(action.title);
+    }
+  }
+  if (!details.presentSound.value_or(_settings.foregroundDefaults.presentSound)) {
+    notification.hints.insert(QString::fromLatin1("suppress-sound"), true);
+  }
+  if (details.interruptionLevel) {
+    notification.hints.insert(QString::fromLatin1("urgency"), QVariant::fromValue(urgencyOf(*details.interruptionLevel)));
+  }
+
+  const uint serverId = co_await _server->notify(std::move(notification));
+
+  // The previous notification of this id is gone from the screen now, even if the server gave the
+  // new one another id.
+  if (const auto old = _serverIds.find(id); old != _serverIds.end() && old->second != serverId) {
+    _posted.erase(old->second);
+  }
+  _serverIds[id] = serverId;
+  Posted& posted = _posted[serverId];
+  posted.id = id;
+  posted.payload = std::move(payload);
+  posted.reportsDismissal = category && category->has(NotificationCategoryOption::customDismissAction);
+}
+
+const NotificationCategory* FreedesktopNotificationFacility::_category(
+    const std::optional<std::string>& identifier) const {
+  if (!identifier) return nullptr;
+  for (const auto& category : _settings.categories) {
+    if (category.identifier == *identifier) return &category;
+  }
+  return nullptr;
+}
+
+void FreedesktopNotificationFacility::_onActionInvoked(uint serverId, const QString& actionKey) {
+  const auto found = _posted.find(serverId);
+  if (found == _posted.end()) return;  // another application's notification, or one already answered
+  NotificationResponse response{
+      .id = found->second.id, .actionIdentifier = actionKey.toStdString(), .payload = found->second.payload};
+  // Forgotten first, so that the close that follows (ours, or the server's own after a click) is
+  // not reported a second time as a dismissal.
+  _forget(serverId);
+  closeQuietly(*_server, serverId);
+  _respond(std::move(response));
+}
+
+void FreedesktopNotificationFacility::_onNotificationClosed(uint serverId, uint reason) {
+  const auto found = _posted.find(serverId);
+  if (found == _posted.end()) return;
+  const Posted posted = found->second;
+  _forget(serverId);
+  if (reason == static_cast<uint>(ServerCloseReason::dismissed) && posted.reportsDismissal) {
+    _respond({.id = posted.id,
+              .actionIdentifier = NotificationResponse::dismissActionIdentifier,
+              .payload = posted.payload});
+  }
+}
+
+void FreedesktopNotificationFacility::_forget(uint serverId) {
+  _posted.erase(serverId);
+  for (auto it = _serverIds.begin(); it != _serverIds.end();) {
+    it = it->second == serverId ? _serverIds.erase(it) : std::next(it);
+  }
+}
+
+void FreedesktopNotificationFacility::_respond(NotificationResponse response) {
+  // A copy: the callback may initialise the facility again and replace itself while it runs.
+  if (auto callback = _onResponse) callback(response);
+}
+
+}  // namespace kestrow::platform

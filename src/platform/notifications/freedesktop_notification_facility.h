@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QString>
+
+#include <map>
+#include <memory>
+
+#include "platform/notifications/notification_facility.h"
+#include "platform/notifications/notification_server.h"
+
+namespace kestrow::platform {
+
+// Notifications through the freedesktop notification server (org.freedesktop.Notifications).
+//
+// How our model maps onto the protocol:
+// - Identifiers: the server picks its own ids. For each of our ids the facility remembers the id
+//   the server returned last and passes it as replaces_id, so a notification with the same id
+//   takes the place of the previous one.
+// - Actions: the category's action buttons become the action list, preceded by "default", which
+//   the server invokes for a click on the notification body. After any action the facility closes
+//   the notification itself, since the server leaves it on screen.
+// - Responses: an invoked action is reported with its key ("default" for a body click). The
+//   user's dismissal (close reason 2) is reported as `NotificationResponse::dismissActionIdentifier`
+//   for categories with the custom-dismiss option; expiry and closing by a call are not responses.
+//   The protocol carries no payload, so the facility keeps it and hands it back.
+// - Presentation: the server shows every notification whether or not we are in front, so of the
+//   presentation options only the sound has a counterpart: a notification that must not play a
+//   sound carries the hint "suppress-sound". Alert, banner, list and badge have none.
+// - Interruption level maps to the "urgency" hint: passive is low (0), active and time-sensitive are
+//   normal (1), critical is critical (2). The protocol has no level between normal and critical,
+//   and servers keep critical notifications on screen until dismissed and show them through
+//   do-not-disturb, which would leave a stale phase notice behind; so time-sensitive stays normal.
+// - Permissions: the protocol has no permission request; requesting completes with nothing.
+// - No server or no session bus: initialising still succeeds; posting throws NotificationError.
+class FreedesktopNotificationFacility final : public NotificationFacility {
+ public:
+  static constexpr const char* appName = "Kestrow";
+  // The label the server may show for a click on the notification body.
+  static constexpr const char* defaultActionLabel = "Open";
+
+  // On the session bus.
+  FreedesktopNotificationFacility();
+  explicit FreedesktopNotificationFacility(std::unique_ptr<NotificationServer> server);
+  ~FreedesktopNotificationFacility() override;
+
+  QCoro::Task<std::optional<bool>> initialize(NotificationSettings settings,
+                                              ResponseCallback onResponse) override;
+  QCoro::Task<std::optional<bool>> requestPermissions(NotificationPermissions permissions) override;
+  QCoro::Task<> show(int id, std::string title, std::string body, std::string payload,
+                     NotificationDetails details) override;
+
+ private:
+  struct Posted {
+    int id = 0;
+    std::string payload{};
+    bool reportsDismissal = false;
+  };
+
+  const NotificationCategory* _category(const std::optional<std::string>& identifier) const;
+  void _onActionInvoked(uint serverId, const QString& actionKey);
+  void _onNotificationClosed(uint serverId, uint reason);
+  void _forget(uint serverId);
+  void _respond(NotificationResponse response);
+
+  std::unique_ptr<NotificationServer> _server;
+  NotificationSettings _settings;
+  ResponseCallback _onResponse;
+  std::map<int, uint> _serverIds;    // our id -> the server's id of its latest notification
+  std::map<uint, Posted> _posted;   // the server's id -> what we posted, while it is on screen
+};
+
+}  // namespace kestrow::platform

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "core/services/notification_service.h"
+#include "support/await_task.h"
+#include "support/fake_notification_facility.h"
+
+namespace kestrow {
+namespace {
+
+using platform::InterruptionLevel;
+using platform::NotificationResponse;
+using testing::FakeNotificationFacility;
+using testing::awaitTask;
+
+class NotificationServiceTest : public ::testing::Test {
+ protected:
+  void SetUp() override { awaitTask(service.initialize()); }
+
+  // Posts with a callback that counts into `runs[index]`.
+  void post(const std::string& title, bool enabled, int index) {
+    awaitTask(service.showPhaseNotification(title, "body", enabled, [this, index] { ++runs[index]; }));
+  }
+
+  std::shared_ptr<FakeNotificationFacility> facility = std::make_shared<FakeNotificationFacility>();
+  NotificationService service{facility};
+  int runs[3] = {0, 0, 0};
+};
+
+TEST(NotificationServiceInitialize, DeclaresTheCategoryThenAsksForPermissions) {
+  auto facility = std::make_shared<FakeNotificationFacility>();
+  NotificationService service(facility);
+  awaitTask(service.initialize());
+
+  const platform::NotificationSettings settings{
+      .requestOnInitialize = {.alert = true, .sound = false, .badge = true},
+      .foregroundDefaults = {true, true, true, true, true},
+      .categories = {{.identifier = "focus_phase_category",
+                      .actions = {{.identifier = "stop_alarm_action", .title = "Stop alarm", .options = {}}},
+                      .options = {platform::NotificationCategoryOption::customDismissAction}}},
+  };
+  ASSERT_EQ(facility->calls.size(), 2u);
+  EXPECT_EQ(facility->calls[0], FakeNotificationFacility::Call(FakeNotificationFacility::Initialized{settings}));
+  EXPECT_EQ(facility->calls[1], FakeNotificationFacility::Call(FakeNotificationFacility::PermissionsRequested{
+                                    {.alert = true, .sound = false, .badge = true}}));
+}
+
+TEST(NotificationServiceInitialize, FailuresReachTheCaller) {
+  for (const bool failInitialize : {true, false}) {
+    SCOPED_TRACE(failInitialize ? "initialise fails" : "permission request fails");
+    auto facility = std::make_shared<FakeNotificationFacility>();
+    facility->failInitialize = failInitialize;
+    facility->failPermissions = !failInitialize;
+    NotificationService service(facility);
+    EXPECT_THROW(awaitTask(service.initialize()), std::runtime_error);
+  }
+}
+
+TEST_F(NotificationServiceTest, PostsWithIdZeroNoPayloadNoSoundAndTheCategory) {
+  post("Break time", true, 0);
+  ASSERT_EQ(facility->shown().size(), 1u);
+  EXPECT_EQ(facility->shown()[0], (FakeNotificationFacility::Shown{
+                                      .id = 0,
+                                      .title = "Break time",
+                                      .body = "body",
+                                      .payload = "",
+                                      .details = {.presentAlert = true,
+                                                  .presentSound = false,
+                                                  .presentBadge = true,
+                                                  .presentBanner = true,
+                                                  .presentList = std::nullopt,
+                                                  .interruptionLevel = InterruptionLevel::timeSensitive,
+                                                  .categoryIdentifier = "focus_phase_category"},
+                                  }));
+}
+
+TEST_F(NotificationServiceTest, DisabledCallDoesNothingAndKeepsTheEarlierCallback) {
+  post("first", true, 0);
+  auto disabled = service.showPhaseNotification("second", "body", false, [this] { ++runs[1]; });
+  EXPECT_TRUE(disabled.isReady());  // completes at once, without the event loop
+  EXPECT_EQ(facility->shown().size(), 1u);
+
+  facility->respond();
+  EXPECT_EQ(runs[0], 1);
+  EXPECT_EQ(runs[1], 0);
+}
+
+TEST_F(NotificationServiceTest, OnlyTheLatestCallbackRunsAndLeavingItOutClearsIt) {
+  facility->respond();  // before any notification: nothing to run, nothing breaks
+
+  post("first", true, 0);
+  post("second", true, 1);
+  ASSERT_EQ(facility->shown().size(), 2u);
+  EXPECT_EQ(facility->shown()[1].id, 0);
+
+  facility->respond();
+  EXPECT_EQ(runs[0], 0);
+  EXPECT_EQ(runs[1], 1);
+
+  awaitTask(service.showPhaseNotification("third", "body", true));
+  facility->respond();
+  EXPECT_EQ(runs[1], 1);
+}
+
+TEST_F(NotificationServiceTest, EveryKindOfResponseRunsTheCallbackOnce) {
+  post("phase", true, 0);
+  const std::string kinds[] = {NotificationResponse::defaultActionIdentifier, "stop_alarm_action",
+                               NotificationResponse::dismissActionIdentifier};
+  int expected = 0;
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind);
+    facility->respond({.id = 0, .actionIdentifier = kind, .payload = ""});
+    EXPECT_EQ(runs[0], ++expected);
+  }
+}
+
+TEST_F(NotificationServiceTest, CallbackMayPostTheNextNotificationWhileItRuns) {
+  int outerRuns = 0;
+  awaitTask(service.showPhaseNotification("first", "body", true, [&] {
+    ++outerRuns;
+    // Replaces the very callback that is running.
+    auto next = service.showPhaseNotification("second", "body", true, [this] { ++runs[2]; });
+  }));
+  facility->respond();
+  EXPECT_EQ(outerRuns, 1);
+  EXPECT_EQ(facility->shown().size(), 2u);
+  facility->respond();
+  EXPECT_EQ(runs[2], 1);
+  EXPECT_EQ(outerRuns, 1);
+}
+
+TEST_F(NotificationServiceTest, PostFailureReachesTheCallerAndTheCallbackIsStillStored) {
+  facility->failShow = true;
+  EXPECT_THROW(post("phase", true, 0), std::runtime_error);
+  facility->respond();
+  EXPECT_EQ(runs[0], 1);
+}
+
+TEST(NotificationServiceLifetime, ResponseAfterTheServiceIsGoneRunsNothing) {
+  auto facility = std::make_shared<FakeNotificationFacility>();
+  int runs = 0;
+  {
+    NotificationService service(facility);
+    awaitTask(service.initialize());
+    awaitTask(service.showPhaseNotification("phase", "body", true, [&] { ++runs; }));
+  }
+  facility->respond();
+  EXPECT_EQ(runs, 0);
+}
+
+}  // namespace
+}  // namespace kestrow

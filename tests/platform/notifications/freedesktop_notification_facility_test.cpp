@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/notifications/freedesktop_notification_facility.h"
+#include "platform/notifications/notification_error.h"
+#include "support/await_task.h"
+
+namespace kestrow::platform {
+namespace {
+
+using testing::awaitTask;
+
+// The server side of the protocol, in memory: hands out ids the way a server does and lets the
+// test emit its signals.
+class FakeServer final : public NotificationServer {
+ public:
+  bool listen(Listener next) override {
+    listener = std::move(next);
+    return connected;
+  }
+  QCoro::Task<uint> notify(ServerNotification notification) override {
+    notified.push_back(notification);
+    if (failNotify) throw NotificationError("no server");
+    co_return notification.replacesId != 0 ? notification.replacesId : nextId++;
+  }
+  QCoro::Task<> closeNotification(uint serverId) override {
+    closed.push_back(serverId);
+    co_return;
+  }
+
+  Listener listener;
+  bool connected = true;
+  bool failNotify = false;
+  uint nextId = 7;
+  std::vector<ServerNotification> notified;
+  std::vector<uint> closed;
+};
+
+const NotificationCategory stopCategory{
+    .identifier = "phase",
+    .actions = {{.identifier = "stop", .title = "Stop it", .options = {}}},
+    .options = {NotificationCategoryOption::customDismissAction},
+};
+const NotificationCategory quietCategory{.identifier = "quiet", .actions = {}, .options = {}};
+
+class FreedesktopFacilityTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto owned = std::make_unique<FakeServer>();
+    server = owned.get();
+    facility = std::make_unique<FreedesktopNotificationFacility>(std::move(owned));
+    NotificationSettings settings{.categories = {stopCategory, quietCategory}};
+    EXPECT_EQ(awaitTask(facility->initialize(settings, [this](const NotificationResponse& r) { responses.push_back(r); })),
+              std::optional<bool>(true));
+  }
+
+  void show(int id, NotificationDetails details = {.categoryIdentifier = "phase"}, std::string payload = "p") {
+    awaitTask(facility->show(id, "Title", "Body", payload, details));
+  }
+
+  FakeServer* server = nullptr;
+  std::unique_ptr<FreedesktopNotificationFacility> facility;
+  std::vector<NotificationResponse> responses;
+};
+
+TEST_F(FreedesktopFacilityTest, PostsTheCategoryActionsWithoutSoundUnderOurName) {
+  show(0, {.presentSound = false, .interruptionLevel = InterruptionLevel::timeSensitive, .categoryIdentifier = "phase"});
+  ASSERT_EQ(server->notified.size(), 1u);
+  const auto& sent = server->notified[0];
+  EXPECT_EQ(sent.appName, "Kestrow");
+  EXPECT_EQ(sent.replacesId, 0u);
+  EXPECT_EQ(sent.summary, "Title");
+  EXPECT_EQ(sent.body, "Body");
+  EXPECT_EQ(sent.actions, (QStringList{"default", "Open", "stop", "Stop it"}));
+  EXPECT_EQ(sent.hints.value("suppress-sound"), QVariant(true));
+  EXPECT_EQ(sent.hints.value("urgency"), QVariant::fromValue(uchar(1)));
+  EXPECT_EQ(sent.hints.value("urgency").metaType(), QMetaType::fromType<uchar>());  // a D-Bus byte
+  EXPECT_EQ(sent.expireTimeout, -1);
+}
+
+TEST_F(FreedesktopFacilityTest, SoundAndUrgencyHints) {
+  struct Case {
+    const char* name;
+    NotificationDetails details;
+    bool suppressSound;
+    std::optional<int> urgency;
+  };
+  const Case cases[] = {
+      {"defaults play the sound", {}, false, std::nullopt},
+      {"sound on", {.presentSound = true}, false, std::nullopt},
+      {"passive", {.presentSound = false, .interruptionLevel = InterruptionLevel::passive}, true, 0},
+      {"active", {.interruptionLevel = InterruptionLevel::active}, false, 1},
+      {"critical", {.interruptionLevel = InterruptionLevel::critical}, false, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server->notified.clear();
+    show(1, c.details);
+    const auto& hints = server->notified.at(0).hints;
+    EXPECT_EQ(hints.contains("suppress-sound"), c.suppressSound);
+    EXPECT_EQ(hints.contains("urgency") ? std::optional<int>(hints.value("urgency").toInt()) : std::nullopt, c.urgency);
+    // Without a known category a notification still answers a click.
+    if (!c.details.categoryIdentifier) {
+      EXPECT_EQ(server->notified.at(0).actions, (QStringList{"default", "Open"}));
+    }
+  }
+}
+
+TEST_F(FreedesktopFacilityTest, SameIdReplacesTheServersNotificationOtherIdsDoNot) {
+  show(0);
+  show(0);
+  show(5);
+  ASSERT_EQ(server->notified.size(), 3u);
+  EXPECT_EQ(server->notified[0].replacesId, 0u);
+  EXPECT_EQ(server->notified[1].replacesId, 7u);
+  EXPECT_EQ(server->notified[2].replacesId, 0u);
+}
+
+TEST_F(FreedesktopFacilityTest, ActionsAreReportedOnceAndTheNotificationClosed) {
+  for (const QString key : {"default", "stop"}) {
+    SCOPED_TRACE(key.toStdString());
+    responses.clear();
+    server->closed.clear();
+    show(0, {.categoryIdentifier = "phase"}, "the payload");
+    const uint id = server->nextId - 1;
+    server->listener.actionInvoked(id, key);
+    // The close that follows, ours or the server's own, is no second response.
+    server->listener.notificationClosed(id, 3);
+    server->listener.notificationClosed(id, 2);
+    server->listener.actionInvoked(id, key);
+    ASSERT_EQ(responses.size(), 1u);
+    EXPECT_EQ(responses[0], (NotificationResponse{.id = 0, .actionIdentifier = key.toStdString(), .payload = "the payload"}));
+    EXPECT_EQ(server->closed, std::vector<uint>{id});
+  }
+}
+
+TEST_F(FreedesktopFacilityTest, OnlyTheUsersDismissalOfAnOptedInCategoryIsAResponse) {
+  struct Case {
+    const char* category;
+    uint reason;
+    bool reported;
+  };
+  const Case cases[] = {
+      {"phase", 1, false}, {"phase", 2, true}, {"phase", 3, false}, {"phase", 4, false}, {"quiet", 2, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.category) + " reason " + std::to_string(c.reason));
+    responses.clear();
+    show(0, {.categoryIdentifier = c.category});
+    const uint id = server->nextId - 1;
+    server->listener.notificationClosed(id, c.reason);
+    server->listener.notificationClosed(id, c.reason);
+    ASSERT_EQ(responses.size(), c.reported ? 1u : 0u);
+    if (c.reported) {
+      EXPECT_EQ(responses[0].actionIdentifier, NotificationResponse::dismissActionIdentifier);
+    }
+    // Gone from the screen, so the next one is a new notification rather than a replacement.
+    server->notified.clear();
+    show(0, {.categoryIdentifier = c.category});
+    EXPECT_EQ(server->notified.at(0).replacesId, 0u);
+  }
+}
+
+TEST_F(FreedesktopFacilityTest, SignalsAboutOtherNotificationsAreIgnored) {
+  show(0);
+  server->listener.actionInvoked(99, "default");
+  server->listener.notificationClosed(99, 2);
+  EXPECT_TRUE(responses.empty());
+  EXPECT_TRUE(server->closed.empty());
+}
+
+TEST_F(FreedesktopFacilityTest, FailedPostReachesTheCallerAndKeepsTheEarlierNotification) {
+  show(0);
+  server->failNotify = true;
+  EXPECT_THROW(show(0), NotificationError);
+  server->failNotify = false;
+  show(0);
+  EXPECT_EQ(server->notified.back().replacesId, 7u);
+}
+
+TEST(FreedesktopFacility, WithoutAServerInitialisingSucceedsAndPermissionsAreNotAsked) {
+  auto owned = std::make_unique<FakeServer>();
+  owned->connected = false;
+  FreedesktopNotificationFacility facility(std::move(owned));
+  EXPECT_EQ(awaitTask(facility.initialize({}, {})), std::optional<bool>(false));
+  EXPECT_EQ(awaitTask(facility.requestPermissions({.alert = true})), std::nullopt);
+}
+
+}  // namespace
+}  // namespace kestrow::platform
