@@ -23,3 +23,22 @@ if(KESTROW_BUILD_TESTS)
     ${PROJECT_SOURCE_DIR}/tests/platform/notifications/dbus_notification_server_test.cpp
   )
 endif()
+
+target_sources(kestrow_platform PRIVATE
+  ${PROJECT_SOURCE_DIR}/src/platform/window/qt_window_manager.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/window/main_window.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/window/main_window.h
+  ${PROJECT_SOURCE_DIR}/src/platform/window/window_buttons.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/window/window_buttons.h
+)
+target_sources(kestrow_app PRIVATE
+  ${PROJECT_SOURCE_DIR}/src/core/services/window_service.cpp
+)
+
+if(KESTROW_BUILD_TESTS)
+  kestrow_add_tests(window_tests LABEL ui SOURCES
+    ${PROJECT_SOURCE_DIR}/tests/core/services/window_service_test.cpp
+    ${PROJECT_SOURCE_DIR}/tests/platform/window/qt_window_manager_test.cpp
+    ${PROJECT_SOURCE_DIR}/tests/platform/window/main_window_test.cpp
+  )
+endif()

@@ -1,0 +1,87 @@
+#include "platform/window/window_buttons.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace kestrow::platform {
+namespace {
+
+enum class Glyph { close, minimize, zoom };
+
+// A small round button with a line-drawn glyph, light on the dark theme, filled when hovered.
+class WindowButton final : public QAbstractButton {
+ public:
+  WindowButton(Glyph glyph, const QString& name, const QString& tip, QWidget* parent)
+      : QAbstractButton(parent), _glyph(glyph) {
+    setObjectName(name);
+    setToolTip(tip);
+    setAccessibleName(tip);
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::ArrowCursor);
+    setAttribute(Qt::WA_Hover);
+  }
+
+  QSize sizeHint() const override { return {28, 28}; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF area = QRectF(rect()).adjusted(2, 2, -2, -2);
+    if (underMouse() || isDown()) {
+      const QColor hover = _glyph == Glyph::close ? QColor(0xFFE5484D) : QColor(255, 255, 255, isDown() ? 60 : 36);
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(hover);
+      painter.drawEllipse(area);
+    }
+    painter.setPen(QPen(QColor(0xFFE2E2E6), 1.5, Qt::SolidLine, Qt::RoundCap));
+    painter.setBrush(Qt::NoBrush);
+    const QPointF c = area.center();
+    const qreal r = 4.5;
+    switch (_glyph) {
+      case Glyph::close:
+        painter.drawLine(c + QPointF(-r, -r), c + QPointF(r, r));
+        painter.drawLine(c + QPointF(-r, r), c + QPointF(r, -r));
+        break;
+      case Glyph::minimize:
+        painter.drawLine(c + QPointF(-r, 0), c + QPointF(r, 0));
+        break;
+      case Glyph::zoom:
+        painter.drawRoundedRect(QRectF(c - QPointF(r, r), c + QPointF(r, r)), 1.5, 1.5);
+        break;
+    }
+  }
+
+ private:
+  Glyph _glyph;
+};
+
+}  // namespace
+
+WindowButtons::WindowButtons(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("windowButtons"));
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(4);
+  auto* minimize = new WindowButton(Glyph::minimize, QStringLiteral("minimizeWindowButton"), tr("Minimise"), this);
+  auto* zoom = new WindowButton(Glyph::zoom, QStringLiteral("zoomWindowButton"), tr("Zoom"), this);
+  auto* close = new WindowButton(Glyph::close, QStringLiteral("closeWindowButton"), tr("Close"), this);
+  layout->addWidget(minimize);
+  layout->addWidget(zoom);
+  layout->addWidget(close);
+  connect(minimize, &QAbstractButton::clicked, this, [this] { window()->showMinimized(); });
+  connect(zoom, &QAbstractButton::clicked, this, [this] { _toggleZoom(); });
+  connect(close, &QAbstractButton::clicked, this, [this] { window()->close(); });
+}
+
+void WindowButtons::_toggleZoom() {
+  if (window()->isMaximized()) {
+    window()->showNormal();
+  } else {
+    window()->showMaximized();
+  }
+}
+
+}  // namespace kestrow::platform
