@@ -42,3 +42,16 @@ if(KESTROW_BUILD_TESTS)
     ${PROJECT_SOURCE_DIR}/tests/platform/window/main_window_test.cpp
   )
 endif()
+
+# System tests: the notification service on dunst over a private session bus. One CTest test, as
+# the cases share the one dunst and its screen.
+if(KESTROW_BUILD_TESTS)
+  add_executable(notifications_system_tests
+    ${PROJECT_SOURCE_DIR}/tests/system/notifications/notifications_system_test.cpp
+    ${PROJECT_SOURCE_DIR}/tests/system/notifications/server_signal_recorder.h
+  )
+  set_target_properties(notifications_system_tests PROPERTIES AUTOMOC ON)
+  target_link_libraries(notifications_system_tests PRIVATE kestrow_test_support)
+  add_test(NAME system.notifications COMMAND notifications_system_tests)
+  set_tests_properties(system.notifications PROPERTIES LABELS system TIMEOUT 120)
+endif()

@@ -29,7 +29,10 @@ std::string describe(const QString& method, const QDBusError& error) {
       reason = QStringLiteral("the session bus connection is gone");
       break;
     default:
-      reason = QStringLiteral("the notification server refused the request");
+      // The bus starts a server on demand when one is installed; that start can fail too.
+      reason = error.name().startsWith(QStringLiteral("org.freedesktop.DBus.Error.Spawn"))
+                   ? QStringLiteral("the notification server could not be started")
+                   : QStringLiteral("the notification server refused the request");
       break;
   }
   return QStringLiteral("%1 failed: %2 (%3: %4)")

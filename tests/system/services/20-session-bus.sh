@@ -1,0 +1,97 @@
+# Sourced by test.sh: for the notification and window system tests.
+# - A private session bus with dunst on it, showing on $KESTROW_TEST_DISPLAY, in
+#   KESTROW_TEST_DBUS_ADDRESS. dunst's config keeps notifications until closed, except those whose
+#   summary contains "expires" (gone after a second), and its menu picks the "Stop alarm" action.
+# - A second private session bus with no notification server, in KESTROW_TEST_EMPTY_DBUS_ADDRESS.
+# - A second X server, one 3200 x 1200 screen split into two monitors (left 1600 x 1000 at 0,0 and
+#   right 1600 x 1200 at 1600,0), in KESTROW_TEST_DUAL_DISPLAY.
+# Every process started here is recorded in service_pids, for test.sh to stop.
+
+session_bus_dir="${build:-$root/build}/test-services/session-bus"
+rm -rf "$session_bus_dir"
+mkdir -p "$session_bus_dir"
+
+# Our buses start nothing on demand: no installed notification server may stand in for dunst,
+# or appear on the bus that must have none.
+cat >"$session_bus_dir/bus.conf" <<'CONFIG'
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONFIG
+
+# Starts a private bus in the background and sets private_bus_address once it accepts connections.
+# (Not in a command substitution: its subshell would lose the process id.)
+start_private_bus() {
+  local address_file="$1"
+  dbus-daemon --config-file="$session_bus_dir/bus.conf" --nofork --nopidfile --print-address=1 >"$address_file" 2>/dev/null &
+  service_pids+=("$!")
+  for _ in $(seq 1 100); do
+    [[ -s "$address_file" ]] && break
+    sleep 0.05
+  done
+  private_bus_address="$(head -n 1 "$address_file")"
+}
+
+start_private_bus "$session_bus_dir/address"
+export KESTROW_TEST_DBUS_ADDRESS="$private_bus_address"
+start_private_bus "$session_bus_dir/empty-address"
+export KESTROW_TEST_EMPTY_DBUS_ADDRESS="$private_bus_address"
+
+cat >"$session_bus_dir/pick-stop-alarm.sh" <<'SCRIPT'
+#!/bin/sh
+# dunst's menu: answer with the line of the "Stop alarm" action.
+grep -m 1 'Stop alarm'
+SCRIPT
+chmod +x "$session_bus_dir/pick-stop-alarm.sh"
+
+cat >"$session_bus_dir/dunstrc" <<CONFIG
+[global]
+    monitor = 0
+    follow = none
+    idle_threshold = 0
+    history_length = 100
+    sticky_history = yes
+    show_indicators = no
+    dmenu = $session_bus_dir/pick-stop-alarm.sh
+    browser = /bin/true
+[urgency_low]
+    timeout = 0
+[urgency_normal]
+    timeout = 0
+[urgency_critical]
+    timeout = 0
+[expires_quickly]
+    summary = "*expires*"
+    timeout = 1
+CONFIG
+
+DBUS_SESSION_BUS_ADDRESS="$KESTROW_TEST_DBUS_ADDRESS" DISPLAY="$KESTROW_TEST_DISPLAY" \
+  dunst -config "$session_bus_dir/dunstrc" >"$session_bus_dir/dunst.log" 2>&1 &
+service_pids+=("$!")
+for _ in $(seq 1 100); do
+  DBUS_SESSION_BUS_ADDRESS="$KESTROW_TEST_DBUS_ADDRESS" dunstctl count displayed >/dev/null 2>&1 && break
+  sleep 0.05
+done
+
+dual_display=$((${KESTROW_TEST_DISPLAY#:} + 1))
+while [[ -e "/tmp/.X11-unix/X$dual_display" || -e "/tmp/.X$dual_display-lock" ]]; do
+  dual_display=$((dual_display + 1))
+done
+Xvfb ":$dual_display" -noreset -nolisten tcp -screen 0 3200x1200x24 >/dev/null 2>&1 &
+service_pids+=("$!")
+for _ in $(seq 1 100); do
+  [[ -e "/tmp/.X11-unix/X$dual_display" ]] && break
+  sleep 0.05
+done
+export KESTROW_TEST_DUAL_DISPLAY=":$dual_display"
+DISPLAY="$KESTROW_TEST_DUAL_DISPLAY" xrandr --setmonitor left 1600/423x1000/265+0+0 screen >/dev/null
+DISPLAY="$KESTROW_TEST_DUAL_DISPLAY" xrandr --setmonitor right 1600/423x1200/317+1600+0 none >/dev/null
