@@ -55,3 +55,12 @@ if(KESTROW_BUILD_TESTS)
   add_test(NAME system.notifications COMMAND notifications_system_tests)
   set_tests_properties(system.notifications PROPERTIES LABELS system TIMEOUT 120)
 endif()
+
+# System tests: the main window on Xvfb, on one screen and on the second of two monitors.
+if(KESTROW_BUILD_TESTS)
+  add_executable(window_probe ${PROJECT_SOURCE_DIR}/tests/system/window/window_probe.cpp)
+  target_link_libraries(window_probe PRIVATE kestrow_app Qt6::Test)
+  add_test(NAME system.window
+    COMMAND ${PROJECT_SOURCE_DIR}/tests/system/window/window_test.sh $<TARGET_FILE:window_probe>)
+  set_tests_properties(system.window PROPERTIES LABELS system TIMEOUT 120)
+endif()
