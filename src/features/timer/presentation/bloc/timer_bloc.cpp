@@ -1,0 +1,178 @@
+#include "features/timer/presentation/bloc/timer_bloc.h"
+
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <string>
+
+#include "core/utils/int64_math.h"
+
+namespace kestrow {
+
+TimerBloc::TimerBloc(std::shared_ptr<CalculateChunksUseCase> calculateChunks,
+                     std::shared_ptr<ManageTimerUseCase> manageTimer,
+                     std::shared_ptr<NotificationService> notificationService,
+                     std::shared_ptr<AudioService> audioService, std::shared_ptr<const platform::Clock> clock,
+                     std::shared_ptr<platform::Timers> timers)
+    : Bloc(TimerState::initial()),
+      _calculateChunks(std::move(calculateChunks)),
+      _manageTimer(std::move(manageTimer)),
+      _notificationService(std::move(notificationService)),
+      _audioService(std::move(audioService)),
+      _clock(std::move(clock)),
+      _timers(std::move(timers)) {
+  on(&TimerBloc::_onTimerStarted);
+  on(&TimerBloc::_onTimerPaused);
+  on(&TimerBloc::_onTimerResumed);
+  on(&TimerBloc::_onTimerStopped);
+  on(&TimerBloc::_onTimerTicked);
+}
+
+QCoro::Task<> TimerBloc::_onTimerStarted(const TimerStarted& event, platform::Emitter<TimerState>& emit) {
+  _settings = event.settings;
+  const auto phases = _calculateChunks->call(event.totalTargetMinutes, event.settings).phases;
+  const auto now = _clock->now();
+  // Every phase must have an end time on the calendar; refuse the session now rather than fail
+  // at a phase change hours later.
+  for (const auto& phase : phases) {
+    _manageTimer->buildTargetEndTime(int64::minutesToSeconds(phase.durationMinutes), now);
+  }
+  const std::int64_t seconds = int64::minutesToSeconds(phases[0].durationMinutes);
+  const auto end = _manageTimer->buildTargetEndTime(seconds, now);
+
+  ++_generation;
+  emit(TimerState{TimerStatus::running, phases, 0, seconds, seconds, end});
+  _startTicker();
+  co_return;
+}
+
+QCoro::Task<> TimerBloc::_onTimerPaused(const TimerPaused&, platform::Emitter<TimerState>& emit) {
+  const auto& state = emit.state();
+  if (state.status != TimerStatus::running || !state.targetEndTime) co_return;
+  _cancelTicker();
+  const auto remaining = _manageTimer->calculateRemainingSeconds(_clock->now(), *state.targetEndTime);
+  emit(state.copyWith({.status = TimerStatus::paused, .remainingSeconds = remaining, .clearTargetEndTime = true}));
+}
+
+QCoro::Task<> TimerBloc::_onTimerResumed(const TimerResumed&, platform::Emitter<TimerState>& emit) {
+  const auto& state = emit.state();
+  if (state.status != TimerStatus::paused || !state.hasActivePhase()) co_return;
+  const auto end = _manageTimer->buildTargetEndTime(state.remainingSeconds, _clock->now());
+  emit(state.copyWith({.status = TimerStatus::running, .targetEndTime = end}));
+  _startTicker();
+}
+
+QCoro::Task<> TimerBloc::_onTimerStopped(const TimerStopped&, platform::Emitter<TimerState>& emit) {
+  _cancelTicker();
+  ++_generation;
+  emit(TimerState::initial());
+  co_return;
+}
+
+QCoro::Task<> TimerBloc::_onTimerTicked(const TimerTicked& event, platform::Emitter<TimerState>& emit) {
+  const auto& state = emit.state();
+  if (state.status != TimerStatus::running || !state.targetEndTime) co_return;
+  if (_advancing == _generation) co_return;  // this run-out phase is already being advanced
+  const auto remaining = _manageTimer->calculateRemainingSeconds(event.now, *state.targetEndTime);
+  if (remaining <= 0) {
+    co_await _moveToNextPhaseOrComplete(event, emit);
+  } else {
+    emit(state.copyWith({.remainingSeconds = remaining}));
+  }
+}
+
+QCoro::Task<> TimerBloc::_moveToNextPhaseOrComplete(const TimerTicked& tick, platform::Emitter<TimerState>& emit) {
+  const auto generation = _generation;
+  const auto superseded = [this, generation] { return _generation != generation; };
+  const bool soundEnabled = _settings.soundEnabled();
+  const TimerState state = emit.state();
+  const std::int64_t index = state.currentPhaseIndex;
+
+  if (index + 1 >= state.phases.size()) {
+    _cancelTicker();
+    emit(state.copyWith({.status = TimerStatus::completed,
+                         .remainingSeconds = 0,
+                         .currentPhaseTotalSeconds = 0,
+                         .clearTargetEndTime = true}));
+    co_await _audioService->playTransitionSound(soundEnabled);
+    if (superseded()) co_return;
+    co_await _notify(tick, "Focus session complete", "Great work. You have reached your target time.");
+    co_return;
+  }
+
+  const SessionPhase current = state.phases[index];
+  const SessionPhase next = state.phases[index + 1];
+  const std::int64_t nextSeconds = int64::minutesToSeconds(next.durationMinutes);
+  const auto end = _manageTimer->buildTargetEndTime(nextSeconds, _clock->now());
+  const bool toBreak = next.type == SessionPhaseType::breakTime;
+
+  _advancing = generation;
+  struct ClearAdvancing {
+    TimerBloc* bloc;
+    std::uint64_t generation;
+    ~ClearAdvancing() {
+      if (bloc->_advancing == generation) bloc->_advancing.reset();
+    }
+  } clearAdvancing{this, generation};
+
+  co_await _audioService->playTransitionSound(soundEnabled);
+  if (superseded()) co_return;
+  if (toBreak) {
+    co_await _notify(tick, "Break time", "Take a short break before your next focus block.");
+  } else {
+    co_await _notify(tick, "Focus time", "Break is over. Ready to focus?");
+  }
+  if (superseded()) co_return;
+
+  const auto& now = emit.state();
+  if (now.status == TimerStatus::paused) {
+    // Paused while the bell rang: move on, but keep the session paused at the new phase's start.
+    emit(now.copyWith({.currentPhaseIndex = index + 1,
+                       .remainingSeconds = nextSeconds,
+                       .currentPhaseTotalSeconds = nextSeconds,
+                       .clearTargetEndTime = true}));
+    co_return;
+  }
+  emit(now.copyWith({.status = TimerStatus::running,
+                     .currentPhaseIndex = index + 1,
+                     .remainingSeconds = nextSeconds,
+                     .currentPhaseTotalSeconds = nextSeconds,
+                     .targetEndTime = end}));
+  _advancing.reset();
+
+  if (next.type == current.type) co_return;
+  const std::string word = toBreak ? "Break" : "Focus";
+  co_await _audioService->playTransitionSound(soundEnabled);
+  if (superseded()) co_return;
+  co_await _notify(tick, word + " started", "Your " + word + " phase is now active.");
+}
+
+QCoro::Task<> TimerBloc::_notify(const TimerTicked& tick, std::string title, std::string body) {
+  // Built as a named value before the wait: GCC 12 mishandles temporaries that own resources
+  // inside a co_await expression and releases them twice.
+  std::function<void()> stopSound = [audio = _audioService] {
+    [[maybe_unused]] auto stopping = audio->stopSound();
+  };
+  const bool enabled = _settings.notificationsEnabled();
+  std::exception_ptr error;
+  try {
+    auto posting = _notificationService->showPhaseNotification(std::move(title), std::move(body), enabled,
+                                                               std::move(stopSound));
+    co_await std::move(posting);
+    co_return;
+  } catch (...) {
+    error = std::current_exception();
+  }
+  reportUncaughtError(TimerEvent(tick), error);
+}
+
+void TimerBloc::_startTicker() {
+  _cancelTicker();
+  _ticker = _timers->periodic(std::chrono::seconds(1), [this] { add(TimerTicked{_clock->now()}); });
+}
+
+void TimerBloc::_cancelTicker() {
+  if (_ticker) _ticker->cancel();
+}
+
+}  // namespace kestrow

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "core/services/audio_service.h"
+#include "core/services/notification_service.h"
+#include "features/settings/domain/entities/app_settings.h"
+#include "features/timer/domain/usecases/calculate_chunks_usecase.h"
+#include "features/timer/domain/usecases/manage_timer_usecase.h"
+#include "features/timer/presentation/bloc/timer_event.h"
+#include "features/timer/presentation/bloc/timer_state.h"
+#include "platform/state/bloc.h"
+#include "platform/time/clock.h"
+#include "platform/time/timers.h"
+
+namespace kestrow {
+
+// Runs one session at a time against the wall clock: plans it, counts each phase down with a
+// one-second ticker, and at every phase change rings the bell and posts the notifications.
+//
+// While a run-out phase is being advanced (the bell and the notifications are awaited), the
+// session can change under it. Those overlaps are settled here:
+// - the phase is advanced once: ticks that arrive meanwhile are ignored;
+// - a stop or a new start wins: the advance publishes and posts nothing more;
+// - a pause wins too: the advance moves to the next phase but leaves it paused (its full
+//   length, no end time, no ticker) and skips the second bell and notification.
+class TimerBloc final : public platform::Bloc<TimerEvent, TimerState> {
+ public:
+  TimerBloc(std::shared_ptr<CalculateChunksUseCase> calculateChunks,
+            std::shared_ptr<ManageTimerUseCase> manageTimer,
+            std::shared_ptr<NotificationService> notificationService,
+            std::shared_ptr<AudioService> audioService,
+            std::shared_ptr<const platform::Clock> clock = std::make_shared<platform::SystemClock>(),
+            std::shared_ptr<platform::Timers> timers = std::make_shared<platform::QtTimers>());
+
+  // The settings the current session runs with.
+  const AppSettings& settings() const { return _settings; }
+
+ private:
+  QCoro::Task<> _onTimerStarted(const TimerStarted& event, platform::Emitter<TimerState>& emit);
+  QCoro::Task<> _onTimerPaused(const TimerPaused& event, platform::Emitter<TimerState>& emit);
+  QCoro::Task<> _onTimerResumed(const TimerResumed& event, platform::Emitter<TimerState>& emit);
+  QCoro::Task<> _onTimerStopped(const TimerStopped& event, platform::Emitter<TimerState>& emit);
+  QCoro::Task<> _onTimerTicked(const TimerTicked& event, platform::Emitter<TimerState>& emit);
+
+  QCoro::Task<> _moveToNextPhaseOrComplete(const TimerTicked& tick, platform::Emitter<TimerState>& emit);
+  // Posts a notification; one that cannot be posted is reported and the session goes on.
+  QCoro::Task<> _notify(const TimerTicked& tick, std::string title, std::string body);
+  void _startTicker();
+  void _cancelTicker();
+
+  std::shared_ptr<CalculateChunksUseCase> _calculateChunks;
+  std::shared_ptr<ManageTimerUseCase> _manageTimer;
+  std::shared_ptr<NotificationService> _notificationService;
+  std::shared_ptr<AudioService> _audioService;
+  std::unique_ptr<platform::Timer> _ticker;
+  AppSettings _settings;
+  std::shared_ptr<const platform::Clock> _clock;
+  std::shared_ptr<platform::Timers> _timers;
+
+  // Every start and stop begins a new session generation; an advance that finds the generation
+  // changed after a wait has lost to the newer session.
+  std::uint64_t _generation = 0;
+  // The generation whose run-out phase is being advanced, if any.
+  std::optional<std::uint64_t> _advancing;
+};
+
+}  // namespace kestrow

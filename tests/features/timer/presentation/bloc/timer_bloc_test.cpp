@@ -1,0 +1,443 @@
+#include "features/timer/presentation/bloc/timer_bloc.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "support/await_task.h"
+#include "support/fake_time.h"
+#include "support/gate.h"
+
+namespace kestrow {
+namespace {
+
+using namespace std::chrono_literals;
+using platform::DateTime;
+using testing::FakeTime;
+using testing::Gate;
+
+// A player that counts what it is asked to do and can hold a play at a gate.
+class CountingPlayer final : public platform::AudioPlayer {
+ public:
+  int plays = 0;
+  int stops = 0;
+  Gate* holdPlays = nullptr;
+
+  QCoro::Task<> setReleaseMode(platform::ReleaseMode) override { co_return; }
+  QCoro::Task<> play(platform::AssetSource) override {
+    ++plays;
+    if (holdPlays != nullptr) co_await *holdPlays;
+  }
+  QCoro::Task<> stop() override {
+    ++stops;
+    co_return;
+  }
+};
+
+// A notification centre that keeps what is posted and lets the test respond like the user.
+class PostingFacility final : public platform::NotificationFacility {
+ public:
+  struct Shown {
+    std::string title;
+    std::string body;
+  };
+  bool failShow = false;
+
+  QCoro::Task<std::optional<bool>> initialize(platform::NotificationSettings, ResponseCallback onResponse) override {
+    _onResponse = std::move(onResponse);
+    co_return true;
+  }
+  QCoro::Task<std::optional<bool>> requestPermissions(platform::NotificationPermissions) override {
+    co_return true;
+  }
+  QCoro::Task<> show(int, std::string title, std::string body, std::string, platform::NotificationDetails) override {
+    _shown.push_back({std::move(title), std::move(body)});
+    if (failShow) throw std::runtime_error("show failed: no notification server");
+    co_return;
+  }
+  void respond() {
+    if (_onResponse) _onResponse(platform::NotificationResponse{});
+  }
+  const std::vector<Shown>& shown() const { return _shown; }
+
+ private:
+  ResponseCallback _onResponse;
+  std::vector<Shown> _shown;
+};
+
+// Everything a timer machine talks to, on virtual time. Timer firings come 1 ms late, as real
+// timers do.
+struct Session {
+  FakeTime time;
+  std::shared_ptr<FakeTime> timeHandle{&time, [](FakeTime*) {}};
+  std::shared_ptr<CountingPlayer> player = std::make_shared<CountingPlayer>();
+  std::shared_ptr<PostingFacility> facility = std::make_shared<PostingFacility>();
+  std::shared_ptr<NotificationService> notifications = std::make_shared<NotificationService>(facility);
+  std::shared_ptr<AudioService> audio = std::make_shared<AudioService>(player, timeHandle);
+  TimerBloc bloc{std::make_shared<CalculateChunksUseCase>(), std::make_shared<ManageTimerUseCase>(),
+                 notifications, audio, timeHandle, timeHandle};
+  std::vector<TimerState> states;
+  platform::Subscription subscription = bloc.subscribe([this](const TimerState& s) { states.push_back(s); });
+
+  Session() {
+    time.setTimerLatency(1ms);
+    testing::awaitTask(notifications->initialize());
+  }
+
+  void send(TimerEvent event) {
+    bloc.add(std::move(event));
+    FakeTime::settle();
+  }
+  void start(std::int64_t minutes, AppSettings settings = AppSettings()) { send(TimerStarted{minutes, settings}); }
+
+  std::vector<std::string> titles() const {
+    std::vector<std::string> result;
+    for (const auto& shown : facility->shown()) result.push_back(shown.title);
+    return result;
+  }
+  // The states published since the last call.
+  std::vector<TimerState> take() { return std::exchange(states, {}); }
+};
+
+const PhaseList plan60{{SessionPhaseType::focus, 25}, {SessionPhaseType::breakTime, 5},
+                       {SessionPhaseType::focus, 25}, {SessionPhaseType::breakTime, 5}};
+
+TEST(TimerBloc, ASixtyMinuteSessionRunsToCompletion) {
+  Session s;
+  const auto start = s.time.now();
+  s.start(60);
+  ASSERT_EQ(s.take(), (std::vector<TimerState>{
+                          TimerState{TimerStatus::running, plan60, 0, 1'500, 1'500, start.add(25min)}}));
+  EXPECT_EQ(s.player->plays, 0);
+  EXPECT_TRUE(s.facility->shown().empty());
+
+  s.time.advance(1s + 1ms);
+  ASSERT_EQ(s.take().back().remainingSeconds, 1'498);
+
+  s.time.advance(2h);
+  const auto seen = s.take();
+  std::vector<std::pair<std::int64_t, std::int64_t>> phaseStarts;  // index, total seconds
+  for (const auto& state : seen) {
+    if (state.remainingSeconds == state.currentPhaseTotalSeconds) {
+      phaseStarts.emplace_back(state.currentPhaseIndex, state.currentPhaseTotalSeconds);
+    }
+    EXPECT_GE(state.remainingSeconds, 0);
+  }
+  EXPECT_EQ(phaseStarts, (std::vector<std::pair<std::int64_t, std::int64_t>>{{1, 300}, {2, 1'500}, {3, 300}, {3, 0}}));
+  EXPECT_EQ(seen.back(), (TimerState{TimerStatus::completed, plan60, 3, 0, 0, std::nullopt}));
+  EXPECT_EQ(s.titles(), (std::vector<std::string>{"Break time", "Break started", "Focus time", "Focus started",
+                                                  "Break time", "Break started", "Focus session complete"}));
+  EXPECT_EQ(s.player->plays, 7);
+  EXPECT_EQ(s.time.activeTimers(), 0u) << "no ticker and no bell stop left behind";
+
+  // The phase changed at the tick just under a second before the end time: 1,499 s and a bit.
+  const auto& bodies = s.facility->shown();
+  EXPECT_EQ(bodies[0].body, "Take a short break before your next focus block.");
+  EXPECT_EQ(bodies[1].body, "Your Break phase is now active.");
+  EXPECT_EQ(bodies[2].body, "Break is over. Ready to focus?");
+  EXPECT_EQ(bodies[6].body, "Great work. You have reached your target time.");
+}
+
+TEST(TimerBloc, PhasesChangeAtTheTickJustBeforeTheEndTime) {
+  Session s;
+  s.start(50);
+  s.time.advance(1'499s);
+  EXPECT_EQ(s.bloc.state().currentPhaseIndex, 0);
+  EXPECT_EQ(s.bloc.state().remainingSeconds, 1);
+  s.time.advance(2ms);  // the tick at 1,499 s + 1 ms
+  EXPECT_EQ(s.bloc.state().currentPhaseIndex, 1);
+}
+
+TEST(TimerBloc, PauseFreezesAndResumeCountsFromTheFrozenSeconds) {
+  Session s;
+  s.start(60);
+  s.time.advance(1'500s - 754'600ms);  // 754.6 s left
+  s.send(TimerPaused{});
+  EXPECT_EQ(s.bloc.state(), (TimerState{TimerStatus::paused, plan60, 0, 754, 1'500, std::nullopt}));
+  s.time.advance(10min);
+  s.take();
+  EXPECT_TRUE(s.take().empty()) << "a paused session does not tick";
+
+  const auto resumedAt = s.time.now();
+  s.send(TimerResumed{});
+  EXPECT_EQ(s.bloc.state(), (TimerState{TimerStatus::running, plan60, 0, 754, 1'500, resumedAt.add(754s)}));
+  s.time.advance(1s + 1ms);
+  EXPECT_EQ(s.bloc.state().remainingSeconds, 752);
+}
+
+TEST(TimerBloc, PauseAtZeroThenResumeAdvancesAtTheNextTick) {
+  Session s;
+  s.start(30);
+  // Just under a second left, before the late tick that would advance: counts as run out.
+  s.time.advance(1'499s + 500us);
+  s.send(TimerPaused{});
+  EXPECT_EQ(s.bloc.state().status, TimerStatus::paused);
+  EXPECT_EQ(s.bloc.state().remainingSeconds, 0);
+  const auto resumedAt = s.time.now();
+  s.send(TimerResumed{});
+  EXPECT_EQ(s.bloc.state().targetEndTime, resumedAt);
+  s.time.advance(1s + 1ms);
+  EXPECT_EQ(s.bloc.state().currentPhaseIndex, 1);
+  EXPECT_EQ(s.titles().front(), "Break time");
+}
+
+TEST(TimerBloc, EventsTheStateDoesNotAllowPublishNothing) {
+  struct Case {
+    const char* name;
+    std::vector<TimerEvent> setup;
+    TimerEvent event;
+  };
+  const Case cases[] = {
+      {"resume while running", {TimerStarted{60, AppSettings()}}, TimerResumed{}},
+      {"pause while paused", {TimerStarted{60, AppSettings()}, TimerPaused{}}, TimerPaused{}},
+      {"pause while initial", {}, TimerPaused{}},
+      {"resume while initial", {}, TimerResumed{}},
+      {"tick while initial", {}, TimerTicked{DateTime{0}}},
+      {"tick while paused", {TimerStarted{60, AppSettings()}, TimerPaused{}}, TimerTicked{DateTime{0}}},
+      {"stop while initial after a stop", {TimerStopped{}}, TimerStopped{}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s;
+    for (const auto& event : c.setup) s.send(event);
+    s.take();
+    s.send(c.event);
+    EXPECT_TRUE(s.take().empty());
+  }
+
+  Session completed;
+  completed.start(1, AppSettings({.soundEnabled = false, .notificationsEnabled = false}));
+  completed.time.advance(2min);
+  ASSERT_EQ(completed.bloc.state().status, TimerStatus::completed);
+  completed.take();
+  completed.send(TimerPaused{});
+  completed.send(TimerResumed{});
+  EXPECT_TRUE(completed.take().empty());
+}
+
+TEST(TimerBloc, StopReturnsToTheInitialStateFromEveryStatus) {
+  Session s;
+  s.send(TimerStopped{});
+  EXPECT_EQ(s.take(), std::vector<TimerState>{TimerState::initial()}) << "the first publication is never dropped";
+
+  const AppSettings quiet({.soundEnabled = false, .notificationsEnabled = false});
+  const std::vector<std::pair<const char*, std::vector<TimerEvent>>> statuses = {
+      {"running", {TimerStarted{60, quiet}}},
+      {"paused", {TimerStarted{60, quiet}, TimerPaused{}}},
+      {"completed", {TimerStarted{1, quiet}}},
+  };
+  for (const auto& [name, setup] : statuses) {
+    SCOPED_TRACE(name);
+    for (const auto& event : setup) s.send(event);
+    s.time.advance(std::string(name) == "completed" ? 2min : 10s);
+    ASSERT_NE(s.bloc.state().status, TimerStatus::initial);
+    s.take();
+    s.send(TimerStopped{});
+    EXPECT_EQ(s.take(), std::vector<TimerState>{TimerState::initial()});
+    EXPECT_EQ(s.time.activeTimers(), 0u);
+    s.time.advance(5s);
+    EXPECT_TRUE(s.take().empty()) << "no ticker is left";
+  }
+  s.start(20, AppSettings({.focusDurationMinutes = 10, .breakDurationMinutes = 5}));
+  EXPECT_EQ(s.bloc.state().phases, (PhaseList{{SessionPhaseType::focus, 10}, {SessionPhaseType::breakTime, 5},
+                                               {SessionPhaseType::focus, 5}}));
+}
+
+TEST(TimerBloc, ANewStartReplacesTheRunningSession) {
+  Session s;
+  s.start(5);
+  s.time.advance(4min);
+  s.start(10);
+  s.time.advance(5min + 10s);
+  EXPECT_EQ(s.bloc.state().status, TimerStatus::running) << "the old ticker and end time are gone";
+  EXPECT_TRUE(s.facility->shown().empty()) << "the replaced session never completes";
+  EXPECT_EQ(s.time.activeTimers(), 1u);
+}
+
+TEST(TimerBloc, SwitchesOffChangeNothingButTheBellAndTheNotifications) {
+  Session on;
+  Session off;
+  on.start(60);
+  off.start(60, AppSettings({.soundEnabled = false, .notificationsEnabled = false}));
+  on.time.advance(61min);
+  off.time.advance(61min);
+  EXPECT_EQ(on.take(), off.take());
+  EXPECT_EQ(off.player->plays, 0);
+  EXPECT_TRUE(off.facility->shown().empty());
+}
+
+TEST(TimerBloc, RespondingToANotificationStopsTheBell) {
+  Session s;
+  s.start(30);
+  s.time.advance(25min);
+  const int stopsBefore = s.player->stops;
+  s.facility->respond();
+  FakeTime::settle();
+  EXPECT_EQ(s.player->stops, stopsBefore + 1);
+}
+
+TEST(TimerBloc, AOnePhasePlanGoesStraightToCompletion) {
+  Session s;
+  s.start(45, AppSettings({.breakDurationMinutes = 0}));
+  s.time.advance(46min);
+  EXPECT_EQ(s.bloc.state(), (TimerState{TimerStatus::completed, PhaseList{{SessionPhaseType::focus, 45}}, 0, 0, 0,
+                                        std::nullopt}));
+  EXPECT_EQ(s.titles(), std::vector<std::string>{"Focus session complete"});
+  EXPECT_EQ(s.player->plays, 1);
+}
+
+TEST(TimerBloc, ARefusedStartPublishesNothingAndTheSessionGoesOn) {
+  Session s;
+  s.start(60);
+  s.take();
+  const auto extreme = std::numeric_limits<std::int64_t>::max();
+  const AppSettings refused[] = {
+      AppSettings({.soundEnabled = false}),                                     // with target 0 below
+      AppSettings({.focusDurationMinutes = 5, .breakDurationMinutes = -5}),     // zero cycle
+      AppSettings({.focusDurationMinutes = extreme / 59, .breakDurationMinutes = 1 - extreme / 59}),  // seconds overflow
+  };
+  ::testing::internal::CaptureStderr();
+  s.start(0, refused[0]);
+  s.start(60, refused[1]);
+  s.start(60, refused[2]);
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(errors.find("Total target minutes must be greater than zero."), std::string::npos) << errors;
+  EXPECT_NE(errors.find("IntegerDivisionByZeroException"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("cannot be represented"), std::string::npos) << errors;
+  EXPECT_TRUE(s.take().empty());
+  EXPECT_EQ(s.bloc.settings(), refused[2]) << "the rejected start's settings are kept";
+  s.time.advance(2s);
+  EXPECT_EQ(s.bloc.state().status, TimerStatus::running);
+
+  // The running session goes on with the rejected start's switches: a silent, unannounced change.
+  s.start(0, AppSettings({.soundEnabled = false, .notificationsEnabled = false}));
+  s.time.advance(25min);
+  EXPECT_EQ(s.bloc.state().currentPhaseIndex, 1);
+  EXPECT_EQ(s.player->plays, 0);
+  EXPECT_TRUE(s.facility->shown().empty());
+
+  // A focus duration that wraps the cycle plans one phase of the whole target.
+  s.start(90, AppSettings({.focusDurationMinutes = extreme, .breakDurationMinutes = 1}));
+  EXPECT_EQ(s.bloc.state().phases, (PhaseList{{SessionPhaseType::focus, 90}}));
+}
+
+TEST(TimerBloc, TheWallClockRules) {
+  Session s;
+  s.start(30);
+  s.time.jumpClock(5min);  // the user sets the clock forward: the phase loses five minutes
+  s.time.advance(1s + 1ms);
+  EXPECT_EQ(s.bloc.state().remainingSeconds, 25 * 60 - 5 * 60 - 2);
+  s.time.jumpClock(-10min);
+  s.time.advance(1s);
+  EXPECT_EQ(s.bloc.state().remainingSeconds, 25 * 60 + 5 * 60 - 3);
+}
+
+// A suspended machine: no tick for two hours, then the wall clock has moved on. The next tick
+// advances exactly one phase, which starts from that tick.
+TEST(TimerBloc, AfterASuspendTheNextTickAdvancesOnePhase) {
+  Session s;
+  s.start(60);
+  s.time.advance(10min + 1ms);
+  s.time.jumpClock(2h);
+  s.time.advance(1s);
+  EXPECT_EQ(s.bloc.state().currentPhaseIndex, 1);
+  EXPECT_EQ(s.bloc.state().remainingSeconds, 300);
+  EXPECT_EQ(s.bloc.state().targetEndTime, s.time.now().add(5min));
+  EXPECT_EQ(s.titles(), (std::vector<std::string>{"Break time", "Break started"}));
+  EXPECT_EQ(s.player->plays, 2) << "one bell for the change, and its second ring as the phase starts";
+}
+
+TEST(TimerBloc, ATwelveHourSessionRunsThroughEveryPhase) {
+  Session s;
+  s.start(720, AppSettings({.focusDurationMinutes = 120, .breakDurationMinutes = 60}));
+  EXPECT_EQ(s.bloc.state().phases.size(), 8);
+  s.time.advance(12h + 1s);
+  EXPECT_EQ(s.bloc.state().status, TimerStatus::completed);
+  EXPECT_EQ(s.bloc.state().currentPhaseIndex, 7);
+  EXPECT_EQ(s.facility->shown().size(), 7u * 2 + 1);
+  EXPECT_EQ(s.player->plays, 15);
+}
+
+// --- An advance waits for the bell and the notifications; the session may change meanwhile. ---
+
+struct HeldAdvance : Session {
+  Gate bell;
+  HeldAdvance() {
+    start(30);
+    time.advance(25min - 1s);
+    take();
+    player->holdPlays = &bell;
+    time.advance(1s + 1ms);  // the phase runs out; the bell is held
+  }
+};
+
+TEST(TimerBloc, ARunOutPhaseIsAdvancedOnce) {
+  HeldAdvance s;
+  s.time.advance(3s);  // three more ticks arrive while the advance waits
+  EXPECT_EQ(s.player->plays, 1);
+  s.player->holdPlays = nullptr;
+  s.bell.open();
+  FakeTime::settle();
+  EXPECT_EQ(s.titles(), (std::vector<std::string>{"Break time", "Break started"}));
+  EXPECT_EQ(s.bloc.state().currentPhaseIndex, 1);
+  EXPECT_EQ(s.player->plays, 2);
+}
+
+TEST(TimerBloc, AStopDuringAnAdvanceWins) {
+  HeldAdvance s;
+  s.send(TimerStopped{});
+  s.bell.open();
+  FakeTime::settle();
+  EXPECT_EQ(s.take(), std::vector<TimerState>{TimerState::initial()});
+  EXPECT_TRUE(s.facility->shown().empty());
+  EXPECT_EQ(s.time.activeTimers(), 1u) << "only the bell's own stop";
+}
+
+TEST(TimerBloc, APauseDuringAnAdvanceLeavesTheNextPhasePaused) {
+  HeldAdvance s;
+  s.send(TimerPaused{});
+  s.player->holdPlays = nullptr;
+  s.bell.open();
+  FakeTime::settle();
+  EXPECT_EQ(s.bloc.state(), (TimerState{TimerStatus::paused, PhaseList{{SessionPhaseType::focus, 25},
+                                                                       {SessionPhaseType::breakTime, 5}},
+                                        1, 300, 300, std::nullopt}));
+  EXPECT_EQ(s.titles(), std::vector<std::string>{"Break time"}) << "no second notification";
+  EXPECT_EQ(s.player->plays, 1);
+  s.time.advance(5s);
+  EXPECT_EQ(s.bloc.state().remainingSeconds, 300) << "no ticker runs";
+  s.send(TimerResumed{});
+  s.time.advance(1s + 1ms);
+  EXPECT_EQ(s.bloc.state().remainingSeconds, 298);
+}
+
+TEST(TimerBloc, AStartDuringAnAdvanceWins) {
+  HeldAdvance s;
+  s.start(10, AppSettings({.notificationsEnabled = false}));
+  const auto fresh = s.bloc.state();
+  s.bell.open();
+  FakeTime::settle();
+  EXPECT_EQ(s.bloc.state(), fresh);
+  EXPECT_TRUE(s.facility->shown().empty());
+}
+
+TEST(TimerBloc, ANotificationThatCannotBePostedDoesNotStallTheSession) {
+  Session s;
+  s.facility->failShow = true;
+  s.start(30);
+  ::testing::internal::CaptureStderr();
+  s.time.advance(25min);
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(errors.find("show failed"), std::string::npos) << errors;
+  EXPECT_EQ(s.bloc.state().currentPhaseIndex, 1);
+  EXPECT_EQ(s.facility->shown().size(), 2u) << "both notifications were attempted";
+  EXPECT_EQ(s.player->plays, 2) << "the bell rang twice, not at every tick";
+}
+
+}  // namespace
+}  // namespace kestrow
