@@ -22,7 +22,9 @@ class FakeWindowManager final : public platform::WindowManager {
     calls.push_back("waitUntilReadyToShow");
     appliedOptions.push_back(options);
     if (failWait) throw std::runtime_error("window not ready");
-    _readyTasks.push_back(onReady());
+    // Dropped, as the real one does: it runs on by itself (keeping it here would tie the manager
+    // to a task that holds the manager).
+    auto ready = onReady();
     co_return;
   }
 
@@ -44,9 +46,6 @@ class FakeWindowManager final : public platform::WindowManager {
   bool failShow = false;
   bool holdShow = false;
   Gate showGate;
-
- private:
-  std::vector<QCoro::Task<>> _readyTasks;
 };
 
 }  // namespace kestrow::testing
