@@ -2,8 +2,15 @@
 add_library(kestrow_colour STATIC
   ${PROJECT_SOURCE_DIR}/src/platform/ui/colour/cam16.cpp
   ${PROJECT_SOURCE_DIR}/src/platform/ui/colour/colour_math.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/ui/colour/colour_role.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/ui/colour/colour_scheme.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/ui/colour/contrast.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/ui/colour/dynamic_colour.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/ui/colour/dynamic_scheme.cpp
   ${PROJECT_SOURCE_DIR}/src/platform/ui/colour/hct.cpp
   ${PROJECT_SOURCE_DIR}/src/platform/ui/colour/hct_solver.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/ui/colour/material_colours.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/ui/colour/tonal_palette.cpp
   ${PROJECT_SOURCE_DIR}/src/platform/ui/colour/viewing_conditions.cpp
 )
 target_include_directories(kestrow_colour PUBLIC ${PROJECT_SOURCE_DIR}/src)
