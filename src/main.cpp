@@ -1,8 +1,12 @@
 #include <QApplication>
-#include <QPalette>
-#include <QWidget>
+#include <QTimer>
 
 #include <cstdio>
+#include <exception>
+
+#include "app/injection_container.h"
+#include "app/startup.h"
+#include "platform/window/shared_main_window.h"
 
 namespace {
 
@@ -21,14 +25,21 @@ int main(int argc, char* argv[]) {
   }
   QApplication app(argc, argv);
   QApplication::setApplicationName("Kestrow");
+  QApplication::setOrganizationName("Kestrow");
 
-  QWidget window;
-  window.setWindowTitle("Kestrow");
-  QPalette palette = window.palette();
-  palette.setColor(QPalette::Window, QColor(0xFF111418));
-  window.setPalette(palette);
-  window.setAutoFillBackground(true);
-  window.resize(980, 660);
-  window.show();
+  bool failed = false;
+  auto startup = [&failed]() -> QCoro::Task<> {
+    try {
+      co_await kestrow::startKestrow(kestrow::sl, *kestrow::platform::sharedWindowManager(), &kestrow::runKestrowApp);
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "kestrow: could not start: %s\n", error.what());
+      failed = true;
+    } catch (...) {
+      std::fprintf(stderr, "kestrow: could not start: an unknown error\n");
+      failed = true;
+    }
+    // Leaves the event loop once it runs (a failure may come before it has started).
+    if (failed) QTimer::singleShot(0, [] { QCoreApplication::exit(1); });
+  }();
   return QApplication::exec();
 }

@@ -7,8 +7,8 @@
 namespace kestrow {
 
 // Registers the preference store (loading it first, unless one is registered already), the
-// desktop services that are not registered yet, and the settings store, repository, use cases and
-// state machine.
+// window, notification and audio services that are not registered yet, and the settings store,
+// repository, use cases and state machine.
 QCoro::Task<> registerSettingsDependencies(platform::ServiceLocator& registry);
 
 }  // namespace kestrow

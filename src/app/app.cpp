@@ -1,0 +1,37 @@
+#include "app/app.h"
+
+#include <QVBoxLayout>
+
+#include "app/app_router.h"
+#include "platform/ui/navigator.h"
+#include "platform/ui/scope.h"
+#include "platform/window/window_buttons.h"
+
+namespace kestrow {
+
+KestrowApp::KestrowApp(std::shared_ptr<TimerBloc> timerStateMachine,
+                       std::shared_ptr<SettingsBloc> settingsStateMachine)
+    : _timerStateMachine(std::move(timerStateMachine)), _settingsStateMachine(std::move(settingsStateMachine)) {}
+
+QWidget* KestrowApp::build(QWidget* parent) const {
+  // The application: the window buttons on top of the page stack, so every page keeps them.
+  auto* application = new QWidget;
+  application->setObjectName("kestrowApp");
+  application->setWindowTitle(title);
+  auto* layout = new QVBoxLayout(application);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  auto* buttons = new platform::WindowButtons(application);
+  layout->addWidget(buttons, 0, Qt::AlignLeft | Qt::AlignTop);
+  auto* navigator = new platform::Navigator(&AppRouter::onGenerateRoute, initialRoute, application);
+  navigator->setObjectName("navigator");
+  layout->addWidget(navigator, 1);
+
+  auto* settingsScope = new platform::Scope<SettingsBloc>(_settingsStateMachine, application);
+  auto* timerScope = new platform::Scope<TimerBloc>(_timerStateMachine, settingsScope, parent);
+  timerScope->setObjectName("timerScope");
+  settingsScope->setObjectName("settingsScope");
+  return timerScope;
+}
+
+}  // namespace kestrow

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+#include "features/settings/presentation/bloc/settings_bloc.h"
+#include "features/timer/presentation/bloc/timer_bloc.h"
+
+namespace kestrow {
+
+// The root of the user interface: hands the one timer and the one settings state machine to every
+// page (timer scope outermost), and runs the pages under the one dark theme, starting at "/".
+// The frame never ends the state machines; tearing it down leaves them running.
+class KestrowApp final {
+ public:
+  static inline const QString title = QStringLiteral("Kestrow");
+  static inline const QString initialRoute = QStringLiteral("/");
+
+  KestrowApp(std::shared_ptr<TimerBloc> timerStateMachine, std::shared_ptr<SettingsBloc> settingsStateMachine);
+
+  const std::shared_ptr<TimerBloc>& timerStateMachine() const { return _timerStateMachine; }
+  const std::shared_ptr<SettingsBloc>& settingsStateMachine() const { return _settingsStateMachine; }
+
+  // The frame's widgets: the scopes, the window buttons and the page stack.
+  QWidget* build(QWidget* parent = nullptr) const;
+
+ private:
+  std::shared_ptr<TimerBloc> _timerStateMachine;
+  std::shared_ptr<SettingsBloc> _settingsStateMachine;
+};
+
+}  // namespace kestrow

@@ -1,0 +1,15 @@
+#include "app/app_router.h"
+
+#include "features/settings/presentation/pages/settings_page.h"
+#include "features/timer/presentation/pages/focus_home_page.h"
+
+namespace kestrow {
+
+platform::Route AppRouter::onGenerateRoute(const platform::RouteSettings& settings) {
+  if (settings.name == QStringLiteral("/settings")) {
+    return {settings, [] { return static_cast<QWidget*>(new SettingsPage); }};
+  }
+  return {settings, [] { return static_cast<QWidget*>(new FocusHomePage); }};
+}
+
+}  // namespace kestrow

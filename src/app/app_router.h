@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/ui/navigator.h"
+
+namespace kestrow {
+
+class AppRouter final {
+ public:
+  // "/settings", exactly, opens the settings page; every other name, and no name, the home page.
+  static platform::Route onGenerateRoute(const platform::RouteSettings& settings);
+};
+
+}  // namespace kestrow
