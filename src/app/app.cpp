@@ -3,6 +3,8 @@
 #include <QVBoxLayout>
 
 #include "app/app_router.h"
+#include "app/app_theme.h"
+#include "platform/ui/theme.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/scope.h"
 #include "platform/window/window_buttons.h"
@@ -15,9 +17,17 @@ KestrowApp::KestrowApp(std::shared_ptr<TimerBloc> timerStateMachine,
 
 QWidget* KestrowApp::build(QWidget* parent) const {
   // The application: the window buttons on top of the page stack, so every page keeps them.
+  platform::loadEmbeddedFonts();
+  platform::Theme::setCurrent(buildAppTheme());
+  const auto& theme = platform::Theme::current();
+
   auto* application = new QWidget;
   application->setObjectName("kestrowApp");
   application->setWindowTitle(title);
+  // Dark whatever the desktop's appearance: the palette comes from the theme alone.
+  application->setPalette(theme.palette());
+  application->setAutoFillBackground(true);
+  application->setFont(theme.text.bodyMedium.font());
   auto* layout = new QVBoxLayout(application);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
