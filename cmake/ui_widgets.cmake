@@ -1,0 +1,1 @@
+# Sources and tests of the Material 3 widget kit.
