@@ -25,3 +25,37 @@ if(KESTROW_BUILD_TESTS)
     ${PROJECT_SOURCE_DIR}/tests/core/services/audio_service_test.cpp
   )
 endif()
+
+# The real player and service against a PulseAudio null sink (tests/system/services/30-pulseaudio.sh),
+# and against no audio server at all. The tests that play share the one sink, so they never run
+# side by side.
+if(KESTROW_BUILD_TESTS)
+  set(_audio_system_dir ${PROJECT_SOURCE_DIR}/tests/system/audio)
+
+  add_executable(audio_system_tests
+    ${_audio_system_dir}/audio_system_test.cpp
+    ${_audio_system_dir}/sink_recorder.cpp
+    ${_audio_system_dir}/system_main.cpp
+  )
+  target_link_libraries(audio_system_tests PRIVATE kestrow_test_support)
+  # An asset no decoder can read, reachable as ":/assets/test/not_audio.mp3".
+  qt_add_resources(audio_system_tests audio_test_assets
+    PREFIX "/assets/test"
+    BASE ${_audio_system_dir}/assets
+    FILES ${_audio_system_dir}/assets/not_audio.mp3
+  )
+  gtest_discover_tests(audio_system_tests
+    DISCOVERY_MODE PRE_TEST
+    TEST_PREFIX "system."
+    PROPERTIES LABELS system TIMEOUT 120 RESOURCE_LOCK kestrow_test_pulse_sink)
+
+  add_executable(audio_no_server_tests
+    ${_audio_system_dir}/no_audio_server_test.cpp
+    ${_audio_system_dir}/system_main.cpp
+  )
+  target_link_libraries(audio_no_server_tests PRIVATE kestrow_test_support)
+  gtest_discover_tests(audio_no_server_tests
+    DISCOVERY_MODE PRE_TEST
+    TEST_PREFIX "system."
+    PROPERTIES LABELS system TIMEOUT 60)
+endif()

@@ -88,7 +88,6 @@ QtAudioPlayer::~QtAudioPlayer() {
 
 QCoro::Task<> QtAudioPlayer::setReleaseMode(ReleaseMode mode) {
   _releaseMode = mode;
-  _applyReleaseMode();
   co_return;
 }
 
@@ -111,7 +110,6 @@ QCoro::Task<> QtAudioPlayer::play(AssetSource source) {
   _ensureMedia();
   // Follow the device the user has chosen as default since the last sound.
   _output->setDevice(QMediaDevices::defaultAudioOutput());
-  _applyReleaseMode();
 
   auto pending = std::make_shared<PendingStart>(generation);
   _pending = pending;
@@ -136,8 +134,9 @@ QCoro::Task<> QtAudioPlayer::play(AssetSource source) {
 
   // Clearing the source first makes the player load the asset anew, so a sound that is still
   // playing starts again from its beginning.
+  _current = QUrl(QStringLiteral("qrc") + resource);
   _player->setSource(QUrl());
-  _player->setSource(QUrl(QStringLiteral("qrc") + resource));
+  _player->setSource(_current);
   _player->play();
 
   const auto outcome = co_await *pending;
@@ -160,6 +159,7 @@ QCoro::Task<> QtAudioPlayer::play(AssetSource source) {
 QCoro::Task<> QtAudioPlayer::stop() {
   _supersedePendingStart();
   ++_generation;
+  _current.clear();
   if (!_player) co_return;  // nothing has ever played
   _player->stop();
   if (_player->playbackState() != QMediaPlayer::StoppedState) {
@@ -172,11 +172,24 @@ void QtAudioPlayer::_ensureMedia() {
   _output = std::make_unique<QAudioOutput>();
   _player = std::make_unique<QMediaPlayer>();
   _player->setAudioOutput(_output.get());
+  QObject::connect(_player.get(), &QMediaPlayer::mediaStatusChanged, _player.get(),
+                   [this](QMediaPlayer::MediaStatus status) {
+                     if (status == QMediaPlayer::EndOfMedia) _onEndOfMedia();
+                   });
 }
 
-void QtAudioPlayer::_applyReleaseMode() {
-  if (!_player) return;
-  _player->setLoops(_releaseMode == ReleaseMode::loop ? QMediaPlayer::Infinite : QMediaPlayer::Once);
+void QtAudioPlayer::_onEndOfMedia() {
+  if (_releaseMode != ReleaseMode::loop || _current.isEmpty()) return;
+  // Not inside the player's own signal; and not at all once a newer request has come meanwhile.
+  QMetaObject::invokeMethod(
+      _player.get(),
+      [this, generation = _generation] {
+        if (generation != _generation || _current.isEmpty()) return;
+        _player->setSource(QUrl());
+        _player->setSource(_current);
+        _player->play();
+      },
+      Qt::QueuedConnection);
 }
 
 void QtAudioPlayer::_supersedePendingStart() {
@@ -186,6 +199,7 @@ void QtAudioPlayer::_supersedePendingStart() {
 }
 
 void QtAudioPlayer::_silence() {
+  _current.clear();
   if (_player) _player->setSource(QUrl());
 }
 

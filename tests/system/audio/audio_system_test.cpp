@@ -1,0 +1,161 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "core/services/audio_service.h"
+#include "platform/audio/audio_player_error.h"
+#include "platform/audio/qt_audio_player.h"
+#include "sink_recorder.h"
+#include "support/await_task.h"
+
+// The real player and the real service, playing into the null sink of the PulseAudio server that
+// the test command starts, and heard through a recording of that sink's monitor.
+namespace kestrow {
+namespace {
+
+using namespace std::chrono_literals;
+using platform::AssetSource;
+using platform::AudioPlayerError;
+using platform::QtAudioPlayer;
+using platform::ReleaseMode;
+using testing::awaitTask;
+using testing::Recording;
+using testing::runEventLoop;
+using testing::SinkRecorder;
+
+const AssetSource bell{AudioService::transitionSound};
+
+// The bell's RMS over a stretch of ringing is about 0.1; silence on a null sink is exactly 0.
+constexpr double ringingAtLeast = 0.01;
+constexpr double silentBelow = 0.001;
+// Time for the sink to play out what the player had already handed it before it stopped.
+constexpr auto drain = 300ms;
+
+// Half the frames a recording of `duration` should hold: a recording that got less than that says
+// nothing about what played.
+std::size_t enoughFrames(std::chrono::milliseconds duration) {
+  return static_cast<std::size_t>(44'100 * duration.count() / 1000 / 2);
+}
+
+::testing::AssertionResult ringingIn(const Recording& recording, std::chrono::milliseconds duration) {
+  if (recording.frames < enoughFrames(duration)) {
+    return ::testing::AssertionFailure() << "the recording holds only " << recording.frames << " frames";
+  }
+  if (recording.rms <= ringingAtLeast) return ::testing::AssertionFailure() << "silent: RMS " << recording.rms;
+  return ::testing::AssertionSuccess() << "ringing: RMS " << recording.rms;
+}
+
+::testing::AssertionResult silentIn(const Recording& recording, std::chrono::milliseconds duration) {
+  if (recording.frames < enoughFrames(duration)) {
+    return ::testing::AssertionFailure() << "the recording holds only " << recording.frames << " frames";
+  }
+  if (recording.rms >= silentBelow) return ::testing::AssertionFailure() << "audible: RMS " << recording.rms;
+  return ::testing::AssertionSuccess() << "silent: RMS " << recording.rms;
+}
+
+// Every test listens to the sink from its start.
+class OnPulseAudio : public ::testing::Test {
+ protected:
+  ::testing::AssertionResult rings(std::chrono::milliseconds duration) {
+    return ringingIn(recorder.record(duration), duration);
+  }
+  ::testing::AssertionResult isSilent(std::chrono::milliseconds duration) {
+    return silentIn(recorder.record(duration), duration);
+  }
+
+  SinkRecorder recorder;
+};
+using AudioServiceOnPulseAudio = OnPulseAudio;
+using QtAudioPlayerOnPulseAudio = OnPulseAudio;
+
+std::string failureOf(QCoro::Task<> task) {
+  try {
+    awaitTask(std::move(task));
+  } catch (const AudioPlayerError& error) {
+    return error.what();
+  }
+  return "no failure";
+}
+
+TEST_F(AudioServiceOnPulseAudio, TheBellRingsUntilStopSound) {
+  AudioService service;
+  awaitTask(service.playTransitionSound(true));
+  EXPECT_TRUE(rings(1500ms));
+
+  awaitTask(service.stopSound());
+  runEventLoop(drain);
+  EXPECT_TRUE(isSilent(1000ms));
+}
+
+TEST_F(AudioServiceOnPulseAudio, TheBellRingsForFifteenSecondsThenFallsSilent) {
+  AudioService service;
+  awaitTask(service.playTransitionSound(true));
+  // 11 to 13.5 s: the bell has looped twice and is striking again.
+  runEventLoop(11s);
+  EXPECT_TRUE(rings(2500ms));
+  // From about 15.8 s on, the stop has come.
+  runEventLoop(2200ms);
+  EXPECT_TRUE(isSilent(1500ms));
+}
+
+// The bell lasts 4 seconds; from 4.6 to 6.6 s only a looping player still sounds.
+TEST_F(QtAudioPlayerOnPulseAudio, TheReleaseModeDecidesWhetherTheSoundRepeats) {
+  for (const auto mode : {ReleaseMode::loop, ReleaseMode::stop}) {
+    const bool loops = mode == ReleaseMode::loop;
+    SCOPED_TRACE(loops ? "loop" : "stop");
+    QtAudioPlayer player;
+    awaitTask(player.setReleaseMode(mode));
+    awaitTask(player.play(bell));
+    runEventLoop(4600ms);
+    if (loops) {
+      EXPECT_TRUE(rings(2000ms));
+    } else {
+      EXPECT_TRUE(isSilent(2000ms));
+    }
+    awaitTask(player.stop());
+  }
+}
+
+struct BadAsset {
+  AssetSource source;
+  std::string reason;
+};
+
+// A play that fails says which asset and why, and does not leave the sound before it playing.
+TEST_F(QtAudioPlayerOnPulseAudio, AFailedPlayNamesTheAssetAndLeavesThePlayerSilent) {
+  const std::vector<BadAsset> cases = {
+      {{"audio/missing.mp3"}, "AudioPlayerError: there is no asset assets/audio/missing.mp3"},
+      {{"test/not_audio.mp3"}, "AudioPlayerError: cannot play assets/test/not_audio.mp3: "},
+  };
+  for (const auto& bad : cases) {
+    SCOPED_TRACE(bad.source.path.toStdString());
+    QtAudioPlayer player;
+    awaitTask(player.setReleaseMode(ReleaseMode::loop));
+    awaitTask(player.play(bell));
+    EXPECT_THAT(failureOf(player.play(bad.source)), ::testing::StartsWith(bad.reason));
+    runEventLoop(drain);
+    EXPECT_TRUE(isSilent(1000ms));
+  }
+}
+
+// Two quick requests: the older play, not yet begun, fails as superseded; the newer one decides.
+TEST_F(QtAudioPlayerOnPulseAudio, ANewerRequestSupersedesAPlayThatHasNotBegun) {
+  QtAudioPlayer player;
+  auto first = player.play(bell);
+  auto second = player.play(bell);
+  EXPECT_THAT(failureOf(std::move(first)), ::testing::HasSubstr("superseded"));
+  awaitTask(std::move(second));
+  EXPECT_TRUE(rings(1000ms));
+
+  auto third = player.play(bell);
+  awaitTask(player.stop());
+  EXPECT_THAT(failureOf(std::move(third)), ::testing::HasSubstr("superseded"));
+  runEventLoop(drain);
+  EXPECT_TRUE(isSilent(1000ms));
+}
+
+}  // namespace
+}  // namespace kestrow
