@@ -1,0 +1,275 @@
+#include "features/timer/presentation/widgets/circular_progress_timer.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/utils/time_formatter.h"
+
+namespace kestrow {
+namespace {
+
+// The glow: a circle of 0.9 × the size, grown by a spread of 10 px and blurred with a radius of
+// 35 px (a Gaussian of sigma 35 × 0.57735 + 0.5, as shadows are usually drawn).
+constexpr double glowSpread = 10;
+constexpr double glowSigma = 35 * 0.57735 + 0.5;
+
+// One pass of a box blur over the alpha of `image` along rows (or columns).
+void boxBlur(std::vector<float>& alpha, int width, int height, int radius, bool rows) {
+  std::vector<float> line(static_cast<std::size_t>(rows ? width : height));
+  const int lines = rows ? height : width;
+  const int length = rows ? width : height;
+  for (int l = 0; l < lines; ++l) {
+    const auto at = [&](int i) -> float& {
+      return rows ? alpha[static_cast<std::size_t>(l * width + i)] : alpha[static_cast<std::size_t>(i * width + l)];
+    };
+    double sum = 0;
+    for (int i = -radius; i <= radius; ++i) sum += (i >= 0 && i < length) ? at(i) : 0.0f;
+    for (int i = 0; i < length; ++i) {
+      line[static_cast<std::size_t>(i)] = static_cast<float>(sum / (2 * radius + 1));
+      const int leaving = i - radius;
+      const int entering = i + radius + 1;
+      if (leaving >= 0) sum -= at(leaving);
+      if (entering < length) sum += at(entering);
+    }
+    for (int i = 0; i < length; ++i) at(i) = line[static_cast<std::size_t>(i)];
+  }
+}
+
+// Draws an outlined coffee cup in `box`.
+void drawCup(QPainter& painter, const QRectF& box, const QColor& colour) {
+  const double w = box.width();
+  QPen pen(colour, std::max(1.0, w * 0.09), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  painter.setPen(pen);
+  painter.setBrush(Qt::NoBrush);
+  const QRectF cup(box.left() + w * 0.12, box.top() + w * 0.3, w * 0.56, w * 0.5);
+  QPainterPath body;
+  body.moveTo(cup.topLeft());
+  body.lineTo(cup.topRight());
+  body.lineTo(cup.right(), cup.bottom() - w * 0.12);
+  body.quadTo(cup.right(), cup.bottom(), cup.right() - w * 0.12, cup.bottom());
+  body.lineTo(cup.left() + w * 0.12, cup.bottom());
+  body.quadTo(cup.left(), cup.bottom(), cup.left(), cup.bottom() - w * 0.12);
+  body.closeSubpath();
+  painter.drawPath(body);
+  painter.drawArc(QRectF(cup.right() - w * 0.1, cup.top() + w * 0.06, w * 0.26, w * 0.26), 90 * 16, -180 * 16);
+  painter.drawLine(QPointF(box.left() + w * 0.08, box.bottom() - w * 0.06), QPointF(box.right() - w * 0.08, box.bottom() - w * 0.06));
+  for (const double x : {0.3, 0.5}) {
+    painter.drawLine(QPointF(box.left() + w * x, box.top() + w * 0.08), QPointF(box.left() + w * x, box.top() + w * 0.2));
+  }
+}
+
+// Draws a dot inside four corner brackets in `box`.
+void drawFocusFrame(QPainter& painter, const QRectF& box, const QColor& colour) {
+  const double w = box.width();
+  QPen pen(colour, std::max(1.0, w * 0.09), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  painter.setPen(pen);
+  painter.setBrush(Qt::NoBrush);
+  const QRectF frame = box.adjusted(w * 0.12, w * 0.12, -w * 0.12, -w * 0.12);
+  const double arm = w * 0.22;
+  for (const auto& [corner, dx, dy] : {std::tuple{frame.topLeft(), 1.0, 1.0}, std::tuple{frame.topRight(), -1.0, 1.0},
+                                       std::tuple{frame.bottomLeft(), 1.0, -1.0},
+                                       std::tuple{frame.bottomRight(), -1.0, -1.0}}) {
+    painter.drawLine(corner, corner + QPointF(dx * arm, 0));
+    painter.drawLine(corner, corner + QPointF(0, dy * arm));
+  }
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(colour);
+  painter.drawEllipse(box.center(), w * 0.13, w * 0.13);
+}
+
+}  // namespace
+
+CircularProgressTimer::CircularProgressTimer(QWidget* parent) : QWidget(parent) {
+  setObjectName("circularProgressTimer");
+  setAttribute(Qt::WA_TranslucentBackground);
+  _pulseClock.start();
+  _pulseTimer.setInterval(glowFrameMilliseconds);
+  _pulseTimer.setTimerType(Qt::CoarseTimer);
+  connect(&_pulseTimer, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+}
+
+void CircularProgressTimer::setInputs(std::int64_t remainingSeconds, std::int64_t totalSeconds,
+                                      SessionPhaseType phaseType, double size) {
+  const bool resized = size != _size;
+  if (!resized && remainingSeconds == _remainingSeconds && totalSeconds == _totalSeconds && phaseType == _phaseType) {
+    return;
+  }
+  _remainingSeconds = remainingSeconds;
+  _totalSeconds = totalSeconds;
+  _phaseType = phaseType;
+  _size = size;
+  _face = QPixmap();
+  if (resized) {
+    const int side = static_cast<int>(std::ceil(_size)) + 2 * glowMargin();
+    setFixedSize(side, side);
+    updateGeometry();
+  }
+  update();
+}
+
+int CircularProgressTimer::glowMargin() const {
+  // Room for the glow beyond the ring: its radius plus two sigmas of blur, less the ring's radius.
+  return std::max(0, static_cast<int>(std::ceil(glowSpread + 2 * glowSigma - 0.05 * _size)));
+}
+
+double CircularProgressTimer::progressOf(std::int64_t remainingSeconds, std::int64_t totalSeconds) {
+  if (totalSeconds == 0) return 0.0;
+  const double progress = 1.0 - static_cast<double>(remainingSeconds) / static_cast<double>(totalSeconds);
+  return std::clamp(progress, 0.0, 1.0);
+}
+
+QColor CircularProgressTimer::phaseColourOf(SessionPhaseType phaseType) {
+  return QColor::fromRgba(phaseType == SessionPhaseType::breakTime ? breakColour : focusColour);
+}
+
+SegmentedCircularProgressPainter CircularProgressTimer::ringPainter() const {
+  return SegmentedCircularProgressPainter{progressOf(_remainingSeconds, _totalSeconds), phaseColourOf(_phaseType),
+                                          QColor::fromRgba(trackColour), SegmentedCircularProgressPainter::segmentCount,
+                                          0.021 * _size};
+}
+
+double CircularProgressTimer::pulseValue() const {
+  const auto phase = _pulseClock.elapsed() % (2 * pulseMilliseconds);
+  const double t = static_cast<double>(phase) / pulseMilliseconds;
+  return t <= 1.0 ? t : 2.0 - t;
+}
+
+QSize CircularProgressTimer::sizeHint() const {
+  const int side = static_cast<int>(std::ceil(_size)) + 2 * glowMargin();
+  return {side, side};
+}
+
+void CircularProgressTimer::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  _pulseTimer.start();
+}
+
+void CircularProgressTimer::hideEvent(QHideEvent* event) {
+  // Nothing to animate while nobody can see it.
+  _pulseTimer.stop();
+  QWidget::hideEvent(event);
+}
+
+void CircularProgressTimer::_renderGlow() {
+  const QColor colour = phaseColourOf(_phaseType);
+  if (_glowSize == _size && _glowColour == colour && !_glow.isNull()) return;
+  const double ratio = devicePixelRatioF();
+  const int side = static_cast<int>(std::ceil((_size + 2 * glowMargin()) * ratio));
+  if (side <= 0) return;
+
+  // The circle's coverage, blurred by three box passes each way (close to a Gaussian).
+  std::vector<float> alpha(static_cast<std::size_t>(side) * static_cast<std::size_t>(side), 0.0f);
+  const double centre = side / 2.0;
+  const double radius = (0.45 * _size + glowSpread) * ratio;
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      const double d = std::hypot(x + 0.5 - centre, y + 0.5 - centre);
+      alpha[static_cast<std::size_t>(y * side + x)] = static_cast<float>(std::clamp(radius - d + 0.5, 0.0, 1.0));
+    }
+  }
+  // Three box passes of width w blur like a Gaussian of sigma sqrt((w² - 1) / 4).
+  const double sigma = glowSigma * ratio;
+  const int boxRadius = std::max(1, static_cast<int>(std::round((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
+  for (int pass = 0; pass < 3; ++pass) {
+    boxBlur(alpha, side, side, boxRadius, true);
+    boxBlur(alpha, side, side, boxRadius, false);
+  }
+  _glow = QImage(side, side, QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < side; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(_glow.scanLine(y));
+    for (int x = 0; x < side; ++x) {
+      const double a = alpha[static_cast<std::size_t>(y * side + x)];
+      row[x] = qPremultiply(qRgba(colour.red(), colour.green(), colour.blue(), static_cast<int>(std::round(a * 255))));
+    }
+  }
+  _glow.setDevicePixelRatio(ratio);
+  _glowSize = _size;
+  _glowColour = colour;
+}
+
+void CircularProgressTimer::_renderFace() {
+  const double ratio = devicePixelRatioF();
+  const int side = static_cast<int>(std::ceil(_size));
+  _face = QPixmap(QSize(side, side) * ratio);
+  _face.setDevicePixelRatio(ratio);
+  _face.fill(Qt::transparent);
+  QPainter painter(&_face);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::TextAntialiasing);
+  ringPainter().paint(painter, QSizeF(_size, _size));
+
+  const QColor colour = phaseColourOf(_phaseType);
+  // The time, with the "m" suffix from ten minutes on.
+  QFont timeFont(QStringLiteral("Roboto"));
+  timeFont.setPixelSize(std::max(1, static_cast<int>(std::round(0.22 * _size))));
+  timeFont.setWeight(QFont::Medium);
+  QFont suffixFont(QStringLiteral("Roboto"));
+  suffixFont.setPixelSize(std::max(1, static_cast<int>(std::round(0.1 * _size))));
+  QFont badgeFont(QStringLiteral("Roboto"));
+  badgeFont.setPixelSize(std::max(1, static_cast<int>(std::round(0.042 * _size))));
+  badgeFont.setWeight(QFont::Medium);
+
+  const QString time = QString::fromStdString(formatSecondsDynamic(_remainingSeconds));
+  const bool suffix = _remainingSeconds > 599;
+  const QFontMetricsF timeMetrics(timeFont);
+  const QFontMetricsF suffixMetrics(suffixFont);
+  const QFontMetricsF badgeMetrics(badgeFont);
+  const double timeWidth = timeMetrics.horizontalAdvance(time);
+  const double rowWidth = timeWidth + (suffix ? 4 + suffixMetrics.horizontalAdvance(QStringLiteral("m")) : 0);
+
+  const QString label = _phaseType == SessionPhaseType::breakTime ? QStringLiteral("BREAK Phase")
+                                                                   : QStringLiteral("FOCUS Session");
+  const double iconSize = 0.05 * _size;
+  const double padX = 0.03 * _size;
+  const double padY = 0.012 * _size;
+  const double badgeWidth = padX * 2 + iconSize + 4 + badgeMetrics.horizontalAdvance(label);
+  const double badgeHeight = padY * 2 + std::max(iconSize, badgeMetrics.height());
+
+  const double columnHeight = timeMetrics.height() + 4 + badgeHeight;
+  const double top = (_size - columnHeight) / 2;
+  const double baseline = top + timeMetrics.ascent();
+  const double left = (_size - rowWidth) / 2;
+  painter.setFont(timeFont);
+  painter.setPen(QColor(0xFFF2F4F8));
+  painter.drawText(QPointF(left, baseline), time);
+  if (suffix) {
+    painter.setFont(suffixFont);
+    painter.setPen(QColor(0xFF9AA0AB));
+    painter.drawText(QPointF(left + timeWidth + 4, baseline), QStringLiteral("m"));
+  }
+
+  const QRectF badge((_size - badgeWidth) / 2, top + timeMetrics.height() + 4, badgeWidth, badgeHeight);
+  QColor badgeFill = colour;
+  badgeFill.setAlphaF(0.15f);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(badgeFill);
+  painter.drawRoundedRect(badge, 20, 20);
+  const QRectF icon(badge.left() + padX, badge.center().y() - iconSize / 2, iconSize, iconSize);
+  if (_phaseType == SessionPhaseType::breakTime) {
+    drawCup(painter, icon, colour);
+  } else {
+    drawFocusFrame(painter, icon, colour);
+  }
+  painter.setFont(badgeFont);
+  painter.setPen(colour);
+  painter.drawText(QRectF(icon.right() + 4, badge.top(), badge.right() - icon.right() - 4 - padX, badge.height()),
+                   Qt::AlignVCenter | Qt::AlignLeft, label);
+}
+
+void CircularProgressTimer::paintEvent(QPaintEvent*) {
+  if (_size <= 0) return;
+  _renderGlow();
+  if (_face.isNull()) _renderFace();
+  QPainter painter(this);
+  painter.setOpacity(glowOpacity());
+  painter.drawImage(QPointF(0, 0), _glow);
+  painter.setOpacity(1.0);
+  painter.drawPixmap(QPointF(glowMargin(), glowMargin()), _face);
+}
+
+}  // namespace kestrow

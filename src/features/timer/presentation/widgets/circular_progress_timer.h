@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPixmap>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdint>
+
+#include "features/timer/domain/entities/session_phase.h"
+#include "features/timer/presentation/widgets/segmented_circular_progress_painter.h"
+
+namespace kestrow {
+
+// The countdown display: the segmented ring, a softly pulsing glow in the phase colour behind it,
+// the remaining time in large figures and a badge naming the phase.
+//
+// The ring, texts and badge are drawn once per change of the inputs into a cached picture; the
+// pulse only redraws the pre-blurred glow beneath it at a low frame rate, so a running session
+// costs next to nothing. The glow needs room beyond the ring: the widget is `glowMargin()` larger
+// than `size` on every side, with the ring centred in it.
+class CircularProgressTimer final : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr QRgb focusColour = 0xFF53B5EA;
+  static constexpr QRgb breakColour = 0xFF7ED39A;
+  static constexpr QRgb trackColour = 0xFF33353A;
+  // The pulse rises over 2 s and falls over the next 2 s.
+  static constexpr int pulseMilliseconds = 2000;
+  // The glow's opacity moves by 0.07 in 2 s: ten steps a second are smooth to the eye.
+  static constexpr int glowFrameMilliseconds = 100;
+
+  explicit CircularProgressTimer(QWidget* parent = nullptr);
+
+  void setInputs(std::int64_t remainingSeconds, std::int64_t totalSeconds, SessionPhaseType phaseType, double size);
+
+  std::int64_t remainingSeconds() const { return _remainingSeconds; }
+  std::int64_t totalSeconds() const { return _totalSeconds; }
+  SessionPhaseType phaseType() const { return _phaseType; }
+  double ringSize() const { return _size; }
+  int glowMargin() const;
+
+  // Elapsed fraction of the phase, 0 to 1; 0 when the phase has no length.
+  static double progressOf(std::int64_t remainingSeconds, std::int64_t totalSeconds);
+  static QColor phaseColourOf(SessionPhaseType phaseType);
+
+  SegmentedCircularProgressPainter ringPainter() const;
+  // The pulse's value now, 0 to 1.
+  double pulseValue() const;
+  // The glow's opacity now: 0.08 to 0.15.
+  double glowOpacity() const { return 0.08 + 0.07 * pulseValue(); }
+  bool pulsing() const { return _pulseTimer.isActive(); }
+
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
+ private:
+  void _renderFace();
+  void _renderGlow();
+
+  std::int64_t _remainingSeconds = 0;
+  std::int64_t _totalSeconds = 0;
+  SessionPhaseType _phaseType = SessionPhaseType::focus;
+  double _size = 0;
+
+  QElapsedTimer _pulseClock;
+  QTimer _pulseTimer;
+  QPixmap _face;    // ring, time and badge; empty when it must be drawn again
+  QImage _glow;     // the blurred glow in the phase colour, at full opacity
+  QColor _glowColour;
+  double _glowSize = -1;
+};
+
+}  // namespace kestrow
