@@ -47,7 +47,8 @@ if(KESTROW_BUILD_TESTS)
   gtest_discover_tests(audio_system_tests
     DISCOVERY_MODE PRE_TEST
     TEST_PREFIX "system."
-    PROPERTIES LABELS system TIMEOUT 120 RESOURCE_LOCK kestrow_test_pulse_sink)
+    PROPERTIES LABELS system TIMEOUT 120 RESOURCE_LOCK kestrow_test_pulse_sink
+      ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp")
 
   add_executable(audio_no_server_tests
     ${_audio_system_dir}/no_audio_server_test.cpp
@@ -57,5 +58,6 @@ if(KESTROW_BUILD_TESTS)
   gtest_discover_tests(audio_no_server_tests
     DISCOVERY_MODE PRE_TEST
     TEST_PREFIX "system."
-    PROPERTIES LABELS system TIMEOUT 60)
+    PROPERTIES LABELS system TIMEOUT 60
+      ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp")
 endif()
