@@ -4,8 +4,11 @@
 # own sound server is touched. Exports PULSE_SERVER for the tests and KESTROW_TEST_PULSE_SINK.
 pulse_dir="$(mktemp -d "${TMPDIR:-/tmp}/kestrow-pulse.XXXXXX")"
 mkdir -m 700 "$pulse_dir/runtime" "$pulse_dir/config"
-# Started in the foreground of a background job, so that $! is the daemon itself.
+# Started in the foreground of a background job, so that $! is the daemon itself. It gets a session
+# bus address that leads nowhere: on the user's own bus it would find the names of the user's sound
+# server taken and quit.
 HOME="$pulse_dir" XDG_RUNTIME_DIR="$pulse_dir/runtime" XDG_CONFIG_HOME="$pulse_dir/config" \
+  DBUS_SESSION_BUS_ADDRESS="unix:path=$pulse_dir/no-session-bus" \
   pulseaudio --daemonize=no --exit-idle-time=-1 --system=false -n --disable-shm=yes \
   --log-target=file:"$pulse_dir/pulseaudio.log" \
   -L "module-null-sink sink_name=test_sink rate=44100 channels=2" \
@@ -19,3 +22,4 @@ for _ in $(seq 1 100); do
   pactl info >/dev/null 2>&1 && break
   sleep 0.05
 done
+pactl info >/dev/null 2>&1 || echo "30-pulseaudio.sh: PulseAudio did not start; see $pulse_dir/pulseaudio.log" >&2
