@@ -26,6 +26,7 @@ using testing::awaitTask;
 class FakePlayer final : public platform::AudioPlayer {
  public:
   enum class Operation { setReleaseMode, play, stop };
+  // `atOnce` throws from the call itself; `later` fails through the operation's task.
   enum class Failure { none, atOnce, later };
 
   struct Behaviour {
@@ -53,8 +54,8 @@ class FakePlayer final : public platform::AudioPlayer {
   }
 
  private:
-  // `atOnce` throws from the call itself, before any task exists: the harshest form a player's
-  // failure can take.
+  // A player's failure thrown from the call itself, before any task exists, is the harshest form
+  // it can take.
   QCoro::Task<> run(Behaviour behaviour, std::string what) {
     if (behaviour.failure == Failure::atOnce) throw std::runtime_error(what + " failed at once");
     return runLater(behaviour, std::move(what));
@@ -175,11 +176,11 @@ TEST_F(AudioServiceTest, AFailingPlayerNeverFailsARingAndLeavesNoStopPending) {
   };
   for (const auto& failure : cases) {
     SCOPED_TRACE(failure.name);
-    FakeTime caseTime;
+    auto caseTime = std::make_shared<FakeTime>();
     auto casePlayer = std::make_shared<FakePlayer>();
-    AudioService caseService{casePlayer, std::shared_ptr<FakeTime>(&caseTime, [](FakeTime*) {})};
+    AudioService caseService{casePlayer, caseTime};
     awaitTask(caseService.playTransitionSound(true));
-    caseTime.advance(1s);
+    caseTime->advance(1s);
     casePlayer->calls.clear();
 
     casePlayer->setReleaseModeBehaviour = failure.setReleaseMode;
@@ -188,9 +189,9 @@ TEST_F(AudioServiceTest, AFailingPlayerNeverFailsARingAndLeavesNoStopPending) {
     casePlayer->gate.open();
     EXPECT_NO_THROW(awaitTask(std::move(ringing)));
     EXPECT_EQ(casePlayer->calls, failure.calls);
-    EXPECT_EQ(caseTime.activeTimers(), 0u);
+    EXPECT_EQ(caseTime->activeTimers(), 0u);
 
-    caseTime.advance(60s);
+    caseTime->advance(60s);
     EXPECT_EQ(casePlayer->calls, failure.calls) << "no stop may fire after a failed ring";
   }
 }
@@ -198,7 +199,7 @@ TEST_F(AudioServiceTest, AFailingPlayerNeverFailsARingAndLeavesNoStopPending) {
 TEST_F(AudioServiceTest, AFailingStopNeverFailsAndLeavesNoStopPending) {
   using enum FakePlayer::Failure;
   for (auto failure : {atOnce, later}) {
-    SCOPED_TRACE(failure == atOnce ? "at once" : "later");
+    SCOPED_TRACE(failure == atOnce ? "at once" : "through the task");
     awaitTask(service.playTransitionSound(true));
     player->stopBehaviour = {failure};
     EXPECT_NO_THROW(awaitTask(service.stopSound()));
