@@ -1,0 +1,44 @@
+#include "platform/ui/button_base.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+
+#include "platform/ui/material_paint.h"
+
+namespace kestrow::platform {
+
+ButtonBase::ButtonBase(QWidget* parent) : QAbstractButton(parent) {
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_Hover);
+  setCursor(Qt::PointingHandCursor);
+}
+
+qreal ButtonBase::stateOpacity() const {
+  return material::stateLayerOpacity(isEnabled(), isDown(), showsFocusRing(), isHovered());
+}
+
+void ButtonBase::keyPressEvent(QKeyEvent* event) {
+  // Space is the toolkit's own (press on key down, click on key up); Enter and Return click at
+  // once, as a focused button does on the desktop.
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
+    event->accept();
+    click();
+    return;
+  }
+  QAbstractButton::keyPressEvent(event);
+}
+
+void ButtonBase::focusInEvent(QFocusEvent* event) {
+  // Re-activating the window gives focus back as it was: keep whatever the ring showed before.
+  if (event->reason() != Qt::ActiveWindowFocusReason) {
+    _keyboardFocus = event->reason() != Qt::MouseFocusReason && event->reason() != Qt::PopupFocusReason;
+  }
+  QAbstractButton::focusInEvent(event);
+}
+
+void ButtonBase::focusOutEvent(QFocusEvent* event) {
+  QAbstractButton::focusOutEvent(event);
+  update();
+}
+
+}  // namespace kestrow::platform

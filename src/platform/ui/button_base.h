@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QAbstractButton>
+
+namespace kestrow::platform {
+
+// What every pressable Material control shares: hover, press and keyboard-focus states for the
+// state layer, a click on release inside the control or on Space, Enter or Return while focused,
+// and nothing at all while disabled. Subclasses only paint.
+class ButtonBase : public QAbstractButton {
+  Q_OBJECT
+
+ public:
+  explicit ButtonBase(QWidget* parent = nullptr);
+
+ protected:
+  // Whether the focus arrived from the keyboard (Tab, a shortcut, code): only then is the ring
+  // drawn, so a mouse click does not leave a ring behind.
+  bool showsFocusRing() const { return hasFocus() && _keyboardFocus; }
+  bool isHovered() const { return underMouse(); }
+  // The state-layer opacity for the current interaction.
+  qreal stateOpacity() const;
+
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  bool _keyboardFocus = false;
+};
+
+}  // namespace kestrow::platform

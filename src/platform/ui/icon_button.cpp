@@ -1,0 +1,55 @@
+#include "platform/ui/icon_button.h"
+
+#include <QEvent>
+#include <QPainter>
+
+#include "platform/ui/material_paint.h"
+#include "platform/ui/theme.h"
+
+namespace kestrow::platform {
+
+IconButton::IconButton(const QString& iconName, const QString& tooltip, QWidget* parent)
+    : ButtonBase(parent), _iconName(iconName) {
+  setIconSize(QSize(iconPixels, iconPixels));
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  setToolTip(tooltip);
+  setAccessibleName(tooltip);
+}
+
+void IconButton::setIconName(const QString& iconName) {
+  _iconName = iconName;
+  update();
+}
+
+void IconButton::setIconColour(QColor colour) {
+  _iconColour = colour;
+  update();
+}
+
+QColor IconButton::iconColour() const {
+  return _iconColour.isValid() ? _iconColour : toQColor(Theme::current().colours.onSurfaceVariant);
+}
+
+bool IconButton::event(QEvent* event) {
+  // Screens set the tooltip after construction too; the accessible name follows it.
+  if (event->type() == QEvent::ToolTipChange) setAccessibleName(toolTip());
+  return ButtonBase::event(event);
+}
+
+void IconButton::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::TextAntialiasing);
+  const qreal side = std::min({width(), height(), diameter});
+  const QRectF circle(QPointF(width() / 2.0 - side / 2, height() / 2.0 - side / 2), QSizeF(side, side));
+  const QPainterPath shape = material::pill(circle);
+
+  const QColor colour = isEnabled() ? iconColour()
+                                    : material::withOpacity(toQColor(Theme::current().colours.onSurface),
+                                                            material::disabledContentOpacity);
+  material::paintStateLayer(painter, shape, colour, stateOpacity());
+  if (showsFocusRing()) material::paintFocusRing(painter, shape, colour);
+  material::paintIcon(painter, circle, _iconName, iconSize().height(), colour);
+}
+
+}  // namespace kestrow::platform

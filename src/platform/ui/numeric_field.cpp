@@ -1,0 +1,99 @@
+#include "platform/ui/numeric_field.h"
+
+#include <QFocusEvent>
+#include <QPainter>
+#include <QRegularExpressionValidator>
+#include <QTimer>
+
+#include "platform/ui/material_paint.h"
+#include "platform/ui/theme.h"
+
+namespace kestrow::platform {
+namespace {
+
+constexpr int horizontalPadding = 16;
+
+}  // namespace
+
+NumericField::NumericField(QWidget* parent) : QLineEdit(parent) {
+  setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
+  setFrame(false);
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_Hover);
+  setAttribute(Qt::WA_MacShowFocusRect, false);
+  setTextMargins(horizontalPadding, 0, horizontalPadding, 0);
+  setInputMethodHints(Qt::ImhDigitsOnly);
+  setFont(Theme::current().text.bodyLarge.font());
+  _applyTheme();
+  connect(this, &QLineEdit::returnPressed, this, [this] { clearFocus(); });
+}
+
+void NumericField::setOutlined(bool outlined) {
+  _outlined = outlined;
+  update();
+}
+
+QSize NumericField::sizeHint() const {
+  const QFontMetrics metrics(font());
+  return {2 * horizontalPadding + metrics.horizontalAdvance(QStringLiteral("0000")) + 8, fieldHeight};
+}
+
+QSize NumericField::minimumSizeHint() const {
+  return {2 * horizontalPadding + QFontMetrics(font()).horizontalAdvance(QLatin1Char('0')), fieldHeight};
+}
+
+void NumericField::_applyTheme() {
+  // QLineEdit draws its text, selection and cursor from the palette; keep it on the theme's roles.
+  const ColourScheme& colours = Theme::current().colours;
+  QPalette themed = palette();
+  themed.setColor(QPalette::Base, Qt::transparent);
+  themed.setColor(QPalette::Text, toQColor(colours.onSurface));
+  themed.setColor(QPalette::Disabled, QPalette::Text,
+                    material::withOpacity(toQColor(colours.onSurface), material::disabledContentOpacity));
+  themed.setColor(QPalette::PlaceholderText, toQColor(colours.onSurfaceVariant));
+  themed.setColor(QPalette::Highlight, toQColor(colours.primary));
+  themed.setColor(QPalette::HighlightedText, toQColor(colours.onPrimary));
+  if (themed != palette()) setPalette(themed);
+}
+
+void NumericField::focusInEvent(QFocusEvent* event) {
+  QLineEdit::focusInEvent(event);
+  if (_selectAllOnFocus) {
+    // After the press that brought the focus has placed the cursor.
+    QTimer::singleShot(0, this, &QLineEdit::selectAll);
+  }
+  update();
+  Q_EMIT focusChanged(true);
+}
+
+void NumericField::focusOutEvent(QFocusEvent* event) {
+  QLineEdit::focusOutEvent(event);
+  update();
+  Q_EMIT focusChanged(false);
+}
+
+void NumericField::paintEvent(QPaintEvent* event) {
+  if (_outlined) {
+    const ColourScheme& colours = Theme::current().colours;
+    QColor outline = toQColor(colours.outline);
+    qreal width = 1;
+    if (!isEnabled()) {
+      outline = material::withOpacity(toQColor(colours.onSurface), material::disabledContainerOpacity);
+    } else if (hasFocus()) {
+      outline = toQColor(colours.primary);
+      width = 2;
+    } else if (underMouse()) {
+      outline = toQColor(colours.onSurface);
+    }
+    // Ended before the line edit paints its text: a widget takes one painter at a time.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(outline, width));
+    painter.setBrush(Qt::NoBrush);
+    const qreal inset = width / 2;
+    painter.drawPath(material::roundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), radius));
+  }
+  QLineEdit::paintEvent(event);
+}
+
+}  // namespace kestrow::platform

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QLineEdit>
+
+namespace kestrow::platform {
+
+// A Material outlined text field for whole non-negative numbers: only digits can be typed or
+// pasted. The field is its own text controller (text(), setText(), textEdited) and reports its
+// focus through focusChanged(bool); editingFinished is QLineEdit's own. Return or Enter ends the
+// editing and gives up the focus, as a submitted field does.
+//
+// Outline: 1 pixel in the theme's outline colour at rest, onSurface under the pointer, 2 pixels of
+// primary while focused; 4-pixel corners. setOutlined(false) leaves only the text, for fields
+// that sit inside a box of their own.
+class NumericField final : public QLineEdit {
+  Q_OBJECT
+
+ public:
+  static constexpr int fieldHeight = 56;
+  static constexpr qreal radius = 4;
+
+  explicit NumericField(QWidget* parent = nullptr);
+
+  void setOutlined(bool outlined);
+  bool isOutlined() const { return _outlined; }
+
+  // Selects the whole text whenever the field takes focus, so typing replaces it.
+  void setSelectAllOnFocus(bool selectAll) { _selectAllOnFocus = selectAll; }
+  bool selectsAllOnFocus() const { return _selectAllOnFocus; }
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ Q_SIGNALS:
+  void focusChanged(bool hasFocus);
+
+ protected:
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void _applyTheme();
+
+  bool _outlined = true;
+  bool _selectAllOnFocus = false;
+};
+
+}  // namespace kestrow::platform

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+namespace kestrow::platform {
+
+// The Material snack bar itself: a short message on an inverse-surface container with 4-pixel
+// corners and a soft elevation shadow. It has no action, lets the pointer through and is placed
+// by its SnackBarHost; screens do not make one directly.
+class SnackBar final : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int minimumWidth = 344;
+  static constexpr int maximumWidth = 600;
+  static constexpr int singleLineHeight = 48;
+  // Room around the container for the shadow; part of the widget's geometry.
+  static constexpr int shadowMargin = 6;
+
+  explicit SnackBar(QWidget* parent = nullptr);
+
+  void setText(const QString& text);
+  const QString& text() const { return _text; }
+
+  // The widget's size, shadow included, when at most `availableWidth` pixels are free.
+  QSize sizeFor(int availableWidth) const;
+  QSize sizeHint() const override { return sizeFor(maximumWidth + 2 * shadowMargin); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QString _text;
+};
+
+}  // namespace kestrow::platform

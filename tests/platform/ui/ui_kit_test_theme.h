@@ -1,0 +1,37 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <QWidget>
+
+#include "platform/ui/theme.h"
+
+namespace kestrow::platform {
+
+// A theme of its own for the widget tests: a scheme from a seed the application does not use and
+// a card colour of no role, so a pixel of one of these colours can only have come from the theme.
+Theme kitTestTheme();
+
+// Installs kitTestTheme() for the test and puts the previous theme back afterwards.
+class UiKitTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  static const Theme& theme() { return Theme::current(); }
+  static QColor role(std::uint32_t argb) { return toQColor(argb); }
+
+ private:
+  Theme _saved;
+};
+
+// `widget` painted over a canvas of `background`, at the widget's current size.
+QImage renderOver(QWidget& widget, QColor background);
+// `top` composited over the opaque `bottom`.
+QColor over(QColor top, QColor bottom);
+// Whether two colours match within a rounding step per channel.
+::testing::AssertionResult sameColour(QColor actual, QColor expected);
+
+}  // namespace kestrow::platform
