@@ -24,12 +24,10 @@ if(KESTROW_BUILD_TESTS)
   kestrow_add_tests(audio_service_tests LABEL unit SOURCES
     ${PROJECT_SOURCE_DIR}/tests/core/services/audio_service_test.cpp
   )
-endif()
 
-# The real player and service against a PulseAudio null sink (tests/system/services/30-pulseaudio.sh),
-# and against no audio server at all. The tests that play share the one sink, so they never run
-# side by side.
-if(KESTROW_BUILD_TESTS)
+  # The real player and service against a PulseAudio null sink
+  # (tests/system/services/30-pulseaudio.sh), and against no audio server at all. The tests that
+  # play share the one sink, so they never run side by side.
   set(_audio_system_dir ${PROJECT_SOURCE_DIR}/tests/system/audio)
 
   add_executable(audio_system_tests
