@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QPushButton>
+#include <QAbstractButton>
 #include <QTest>
 
 #include <memory>
@@ -48,7 +48,7 @@ TEST(KestrowApp, EveryPageFindsBothStateMachinesAndNavigates) {
   ASSERT_NE(dynamic_cast<FocusHomePage*>(navigator->currentPage()), nullptr);
 
   // From a widget deep inside a page.
-  auto* deep = navigator->currentPage()->findChild<QPushButton*>("openSettingsButton");
+  auto* deep = navigator->currentPage()->findChild<QAbstractButton*>("openSettingsButton");
   ASSERT_NE(deep, nullptr);
   EXPECT_EQ(platform::findInScope<TimerBloc>(deep), frame.timer);
   EXPECT_EQ(platform::findInScope<SettingsBloc>(deep), frame.settings);

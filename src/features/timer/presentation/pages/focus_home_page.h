@@ -1,15 +1,69 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/state/subscription.h"
+
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
 
 namespace kestrow {
 
-// The home page: where a session is set up and run.
+class ActiveSessionContent;
+class NoSessionContent;
+class SettingsBloc;
+class TimerBloc;
+class AppSettings;
+
+// The home page: follows the settings for the focus and break lengths and the timer for the
+// session, keeps the target the user is choosing (25 minutes at first, 5 to 720), and shows the
+// setup panel or the running session. It is the only place a session starts.
 class FocusHomePage final : public QWidget {
   Q_OBJECT
 
  public:
+  static constexpr std::int64_t minimumTarget = 5;
+  static constexpr std::int64_t maximumTarget = 720;
+  static constexpr int wideContentWidth = 700;
+  static constexpr int narrowContentWidth = 460;
+  static constexpr int wideFrom = 600;
+
   explicit FocusHomePage(QWidget* parent = nullptr);
+  ~FocusHomePage() override;
+
+  std::int64_t targetMinutes() const { return _targetMinutes; }
+
+  // The widest the content area may be for a page `pageWidth` wide.
+  static int contentWidthLimit(int pageWidth);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  void _attach();
+  void _rebuild();
+  void _setTarget(std::int64_t minutes);
+  void _start(bool skipBreaks);
+  AppSettings _effectiveSettings() const;
+
+  std::int64_t _targetMinutes = 25;
+  std::shared_ptr<TimerBloc> _timer;
+  std::shared_ptr<SettingsBloc> _settings;
+  platform::Subscription _timerSubscription;
+  platform::Subscription _settingsSubscription;
+
+  QWidget* _content;
+  QScrollArea* _scroll;
+  QLabel* _completionLine;
+  QPointer<NoSessionContent> _setupPanel;
+  QPointer<ActiveSessionContent> _activePanel;
 };
 
 }  // namespace kestrow

@@ -87,6 +87,7 @@ void drawFocusFrame(QPainter& painter, const QRectF& box, const QColor& colour) 
 CircularProgressTimer::CircularProgressTimer(QWidget* parent) : QWidget(parent) {
   setObjectName("circularProgressTimer");
   setAttribute(Qt::WA_TranslucentBackground);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   _pulseClock.start();
   _pulseTimer.setInterval(glowFrameMilliseconds);
   _pulseTimer.setTimerType(Qt::CoarseTimer);
@@ -105,8 +106,11 @@ void CircularProgressTimer::setInputs(std::int64_t remainingSeconds, std::int64_
   _size = size;
   _face = QPixmap();
   if (resized) {
+    // The glow's room is wanted, not required: a narrow slot may clip the glow at the sides but
+    // never the ring.
     const int side = static_cast<int>(std::ceil(_size)) + 2 * glowMargin();
-    setFixedSize(side, side);
+    setMinimumSize(static_cast<int>(std::ceil(_size)), side);
+    setMaximumSize(QWIDGETSIZE_MAX, side);
     updateGeometry();
   }
   update();
@@ -265,11 +269,13 @@ void CircularProgressTimer::paintEvent(QPaintEvent*) {
   if (_size <= 0) return;
   _renderGlow();
   if (_face.isNull()) _renderFace();
+  // Centred in whatever width the layout gives.
+  const double left = (width() - (_size + 2 * glowMargin())) / 2;
   QPainter painter(this);
   painter.setOpacity(glowOpacity());
-  painter.drawImage(QPointF(0, 0), _glow);
+  painter.drawImage(QPointF(left, 0), _glow);
   painter.setOpacity(1.0);
-  painter.drawPixmap(QPointF(glowMargin(), glowMargin()), _face);
+  painter.drawPixmap(QPointF(left + glowMargin(), glowMargin()), _face);
 }
 
 }  // namespace kestrow

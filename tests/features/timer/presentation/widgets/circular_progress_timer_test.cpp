@@ -99,7 +99,8 @@ TEST(CircularProgressTimer, ColoursTheRingAndGlowByPhaseAndPulsesBetweenItsOpaci
   EXPECT_EQ(timer.ringPainter().trackColor, track);
   timer.setInputs(300, 300, SessionPhaseType::completed, 200);
   EXPECT_EQ(timer.ringPainter().activeColor, focus) << "anything but a break is drawn in the focus colour";
-  EXPECT_EQ(timer.size(), QSize(200 + 2 * timer.glowMargin(), 200 + 2 * timer.glowMargin()));
+  EXPECT_EQ(timer.sizeHint(), QSize(200 + 2 * timer.glowMargin(), 200 + 2 * timer.glowMargin()));
+  EXPECT_EQ(timer.minimumWidth(), 200) << "a narrow slot may clip the glow, never the ring";
 
   EXPECT_GE(timer.glowOpacity(), 0.08);
   EXPECT_LE(timer.glowOpacity(), 0.15);
@@ -113,6 +114,7 @@ TEST(CircularProgressTimer, ColoursTheRingAndGlowByPhaseAndPulsesBetweenItsOpaci
 TEST(CircularProgressTimer, DrawsTheGlowBeneathTheRing) {
   CircularProgressTimer timer;
   timer.setInputs(100, 100, SessionPhaseType::focus, 300);
+  timer.resize(timer.sizeHint());
   QImage image(timer.size(), QImage::Format_ARGB32);
   image.fill(Qt::black);
   timer.render(&image);

@@ -1,0 +1,145 @@
+#include "features/timer/presentation/widgets/active_session_content.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "features/timer/presentation/bloc/timer_bloc.h"
+#include "features/timer/presentation/widgets/circular_progress_timer.h"
+#include "features/timer/presentation/widgets/timer_controls.h"
+#include "platform/ui/card.h"
+#include "platform/ui/scope.h"
+#include "platform/ui/theme.h"
+
+namespace kestrow {
+namespace {
+
+constexpr int sideInset = 24;
+constexpr int topInset = 48;
+constexpr int bottomInset = 24;
+
+void setTextColour(QWidget* widget, const QColor& colour) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::WindowText, colour);
+  widget->setPalette(palette);
+}
+
+}  // namespace
+
+ActiveSessionContent::ActiveSessionContent(const TimerState& state, QWidget* parent)
+    : QWidget(parent), _state(state), _card(new platform::Card(this)), _caption(new QLabel(_card)),
+      _ring(new CircularProgressTimer(_card)), _statusLine(new QLabel(_card)),
+      _controls(new TimerControls(
+          state.status, [this] { _send(0); }, [this] { _send(1); }, [this] { _send(2); }, _card)) {
+  setObjectName("activePanel");
+  const auto& theme = platform::Theme::current();
+
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(_card);
+  outer->addStretch(1);
+
+  // The caption sits in the card's top-left corner, above the inset content.
+  _caption->setObjectName("phaseCaption");
+  auto captionFont = theme.text.labelLarge.withSize(12).withWeight(600).font();
+  captionFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.0);
+  _caption->setFont(captionFont);
+  setTextColour(_caption, QColor(0xFF9AA0AB));
+  _caption->move(20, 18);
+
+  auto* column = new QVBoxLayout(_card);
+  column->setContentsMargins(sideInset, topInset, sideInset, bottomInset);
+  column->setSpacing(8);
+  column->addWidget(_ring, 0, Qt::AlignHCenter);
+  _statusLine->setObjectName("statusLine");
+  _statusLine->setAlignment(Qt::AlignCenter);
+  _statusLine->setFont(theme.text.bodyMedium.font());
+  setTextColour(_statusLine, QColor(0xFFBBC0CD));
+  column->addWidget(_statusLine);
+  column->addSpacing(12);
+  column->addWidget(_controls);
+  _applyState();
+}
+
+void ActiveSessionContent::setState(const TimerState& state) {
+  _state = state;
+  _applyState();
+}
+
+QString ActiveSessionContent::phaseLabel(const TimerState& state) {
+  std::int64_t focusCount = 0;
+  std::int64_t breakCount = 0;
+  std::int64_t focusOrdinal = 0;
+  std::int64_t breakOrdinal = 0;
+  for (std::int64_t i = 0; i < state.phases.size(); ++i) {
+    if (state.phases[i].type == SessionPhaseType::focus) {
+      ++focusCount;
+      if (i <= state.currentPhaseIndex) focusOrdinal = focusCount;
+    } else {
+      ++breakCount;
+      if (i <= state.currentPhaseIndex) breakOrdinal = breakCount;
+    }
+  }
+  if (state.currentPhaseType() == SessionPhaseType::breakTime) {
+    if (breakCount < 2) return QStringLiteral("Break period");
+    return QStringLiteral("Break (%1 of %2)").arg(breakOrdinal).arg(breakCount);
+  }
+  if (focusCount < 2) return QStringLiteral("Focus period");
+  return QStringLiteral("Focus period (%1 of %2)").arg(focusOrdinal).arg(focusCount);
+}
+
+double ActiveSessionContent::ringDiameter(double slotWidth, double windowHeight) {
+  return std::clamp(std::min(0.7 * slotWidth, 0.5 * windowHeight), 110.0, 520.0);
+}
+
+void ActiveSessionContent::_applyState() {
+  _caption->setText(phaseLabel(_state).toUpper());
+  _caption->adjustSize();
+  _statusLine->setText(_state.status == TimerStatus::paused ? QStringLiteral("Paused")
+                                                            : QStringLiteral("Focus session active"));
+  _controls->setStatus(_state.status);
+  const double slot = std::max(0, _card->width() - 2 * sideInset);
+  const double windowHeight = window() != nullptr ? window()->height() : 0;
+  _ring->setInputs(_state.remainingSeconds, _state.currentPhaseTotalSeconds, _state.currentPhaseType(),
+                   ringDiameter(slot, windowHeight));
+}
+
+void ActiveSessionContent::_send(int which) {
+  const auto timer = platform::findInScope<TimerBloc>(this);
+  switch (which) {
+    case 0:
+      timer->add(TimerPaused{});
+      break;
+    case 1:
+      timer->add(TimerResumed{});
+      break;
+    default:
+      timer->add(TimerStopped{});
+      break;
+  }
+}
+
+void ActiveSessionContent::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  _applyState();
+}
+
+void ActiveSessionContent::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // The ring follows the window's height too, which can change without this panel resizing.
+  if (window() != _watchedWindow) {
+    if (_watchedWindow) _watchedWindow->removeEventFilter(this);
+    _watchedWindow = window();
+    _watchedWindow->installEventFilter(this);
+  }
+  _applyState();
+}
+
+bool ActiveSessionContent::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == _watchedWindow && event->type() == QEvent::Resize) _applyState();
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace kestrow

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "features/timer/presentation/bloc/timer_state.h"
+
+class QLabel;
+
+namespace kestrow {
+
+class CircularProgressTimer;
+class TimerControls;
+
+namespace platform {
+class Card;
+}
+
+// The running or paused session: which phase, how far it has run, and the controls. Shown by the
+// home page, rebuilt from every published timer state; sends its commands to the timer state
+// machine found above it.
+class ActiveSessionContent final : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit ActiveSessionContent(const TimerState& state, QWidget* parent = nullptr);
+
+  void setState(const TimerState& state);
+
+  // "Focus period (2 of 3)", "Break period" and so on, before upper-casing.
+  static QString phaseLabel(const TimerState& state);
+  // The ring's diameter for a slot of `slotWidth` in a window `windowHeight` high.
+  static double ringDiameter(double slotWidth, double windowHeight);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void _applyState();
+  void _send(int which);
+
+  TimerState _state;
+  platform::Card* _card;
+  QLabel* _caption;
+  CircularProgressTimer* _ring;
+  QLabel* _statusLine;
+  TimerControls* _controls;
+  QPointer<QWidget> _watchedWindow;
+};
+
+}  // namespace kestrow

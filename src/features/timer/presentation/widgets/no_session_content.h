@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+
+class QLabel;
+
+namespace kestrow {
+
+namespace platform {
+class Checkbox;
+class FilledButton;
+class IconButton;
+class NumericField;
+}  // namespace platform
+
+// The panel where a session is set up: the target in minutes (typed or stepped by 5), how many
+// breaks it will hold, whether to skip them, and the start button. The home page owns the target;
+// this panel owns only the text being typed, the field's focus and the skip-breaks choice.
+class NoSessionContent final : public QWidget {
+  Q_OBJECT
+
+ public:
+  struct Actions {
+    std::function<void(std::int64_t)> onMinutesChanged;
+    std::function<void()> onDecrement;
+    std::function<void()> onIncrement;
+    std::function<void(bool)> onStart;
+  };
+
+  NoSessionContent(std::int64_t targetMinutes, std::int64_t focusMinutes, std::int64_t breakMinutes, Actions actions,
+                   QWidget* parent = nullptr);
+
+  // New inputs from the home page. A changed target replaces the field's text unless the user is
+  // typing in it.
+  void setInputs(std::int64_t targetMinutes, std::int64_t focusMinutes, std::int64_t breakMinutes);
+
+  // "You'll have no breaks.", "You'll have 1 break." or "You'll have n breaks.".
+  static QString breaksPreview(std::int64_t targetMinutes, std::int64_t focusMinutes, std::int64_t breakMinutes,
+                               bool skipBreaks);
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  void _submitMinutes();
+  void _updatePreview();
+
+  std::int64_t _targetMinutes;
+  std::int64_t _focusMinutes;
+  std::int64_t _breakMinutes;
+  Actions _actions;
+  bool _skipBreaks = false;
+  platform::NumericField* _minutesField;
+  QLabel* _preview;
+  platform::Checkbox* _skipBreaksBox;
+  platform::FilledButton* _startButton;
+};
+
+}  // namespace kestrow

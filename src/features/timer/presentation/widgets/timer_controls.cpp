@@ -1,0 +1,50 @@
+#include "features/timer/presentation/widgets/timer_controls.h"
+
+#include <QHBoxLayout>
+
+#include "platform/ui/filled_button.h"
+#include "platform/ui/outlined_button.h"
+
+namespace kestrow {
+
+TimerControls::TimerControls(TimerStatus status, std::function<void()> onPause, std::function<void()> onResume,
+                             std::function<void()> onStop, QWidget* parent)
+    : QWidget(parent),
+      _status(status),
+      _onPause(std::move(onPause)),
+      _onResume(std::move(onResume)),
+      _onStop(std::move(onStop)),
+      _primary(new platform::FilledButton(QString(), QString(), this)),
+      _stop(new platform::OutlinedButton(QStringLiteral("Stop session"), QStringLiteral("stop"), this)) {
+  setObjectName("timerControls");
+  _primary->setObjectName("primaryControl");
+  _primary->setFillColour(QColor::fromRgba(focusBlue));
+  _primary->setContentColour(Qt::black);
+  _stop->setObjectName("stopControl");
+
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(12);
+  row->addStretch();
+  row->addWidget(_primary);
+  row->addWidget(_stop);
+  row->addStretch();
+
+  connect(_primary, &QAbstractButton::clicked, this, [this] {
+    const auto& action = _status == TimerStatus::paused ? _onResume : _onPause;
+    if (action) action();
+  });
+  connect(_stop, &QAbstractButton::clicked, this, [this] {
+    if (_onStop) _onStop();
+  });
+  setStatus(status);
+}
+
+void TimerControls::setStatus(TimerStatus status) {
+  _status = status;
+  const bool paused = status == TimerStatus::paused;
+  _primary->setLabel(paused ? QStringLiteral("Resume session") : QStringLiteral("Pause session"));
+  _primary->setIconName(paused ? QStringLiteral("play_arrow") : QStringLiteral("pause"));
+}
+
+}  // namespace kestrow

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+#include "features/timer/presentation/bloc/timer_state.h"
+
+namespace kestrow {
+
+namespace platform {
+class FilledButton;
+class OutlinedButton;
+}  // namespace platform
+
+// The session's two controls in one centred row: pause or resume (by status), and stop.
+class TimerControls final : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr QRgb focusBlue = 0xFF53B5EA;
+
+  TimerControls(TimerStatus status, std::function<void()> onPause, std::function<void()> onResume,
+                std::function<void()> onStop, QWidget* parent = nullptr);
+
+  void setStatus(TimerStatus status);
+
+ private:
+  TimerStatus _status;
+  std::function<void()> _onPause;
+  std::function<void()> _onResume;
+  std::function<void()> _onStop;
+  platform::FilledButton* _primary;
+  platform::OutlinedButton* _stop;
+};
+
+}  // namespace kestrow
