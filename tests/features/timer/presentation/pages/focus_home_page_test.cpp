@@ -1,0 +1,274 @@
+#include "features/timer/presentation/pages/focus_home_page.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include "features/timer/presentation/widgets/active_session_content.h"
+#include "features/timer/presentation/widgets/circular_progress_timer.h"
+#include "features/timer/presentation/widgets/no_session_content.h"
+#include "platform/ui/scope.h"
+#include "support/frame_fixture.h"
+
+namespace kestrow {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::FakeTime;
+
+// The home page inside the two scopes, shown offscreen at a given size.
+struct Home {
+  testing::FrameFixture frame;
+  FocusHomePage* page = new FocusHomePage;
+  std::unique_ptr<QWidget> root{new platform::Scope<TimerBloc>(
+      frame.timer, new platform::Scope<SettingsBloc>(frame.settings, page))};
+
+  explicit Home(QSize size = {980, 660}, const char* stored = nullptr) {
+    if (stored != nullptr) frame.preferences->entries.insert_or_assign("app_settings", platform::StoredValue::text(stored));
+    root->resize(size);
+    root->show();
+    frame.settings->add(SettingsRequested{});
+    FakeTime::settle();
+  }
+
+  template <typename T = QWidget>
+  T* find(const char* name) const {
+    auto* found = page->findChild<T*>(name);
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+  }
+  QLineEdit* field() const { return find<QLineEdit>("minutesField"); }
+  void click(const char* name) {
+    QTest::mouseClick(find<QAbstractButton>(name), Qt::LeftButton);
+    FakeTime::settle();
+  }
+  void typeAndEnter(const QString& text) {
+    field()->setFocus();
+    field()->selectAll();
+    QTest::keyClicks(field(), text);
+    QTest::keyClick(field(), Qt::Key_Return);
+    FakeTime::settle();
+  }
+  void typeAndLeave(const QString& text) {
+    field()->setFocus();
+    field()->selectAll();
+    if (!text.isEmpty()) {
+      QTest::keyClicks(field(), text);
+    } else {
+      QTest::keyClick(field(), Qt::Key_Backspace);
+    }
+    QTest::mouseClick(find("setupPanel"), Qt::LeftButton, {}, QPoint(5, 5));
+    FakeTime::settle();
+  }
+  bool showsSetup() const { return page->findChild<NoSessionContent*>("setupPanel") != nullptr; }
+};
+
+TEST(FocusHomePage, TargetStepsTypingAndClamping) {
+  struct Case {
+    const char* name;
+    std::vector<std::variant<const char*, QString>> actions;  // a button name, or text typed + Enter
+    std::int64_t target;
+  };
+  const Case cases[] = {
+      {"starts at 25", {}, 25},
+      {"down from 25 four times, then once more", {"decrementButton", "decrementButton", "decrementButton",
+                                                  "decrementButton", "decrementButton"}, 5},
+      {"7 - 5", {QString("7"), "decrementButton"}, 5},
+      {"23 + 5", {QString("23"), "incrementButton"}, 28},
+      {"718 + 5", {QString("718"), "incrementButton"}, 720},
+      {"typed 3", {QString("3")}, 5},
+      {"typed 1000", {QString("1000")}, 720},
+      {"typed with spaces and a sign", {QString("  +45 ")}, 45},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Home home;
+    for (const auto& action : c.actions) {
+      if (const auto* button = std::get_if<const char*>(&action)) {
+        home.click(*button);
+      } else {
+        home.typeAndEnter(std::get<QString>(action));
+      }
+    }
+    EXPECT_EQ(home.page->targetMinutes(), c.target);
+    EXPECT_EQ(home.field()->text(), QString::number(c.target));
+  }
+}
+
+TEST(FocusHomePage, TheFieldPutsBackWhatIsNotAWholeNumberOfMinutes) {
+  for (const QString& typed : {QString("0"), QString("-5"), QString("abc"), QString(""), QString("12.5"),
+                              QString("99999999999999999999")}) {
+    SCOPED_TRACE(typed.toStdString());
+    Home home;
+    home.typeAndLeave(typed);
+    EXPECT_EQ(home.page->targetMinutes(), 25);
+    EXPECT_EQ(home.field()->text(), "25");
+  }
+
+  // At 720 already, 1000 changes nothing, so the field keeps what was typed until the target moves.
+  Home home;
+  home.typeAndEnter("1000");
+  EXPECT_EQ(home.field()->text(), "720");
+  home.typeAndEnter("1000");
+  EXPECT_EQ(home.page->targetMinutes(), 720);
+  EXPECT_EQ(home.field()->text(), "1000");
+  home.click("decrementButton");
+  EXPECT_EQ(home.field()->text(), "715");
+}
+
+TEST(FocusHomePage, APressOnTheStartButtonCommitsTheTypedTargetFirst) {
+  Home home;
+  home.field()->setFocus();
+  home.field()->selectAll();
+  QTest::keyClicks(home.field(), "40");
+  home.click("startButton");
+  EXPECT_EQ(home.frame.timer->state().status, TimerStatus::running);
+  std::int64_t planned = 0;
+  for (const auto& phase : home.frame.timer->state().phases) planned += phase.durationMinutes;
+  EXPECT_EQ(planned, 40) << "the session was planned for the typed target";
+  EXPECT_EQ(home.page->targetMinutes(), 40);
+}
+
+TEST(NoSessionContent, BreaksPreview) {
+  struct Case {
+    std::int64_t target, focus, brk;
+    bool skip;
+    const char* text;
+  };
+  const Case cases[] = {
+      {60, 25, 5, false, "You'll have 2 breaks."}, {30, 25, 5, false, "You'll have 1 break."},
+      {26, 25, 5, false, "You'll have no breaks."}, {25, 25, 5, false, "You'll have no breaks."},
+      {60, 25, 5, true, "You'll have no breaks."}, {60, 25, 0, false, "You'll have no breaks."},
+      {720, 5, 1, false, "You'll have 120 breaks."}, {60, -10, 5, false, "You'll have no breaks."},
+      {60, std::numeric_limits<std::int64_t>::max(), 1, false, "You'll have no breaks."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(NoSessionContent::breaksPreview(c.target, c.focus, c.brk, c.skip), c.text)
+        << c.target << "/" << c.focus << "/" << c.brk << (c.skip ? " skipped" : "");
+  }
+  Home home(QSize(980, 660), R"({"focusDurationMinutes":20,"breakDurationMinutes":10})");
+  home.typeAndEnter("60");
+  EXPECT_EQ(home.find<QLabel>("breaksPreview")->text(), "You'll have 2 breaks.");
+  home.click("skipBreaksCheckbox");
+  EXPECT_EQ(home.find<QLabel>("breaksPreview")->text(), "You'll have no breaks.");
+}
+
+TEST(FocusHomePage, StartSendsTheEffectiveSettings) {
+  struct Case {
+    const char* name;
+    const char* stored;
+    bool skip;
+    AppSettings sent;
+  };
+  const Case cases[] = {
+      {"loaded", R"({"focusDurationMinutes":50,"breakDurationMinutes":10,"soundEnabled":false})", false,
+       AppSettings({.focusDurationMinutes = 50, .breakDurationMinutes = 10, .soundEnabled = false})},
+      {"loaded, breaks skipped", R"({"focusDurationMinutes":50,"breakDurationMinutes":10})", true,
+       AppSettings({.focusDurationMinutes = 50, .breakDurationMinutes = 0})},
+      {"unreadable: the defaults", "{oops", false, AppSettings()},
+      {"unreadable, breaks skipped", "{oops", true, AppSettings({.breakDurationMinutes = 0})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Home home(QSize(980, 660), c.stored);
+    if (c.skip) home.click("skipBreaksCheckbox");
+    home.click("startButton");
+    EXPECT_EQ(home.frame.timer->settings(), c.sent);
+    EXPECT_EQ(home.frame.timer->state().status, TimerStatus::running);
+  }
+
+  // While the settings are still loading the defaults are used.
+  testing::FrameFixture frame;
+  auto* page = new FocusHomePage;
+  std::unique_ptr<QWidget> root(new platform::Scope<TimerBloc>(frame.timer, new platform::Scope<SettingsBloc>(frame.settings, page)));
+  root->show();
+  FakeTime::settle();
+  ASSERT_TRUE(std::holds_alternative<SettingsLoading>(frame.settings->state()));
+  QTest::mouseClick(page->findChild<QAbstractButton*>("startButton"), Qt::LeftButton);
+  FakeTime::settle();
+  EXPECT_EQ(frame.timer->settings(), AppSettings());
+}
+
+TEST(FocusHomePage, ShowsThePanelForEveryStatus) {
+  Home home;
+  const auto completionShown = [&] { return home.find<QLabel>("completionLine")->isVisible(); };
+  EXPECT_TRUE(home.showsSetup());
+  EXPECT_FALSE(completionShown());
+
+  home.typeAndEnter("5");
+  home.click("startButton");
+  EXPECT_FALSE(home.showsSetup());
+  EXPECT_NE(home.page->findChild<ActiveSessionContent*>("activePanel"), nullptr);
+
+  home.click("primaryControl");
+  EXPECT_EQ(home.frame.timer->state().status, TimerStatus::paused);
+  EXPECT_EQ(home.find<QLabel>("statusLine")->text(), "Paused");
+  EXPECT_EQ(home.find<QAbstractButton>("primaryControl")->text(), "Resume session");
+  home.click("primaryControl");
+  EXPECT_EQ(home.frame.timer->state().status, TimerStatus::running);
+  EXPECT_EQ(home.find<QLabel>("statusLine")->text(), "Focus session active");
+  EXPECT_EQ(home.find<QAbstractButton>("primaryControl")->text(), "Pause session");
+
+  home.frame.time->advance(6min);
+  EXPECT_EQ(home.frame.timer->state().status, TimerStatus::completed);
+  EXPECT_TRUE(home.showsSetup());
+  EXPECT_TRUE(completionShown());
+  EXPECT_EQ(home.field()->text(), "5") << "the target outlives the session";
+
+  home.click("startButton");
+  EXPECT_FALSE(home.showsSetup());
+  home.click("stopControl");
+  EXPECT_EQ(home.frame.timer->state().status, TimerStatus::initial);
+  EXPECT_TRUE(home.showsSetup());
+  EXPECT_FALSE(completionShown());
+}
+
+TEST(ActiveSessionContent, CaptionCountsPhasesOfTheirOwnKind) {
+  const SessionPhase F{SessionPhaseType::focus, 25};
+  const SessionPhase B{SessionPhaseType::breakTime, 5};
+  struct Case {
+    PhaseList phases;
+    std::int64_t index;
+    const char* label;
+  };
+  const Case cases[] = {
+      {{F}, 0, "Focus period"},
+      {{F, B, F}, 0, "Focus period (1 of 2)"},
+      {{F, B, F}, 1, "Break period"},
+      {{F, B, F}, 2, "Focus period (2 of 2)"},
+      {{F, B, F, B, F}, 3, "Break (2 of 2)"},
+      {{F, B, F, B, F}, 1, "Break (1 of 2)"},
+      {{F, B, F, B}, 4, "Focus period (2 of 2)"},  // past the end: no current phase reads as focus
+  };
+  for (const auto& c : cases) {
+    const TimerState state{TimerStatus::running, c.phases, c.index, 10, 60, std::nullopt};
+    EXPECT_EQ(ActiveSessionContent::phaseLabel(state).toStdString(), c.label) << c.index;
+  }
+}
+
+TEST(ActiveSessionContent, RingSizeFollowsTheSlotAndTheWindow) {
+  struct Case {
+    double slot, windowHeight, diameter;
+  };
+  const Case cases[] = {{604, 800, 400}, {604, 1'000, 422.8}, {100, 800, 110}, {2'000, 2'000, 520}, {0, 0, 110}};
+  for (const auto& c : cases) {
+    EXPECT_DOUBLE_EQ(ActiveSessionContent::ringDiameter(c.slot, c.windowHeight), c.diameter) << c.slot;
+  }
+
+  Home home(QSize(1'000, 800));
+  home.click("startButton");
+  EXPECT_EQ(home.find("homeContent")->width(), 700);
+  EXPECT_DOUBLE_EQ(home.find<CircularProgressTimer>("circularProgressTimer")->ringSize(), 400);
+  EXPECT_EQ(home.find("phaseCaption")->property("text").toString(), "FOCUS PERIOD");
+
+  Home narrow(QSize(599, 800));
+  EXPECT_EQ(narrow.find("homeContent")->width(), 460);
+  Home exact(QSize(600, 800));
+  EXPECT_EQ(exact.find("homeContent")->width(), 600);
+}
+
+}  // namespace
+}  // namespace kestrow
