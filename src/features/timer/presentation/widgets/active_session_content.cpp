@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 #include "features/timer/presentation/bloc/timer_bloc.h"
 #include "features/timer/presentation/widgets/circular_progress_timer.h"
@@ -30,7 +31,7 @@ void setTextColour(QWidget* widget, const QColor& colour) {
 
 ActiveSessionContent::ActiveSessionContent(const TimerState& state, QWidget* parent)
     : QWidget(parent), _state(state), _card(new platform::Card(this)), _caption(new QLabel(_card)),
-      _ring(new CircularProgressTimer(_card)), _statusLine(new QLabel(_card)),
+      _ringSlot(new QWidget(_card)), _ring(new CircularProgressTimer(_card)), _statusLine(new QLabel(_card)),
       _controls(new TimerControls(
           state.status, [this] { _send(0); }, [this] { _send(1); }, [this] { _send(2); }, _card)) {
   setObjectName("activePanel");
@@ -52,7 +53,10 @@ ActiveSessionContent::ActiveSessionContent(const TimerState& state, QWidget* par
   auto* column = new QVBoxLayout(_card);
   column->setContentsMargins(sideInset, topInset, sideInset, bottomInset);
   column->setSpacing(8);
-  column->addWidget(_ring, 0, Qt::AlignHCenter);
+  _ringSlot->setObjectName("ringSlot");
+  column->addWidget(_ringSlot, 0, Qt::AlignHCenter);
+  _ringSlot->installEventFilter(this);
+  _ring->lower();
   _statusLine->setObjectName("statusLine");
   _statusLine->setAlignment(Qt::AlignCenter);
   _statusLine->setFont(theme.text.bodyMedium.font());
@@ -102,8 +106,16 @@ void ActiveSessionContent::_applyState() {
   _controls->setStatus(_state.status);
   const double slot = std::max(0, _card->width() - 2 * sideInset);
   const double windowHeight = window() != nullptr ? window()->height() : 0;
-  _ring->setInputs(_state.remainingSeconds, _state.currentPhaseTotalSeconds, _state.currentPhaseType(),
-                   ringDiameter(slot, windowHeight));
+  const double diameter = ringDiameter(slot, windowHeight);
+  const int side = static_cast<int>(std::ceil(diameter));
+  if (_ringSlot->width() != side) _ringSlot->setFixedSize(side, side);
+  _ring->setInputs(_state.remainingSeconds, _state.currentPhaseTotalSeconds, _state.currentPhaseType(), diameter);
+  _placeRing();
+}
+
+void ActiveSessionContent::_placeRing() {
+  const QSize size = _ring->sizeHint();
+  _ring->setGeometry(QRect(QPoint(0, 0), size).translated(_ringSlot->geometry().center() - QRect(QPoint(0, 0), size).center()));
 }
 
 void ActiveSessionContent::_send(int which) {
@@ -139,6 +151,7 @@ void ActiveSessionContent::showEvent(QShowEvent* event) {
 
 bool ActiveSessionContent::eventFilter(QObject* watched, QEvent* event) {
   if (watched == _watchedWindow && event->type() == QEvent::Resize) _applyState();
+  if (watched == _ringSlot && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) _placeRing();
   return QWidget::eventFilter(watched, event);
 }
 

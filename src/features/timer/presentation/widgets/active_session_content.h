@@ -39,11 +39,15 @@ class ActiveSessionContent final : public QWidget {
 
  private:
   void _applyState();
+  void _placeRing();
   void _send(int which);
 
   TimerState _state;
   platform::Card* _card;
   QLabel* _caption;
+  // The ring takes exactly its diameter in the layout (the slot); its glow spills beyond that, so
+  // the ring widget itself floats over the slot, beneath the other contents of the card.
+  QWidget* _ringSlot;
   CircularProgressTimer* _ring;
   QLabel* _statusLine;
   TimerControls* _controls;

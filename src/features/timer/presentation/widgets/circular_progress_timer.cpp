@@ -87,7 +87,7 @@ void drawFocusFrame(QPainter& painter, const QRectF& box, const QColor& colour) 
 CircularProgressTimer::CircularProgressTimer(QWidget* parent) : QWidget(parent) {
   setObjectName("circularProgressTimer");
   setAttribute(Qt::WA_TranslucentBackground);
-  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   _pulseClock.start();
   _pulseTimer.setInterval(glowFrameMilliseconds);
   _pulseTimer.setTimerType(Qt::CoarseTimer);
@@ -106,11 +106,8 @@ void CircularProgressTimer::setInputs(std::int64_t remainingSeconds, std::int64_
   _size = size;
   _face = QPixmap();
   if (resized) {
-    // The glow's room is wanted, not required: a narrow slot may clip the glow at the sides but
-    // never the ring.
     const int side = static_cast<int>(std::ceil(_size)) + 2 * glowMargin();
-    setMinimumSize(static_cast<int>(std::ceil(_size)), side);
-    setMaximumSize(QWIDGETSIZE_MAX, side);
+    resize(side, side);
     updateGeometry();
   }
   update();

@@ -19,7 +19,8 @@ namespace kestrow {
 // The ring, texts and badge are drawn once per change of the inputs into a cached picture; the
 // pulse only redraws the pre-blurred glow beneath it at a low frame rate, so a running session
 // costs next to nothing. The glow needs room beyond the ring: the widget is `glowMargin()` larger
-// than `size` on every side, with the ring centred in it.
+// than `size` on every side, with the ring centred in it, so a layout should give the ring a slot
+// of `size` and let this widget float over it.
 class CircularProgressTimer final : public QWidget {
   Q_OBJECT
 

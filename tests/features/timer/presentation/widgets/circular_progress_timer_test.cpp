@@ -99,8 +99,7 @@ TEST(CircularProgressTimer, ColoursTheRingAndGlowByPhaseAndPulsesBetweenItsOpaci
   EXPECT_EQ(timer.ringPainter().trackColor, track);
   timer.setInputs(300, 300, SessionPhaseType::completed, 200);
   EXPECT_EQ(timer.ringPainter().activeColor, focus) << "anything but a break is drawn in the focus colour";
-  EXPECT_EQ(timer.sizeHint(), QSize(200 + 2 * timer.glowMargin(), 200 + 2 * timer.glowMargin()));
-  EXPECT_EQ(timer.minimumWidth(), 200) << "a narrow slot may clip the glow, never the ring";
+  EXPECT_EQ(timer.size(), QSize(200 + 2 * timer.glowMargin(), 200 + 2 * timer.glowMargin()));
 
   EXPECT_GE(timer.glowOpacity(), 0.08);
   EXPECT_LE(timer.glowOpacity(), 0.15);
