@@ -18,7 +18,9 @@ constexpr int titlePadding = 16;
 }  // namespace
 
 AppBar::AppBar(const QString& title, QWidget* parent)
-    : QWidget(parent), _back(new IconButton(QStringLiteral("arrow_back"), tr("Back"), this)), _trailing(nullptr) {
+    : QWidget(parent),
+      _back(new IconButton(QStringLiteral("arrow_back"), tr("Back"), this)),
+      _trailing(nullptr) {
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   _back->setObjectName(QStringLiteral("backButton"));
   _back->hide();
@@ -60,10 +62,13 @@ int AppBar::_titleStart() const {
 
 QSize AppBar::sizeHint() const {
   const QFontMetrics metrics(_titleStyle().font());
-  return {_titleStart() + metrics.horizontalAdvance(_title) + titlePadding + _trailing->sizeHint().width(), barHeight};
+  return {_titleStart() + metrics.horizontalAdvance(_title) + titlePadding + _trailing->sizeHint().width(),
+          barHeight};
 }
 
-QSize AppBar::minimumSizeHint() const { return {_titleStart() + _trailing->minimumSize().width(), barHeight}; }
+QSize AppBar::minimumSizeHint() const {
+  return {_titleStart() + _trailing->minimumSize().width(), barHeight};
+}
 
 void AppBar::showEvent(QShowEvent* event) {
   // The page is usually built before it joins the navigator, so the navigator is looked up only
@@ -94,7 +99,7 @@ void AppBar::paintEvent(QPaintEvent*) {
   painter.setFont(style.font());
   painter.setPen(style.colour);
   const int end = _trailing->geometry().isValid() && _trailing->count() > 0 ? _trailing->geometry().left()
-                                                                             : width() - titlePadding;
+                                                                            : width() - titlePadding;
   const QRect area(_titleStart(), 0, std::max(0, end - _titleStart()), height());
   painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
                    QFontMetrics(painter.font()).elidedText(_title, Qt::ElideRight, area.width()));

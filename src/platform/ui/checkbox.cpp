@@ -75,7 +75,8 @@ void Checkbox::paintEvent(QPaintEvent*) {
   const QColor stateColour = on ? fillColour() : toQColor(colours.onSurface);
   material::paintStateLayer(painter, material::pill(targetArea), stateColour, stateOpacity());
 
-  const QColor disabled = material::withOpacity(toQColor(colours.onSurface), material::disabledContentOpacity);
+  const QColor disabled =
+      material::withOpacity(toQColor(colours.onSurface), material::disabledContentOpacity);
   if (on) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(enabled ? fillColour() : disabled);
@@ -86,8 +87,8 @@ void Checkbox::paintEvent(QPaintEvent*) {
     mark.lineTo(boxArea.topLeft() + QPointF(7.5, 13));
     mark.lineTo(boxArea.topLeft() + QPointF(14, 5.5));
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(enabled ? checkColour() : toQColor(colours.surface), checkWidth, Qt::SolidLine, Qt::SquareCap,
-                        Qt::MiterJoin));
+    painter.setPen(QPen(enabled ? checkColour() : toQColor(colours.surface), checkWidth, Qt::SolidLine,
+                        Qt::SquareCap, Qt::MiterJoin));
     painter.drawPath(mark);
   } else {
     const qreal inset = borderWidth / 2;
@@ -100,16 +101,19 @@ void Checkbox::paintEvent(QPaintEvent*) {
     const qreal offset = 2 + material::focusRingWidth / 2;
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(toQColor(colours.secondary), material::focusRingWidth));
-    painter.drawPath(material::roundedRect(boxArea.adjusted(-offset, -offset, offset, offset), boxRadius + offset));
+    painter.drawPath(
+        material::roundedRect(boxArea.adjusted(-offset, -offset, offset, offset), boxRadius + offset));
   }
 
   if (!text().isEmpty()) {
     const TextStyle style = _labelStyle();
     painter.setFont(style.font());
     painter.setPen(enabled ? style.colour : disabled);
-    const QRectF labelArea(targetArea.right() + labelGap, 0, width() - targetArea.right() - labelGap, height());
-    painter.drawText(labelArea, Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetrics(painter.font()).elidedText(text(), Qt::ElideRight, qRound(labelArea.width())));
+    const QRectF labelArea(targetArea.right() + labelGap, 0, width() - targetArea.right() - labelGap,
+                           height());
+    painter.drawText(
+        labelArea, Qt::AlignLeft | Qt::AlignVCenter,
+        QFontMetrics(painter.font()).elidedText(text(), Qt::ElideRight, qRound(labelArea.width())));
   }
 }
 

@@ -54,7 +54,7 @@ void CircularProgressIndicator::showEvent(QShowEvent* event) {
 }
 
 void CircularProgressIndicator::hideEvent(QHideEvent* event) {
-  _spin->pause();
+  if (_spin->state() == QAbstractAnimation::Running) _spin->pause();
   QWidget::hideEvent(event);
 }
 

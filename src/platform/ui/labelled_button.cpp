@@ -1,8 +1,8 @@
 #include "platform/ui/labelled_button.h"
 
 #include <QFontMetricsF>
-#include <QtMath>
 #include <QPainter>
+#include <QtMath>
 
 #include "platform/ui/material_paint.h"
 #include "platform/ui/theme.h"
@@ -78,18 +78,20 @@ void LabelledButton::paintEvent(QPaintEvent*) {
   const qreal available = std::max(0, width() - leftPadding - sidePadding - iconRoom);
   // Elided only when it really does not fit: eliding compares laid-out widths, which can exceed
   // the measured advance by a fraction of a pixel.
-  const QString shown =
-      metrics.horizontalAdvance(text()) <= available + 1 ? text() : metrics.elidedText(text(), Qt::ElideRight, available);
+  const QString shown = metrics.horizontalAdvance(text()) <= available + 1
+                            ? text()
+                            : metrics.elidedText(text(), Qt::ElideRight, available);
   const qreal contentWidth = iconRoom + metrics.horizontalAdvance(shown);
   qreal x = std::max<qreal>(leftPadding, (width() - contentWidth) / 2.0);
   if (!_iconName.isEmpty()) {
-    material::paintIcon(painter, QRectF(x, area.center().y() - iconPixels / 2.0, iconPixels, iconPixels), _iconName,
-                        iconPixels, content);
+    material::paintIcon(painter, QRectF(x, area.center().y() - iconPixels / 2.0, iconPixels, iconPixels),
+                        _iconName, iconPixels, content);
     x += iconRoom;
   }
   painter.setFont(font);
   painter.setPen(content);
-  painter.drawText(QRectF(x, area.top(), available + 1, area.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
+  painter.drawText(QRectF(x, area.top(), available + 1, area.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   shown);
 }
 
 }  // namespace kestrow::platform

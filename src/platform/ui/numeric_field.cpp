@@ -49,7 +49,7 @@ void NumericField::_applyTheme() {
   themed.setColor(QPalette::Base, Qt::transparent);
   themed.setColor(QPalette::Text, toQColor(colours.onSurface));
   themed.setColor(QPalette::Disabled, QPalette::Text,
-                    material::withOpacity(toQColor(colours.onSurface), material::disabledContentOpacity));
+                  material::withOpacity(toQColor(colours.onSurface), material::disabledContentOpacity));
   themed.setColor(QPalette::PlaceholderText, toQColor(colours.onSurfaceVariant));
   themed.setColor(QPalette::Highlight, toQColor(colours.primary));
   themed.setColor(QPalette::HighlightedText, toQColor(colours.onPrimary));

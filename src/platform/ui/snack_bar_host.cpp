@@ -14,7 +14,8 @@ SnackBarHost* installedOn(const QWidget* widget) {
 
 }  // namespace
 
-SnackBarHost::SnackBarHost(QWidget* content) : QObject(content), _content(content), _bar(new SnackBar(content)) {
+SnackBarHost::SnackBarHost(QWidget* content)
+    : QObject(content), _content(content), _bar(new SnackBar(content)) {
   setObjectName(QStringLiteral("snackBarHost"));
   _bar->hide();
   _timeout.setSingleShot(true);

@@ -47,8 +47,6 @@ QRectF Switch::_track() const {
   return {(width() - trackWidth) / 2.0, (height() - trackHeight) / 2.0, trackWidth, trackHeight};
 }
 
-bool Switch::hitButton(const QPoint& pos) const { return rect().contains(pos); }
-
 void Switch::paintEvent(QPaintEvent*) {
   const ColourScheme& colours = Theme::current().colours;
   const auto role = [](std::uint32_t argb, qreal opacity = 1.0) {
@@ -65,7 +63,8 @@ void Switch::paintEvent(QPaintEvent*) {
 
   // Track: primary when on; a dark container with an outline when off. The colours cross-fade as the
   // thumb slides, so the change reads as one motion.
-  QColor onTrack = enabled ? role(colours.primary) : role(colours.onSurface, material::disabledContainerOpacity);
+  QColor onTrack =
+      enabled ? role(colours.primary) : role(colours.onSurface, material::disabledContainerOpacity);
   QColor offTrack = enabled ? role(colours.surfaceContainerHighest)
                             : role(colours.surfaceContainerHighest, material::disabledContainerOpacity);
   const qreal p = _position;
@@ -79,7 +78,8 @@ void Switch::paintEvent(QPaintEvent*) {
   painter.setBrush(mix(offTrack, onTrack));
   painter.drawPath(trackShape);
   if (p < 1) {
-    const QColor outline = enabled ? role(colours.outline) : role(colours.onSurface, material::disabledContainerOpacity);
+    const QColor outline =
+        enabled ? role(colours.outline) : role(colours.onSurface, material::disabledContainerOpacity);
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(material::withOpacity(outline, 1 - p), outlineWidth));
     const qreal inset = outlineWidth / 2;
@@ -93,8 +93,8 @@ void Switch::paintEvent(QPaintEvent*) {
 
   const QRectF layer(centre - QPointF(stateLayerDiameter / 2, stateLayerDiameter / 2),
                      QSizeF(stateLayerDiameter, stateLayerDiameter));
-  material::paintStateLayer(painter, material::pill(layer), on ? role(colours.primary) : role(colours.onSurface),
-                            stateOpacity());
+  material::paintStateLayer(painter, material::pill(layer),
+                            on ? role(colours.primary) : role(colours.onSurface), stateOpacity());
 
   QColor thumb;
   if (!enabled) {

@@ -32,7 +32,6 @@ class Switch final : public ButtonBase {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  bool hitButton(const QPoint& pos) const override;
 
  private:
   void _slideTo(bool checked);

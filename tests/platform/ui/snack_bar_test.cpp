@@ -80,8 +80,8 @@ TEST_F(SnackBarTest, SitsCentredAtTheBottomAndFollowsTheContentsSize) {
   for (const QSize size : {QSize(800, 600), QSize(420, 300)}) {
     SCOPED_TRACE(size.width());
     content.resize(size);
-    const QRect container = host->snackBar()->geometry().adjusted(SnackBar::shadowMargin, SnackBar::shadowMargin,
-                                                                  -SnackBar::shadowMargin, -SnackBar::shadowMargin);
+    const QRect container = host->snackBar()->geometry().adjusted(
+        SnackBar::shadowMargin, SnackBar::shadowMargin, -SnackBar::shadowMargin, -SnackBar::shadowMargin);
     EXPECT_EQ(container.bottom() + 1, size.height() - SnackBarHost::bottomMargin);
     EXPECT_NEAR(container.center().x(), size.width() / 2, 1);
     EXPECT_LE(container.width(), size.width());

@@ -39,8 +39,8 @@ QColor over(QColor top, QColor bottom) {
       close(actual.blue(), expected.blue()) && close(actual.alpha(), expected.alpha())) {
     return ::testing::AssertionSuccess();
   }
-  return ::testing::AssertionFailure() << "got " << actual.name(QColor::HexArgb).toStdString() << ", expected "
-                                       << expected.name(QColor::HexArgb).toStdString();
+  return ::testing::AssertionFailure() << "got " << actual.name(QColor::HexArgb).toStdString()
+                                       << ", expected " << expected.name(QColor::HexArgb).toStdString();
 }
 
 }  // namespace kestrow::platform

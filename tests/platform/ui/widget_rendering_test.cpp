@@ -71,8 +71,13 @@ TEST_F(WidgetRenderingTest, WidgetsPaintWithTheThemesColours) {
        }),
        {12, 20},
        [](const Theme&) { return faded(material::disabledContainerOpacity); }},
-      {"outlined outline", make<OutlinedButton>(labelled("Stop session")), {-60, 0}, colours(&ColourScheme::outline)},
-      {"outlined inside", make<OutlinedButton>(labelled("Stop session")), {12, 20},
+      {"outlined outline",
+       make<OutlinedButton>(labelled("Stop session")),
+       {-60, 0},
+       colours(&ColourScheme::outline)},
+      {"outlined inside",
+       make<OutlinedButton>(labelled("Stop session")),
+       {12, 20},
        [](const Theme& theme) { return theme.scaffoldBackground; }},
       {"outlined disabled",
        make<OutlinedButton>([](OutlinedButton& b) {
@@ -84,29 +89,43 @@ TEST_F(WidgetRenderingTest, WidgetsPaintWithTheThemesColours) {
       // Switch: 10 pixels in is track, beside the thumb at either end.
       {"switch off track", make<Switch>(), {10, 20}, colours(&ColourScheme::surfaceContainerHighest)},
       {"switch off thumb", make<Switch>(), {20, 20}, colours(&ColourScheme::outline)},
-      {"switch on track", make<Switch>([](Switch& s) { s.setChecked(true); }), {10, 20},
+      {"switch on track",
+       make<Switch>([](Switch& s) { s.setChecked(true); }),
+       {10, 20},
        colours(&ColourScheme::primary)},
-      {"switch on thumb", make<Switch>([](Switch& s) { s.setChecked(true); }), {40, 20},
+      {"switch on thumb",
+       make<Switch>([](Switch& s) { s.setChecked(true); }),
+       {40, 20},
        colours(&ColourScheme::onPrimary)},
-      {"switch on disabled", make<Switch>([](Switch& s) {
+      {"switch on disabled",
+       make<Switch>([](Switch& s) {
          s.setChecked(true);
          s.setEnabled(false);
        }),
-       {10, 20}, [](const Theme&) { return faded(material::disabledContainerOpacity); }},
+       {10, 20},
+       [](const Theme&) { return faded(material::disabledContainerOpacity); }},
       // Checkbox: the box spans 11 to 29; (14, 26) is inside it, clear of the check mark.
-      {"checkbox checked", make<Checkbox>([](Checkbox& c) {
+      {"checkbox checked",
+       make<Checkbox>([](Checkbox& c) {
          c.setFillColour(QColor(focusBlue));
          c.setChecked(true);
        }),
-       {14, 26}, fixed(QColor(focusBlue))},
+       {14, 26},
+       fixed(QColor(focusBlue))},
       {"checkbox unchecked border", make<Checkbox>(), {12, 20}, colours(&ColourScheme::onSurfaceVariant)},
-      {"checkbox unchecked inside", make<Checkbox>(), {14, 26},
+      {"checkbox unchecked inside",
+       make<Checkbox>(),
+       {14, 26},
        [](const Theme& theme) { return theme.scaffoldBackground; }},
       {"card", make<Card>(), {30, 30}, [](const Theme& theme) { return theme.cardColour; }},
-      {"card with a colour", make<Card>([](Card& c) { c.setColour(QColor(0xFF25262B)); }), {30, 30},
+      {"card with a colour",
+       make<Card>([](Card& c) { c.setColour(QColor(0xFF25262B)); }),
+       {30, 30},
        fixed(QColor(0xFF25262B))},
-      {"snack bar", make<SnackBar>([](SnackBar& s) { s.setText("Settings saved."); }),
-       {SnackBar::shadowMargin + 4, SnackBar::shadowMargin + 4}, colours(&ColourScheme::inverseSurface)},
+      {"snack bar",
+       make<SnackBar>([](SnackBar& s) { s.setText("Settings saved."); }),
+       {SnackBar::shadowMargin + 4, SnackBar::shadowMargin + 4},
+       colours(&ColourScheme::inverseSurface)},
       {"numeric field outline", make<NumericField>(), {-30, 0}, colours(&ColourScheme::outline)},
       // At rest the arc starts at 12 o'clock and runs clockwise.
       {"progress indicator", make<CircularProgressIndicator>(), {25, 2}, colours(&ColourScheme::primary)},
