@@ -1,26 +1,231 @@
 #include "features/settings/presentation/pages/settings_page.h"
 
 #include <QLabel>
-#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedLayout>
 #include <QVBoxLayout>
 
-#include "platform/ui/navigator.h"
+#include <algorithm>
+#include <chrono>
+
+#include "features/settings/presentation/bloc/settings_bloc.h"
+#include "features/settings/presentation/widgets/duration_picker.h"
+#include "features/settings/presentation/widgets/settings_toggle_switch.h"
+#include "platform/ui/app_bar.h"
+#include "platform/ui/card.h"
+#include "platform/ui/circular_progress_indicator.h"
+#include "platform/ui/filled_button.h"
+#include "platform/ui/scope.h"
+#include "platform/ui/snack_bar_host.h"
+#include "platform/ui/theme.h"
 
 namespace kestrow {
+namespace {
 
-SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent) {
+using namespace std::chrono_literals;
+
+// Holds the form card centred horizontally, as tall as it is, and at most maximumFormWidth wide
+// with the margin included. It asks for the card's own minimum height, so a short window scrolls
+// the card instead of squeezing it.
+class FormColumn final : public QWidget {
+ public:
+  explicit FormColumn(QWidget* parent = nullptr) : QWidget(parent) {}
+
+  void setCard(QWidget* card) {
+    _card = card;
+    card->setParent(this);
+    _place();
+  }
+
+  QSize minimumSizeHint() const override {
+    if (_card == nullptr) return {};
+    const QSize card = _card->minimumSizeHint();
+    return {card.width() + 2 * SettingsPage::formMargin, card.height() + 2 * SettingsPage::formMargin};
+  }
+  QSize sizeHint() const override { return minimumSizeHint(); }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    _place();
+  }
+
+ private:
+  void _place() {
+    if (_card == nullptr) return;
+    const int slot = std::min(width(), SettingsPage::maximumFormWidth);
+    const int left = (width() - slot) / 2 + SettingsPage::formMargin;
+    _card->setGeometry(left, SettingsPage::formMargin, std::max(0, slot - 2 * SettingsPage::formMargin),
+                       std::max(0, height() - 2 * SettingsPage::formMargin));
+  }
+
+  QWidget* _card = nullptr;
+};
+
+}  // namespace
+
+SettingsPage::SettingsPage(QWidget* parent)
+    : QWidget(parent), _appBar(new platform::AppBar(QStringLiteral("Settings"), this)) {
   setObjectName("settingsPage");
-  auto* layout = new QVBoxLayout(this);
-  auto* back = new QPushButton("Back", this);
-  back->setObjectName("backButton");
-  auto* title = new QLabel("Settings", this);
-  title->setObjectName("settingsTitle");
-  layout->addWidget(back, 0, Qt::AlignLeft);
-  layout->addWidget(title, 0, Qt::AlignCenter);
-  layout->addStretch();
-  connect(back, &QPushButton::clicked, this, [this] {
-    if (auto* navigator = platform::Navigator::of(this)) navigator->pop();
-  });
+  const auto& theme = platform::Theme::current();
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  _appBar->setObjectName("settingsAppBar");
+  column->addWidget(_appBar);
+  auto* body = new QWidget(this);
+  body->setObjectName("settingsBody");
+  column->addWidget(body, 1);
+  _body = new QStackedLayout(body);
+
+  // Loading: the indicator in the centre of the body.
+  _loading = new QWidget(body);
+  _loading->setObjectName("settingsLoading");
+  auto* loadingLayout = new QVBoxLayout(_loading);
+  auto* indicator = new platform::CircularProgressIndicator(_loading);
+  indicator->setObjectName("settingsProgress");
+  indicator->setAccessibleName(QStringLiteral("Loading settings"));
+  loadingLayout->addWidget(indicator, 0, Qt::AlignCenter);
+  _body->addWidget(_loading);
+
+  // Error: the message alone, as plain text: it may quote whatever the stored entry held, and
+  // nothing of that may be read as markup.
+  _errorText = new QLabel(body);
+  _errorText->setObjectName("settingsError");
+  _errorText->setTextFormat(Qt::PlainText);
+  _errorText->setAlignment(Qt::AlignCenter);
+  _errorText->setWordWrap(true);
+  _errorText->setContentsMargins(formMargin, formMargin, formMargin, formMargin);
+  DurationPicker::applyTextStyle(_errorText, theme.text.bodyLarge);
+  _body->addWidget(_errorText);
+
+  // Loaded: the form card.
+  _formScroll = new QScrollArea(body);
+  _formScroll->setObjectName("settingsFormScroll");
+  _formScroll->setWidgetResizable(true);
+  _formScroll->setFrameShape(QFrame::NoFrame);
+  _formScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  _formScroll->viewport()->setAutoFillBackground(false);
+  // The keyboard goes from the back control straight to the form's controls.
+  _formScroll->setFocusPolicy(Qt::NoFocus);
+  auto* formColumn = new FormColumn;
+  formColumn->setAutoFillBackground(false);
+  auto* card = new platform::Card;
+  card->setObjectName("settingsForm");
+  auto* items = new QVBoxLayout(card);
+  items->setContentsMargins(24, 24, 24, 24);
+  items->setSpacing(0);
+
+  auto* heading = new QLabel(QStringLiteral("Session setup"), card);
+  heading->setObjectName("settingsHeading");
+  DurationPicker::applyTextStyle(heading, theme.text.headlineSmall);
+  items->addWidget(heading);
+  items->addSpacing(8);
+  auto* description = new QLabel(QStringLiteral("Configure your focus and break durations.\n"
+                                                "The timer chunks your total target time using these values."),
+                                 card);
+  description->setObjectName("settingsDescription");
+  description->setTextFormat(Qt::PlainText);
+  DurationPicker::applyTextStyle(description, theme.text.bodyMedium);
+  items->addWidget(description);
+  items->addSpacing(24);
+
+  _focusPicker = new DurationPicker(QStringLiteral("Focus duration"), AppSettings().focusDurationMinutes(),
+                                    minFocusMinutes, maxFocusMinutes,
+                                    [this](std::int64_t minutes) { _edit({.focusDurationMinutes = minutes}); }, card);
+  _focusPicker->setObjectName("focusDurationPicker");
+  items->addWidget(_focusPicker);
+  items->addSpacing(12);
+  _breakPicker = new DurationPicker(QStringLiteral("Break duration"), AppSettings().breakDurationMinutes(),
+                                    minBreakMinutes, maxBreakMinutes,
+                                    [this](std::int64_t minutes) { _edit({.breakDurationMinutes = minutes}); }, card);
+  _breakPicker->setObjectName("breakDurationPicker");
+  items->addWidget(_breakPicker);
+  items->addSpacing(12);
+  _soundSwitch = new SettingsToggleSwitch(QStringLiteral("Enable sound"),
+                                          QStringLiteral("Play a subtle chime when phases switch."),
+                                          AppSettings().soundEnabled(),
+                                          [this](bool enabled) { _edit({.soundEnabled = enabled}); }, card);
+  _soundSwitch->setObjectName("soundSwitch");
+  items->addWidget(_soundSwitch);
+  items->addSpacing(12);
+  _notificationsSwitch = new SettingsToggleSwitch(
+      QStringLiteral("Enable notifications"), QStringLiteral("Show macOS notifications on phase transitions."),
+      AppSettings().notificationsEnabled(), [this](bool enabled) { _edit({.notificationsEnabled = enabled}); }, card);
+  _notificationsSwitch->setObjectName("notificationsSwitch");
+  items->addWidget(_notificationsSwitch);
+  items->addStretch(1);
+  items->addSpacing(24);
+
+  auto* save = new platform::FilledButton(QStringLiteral("Save changes"), QString(), card);
+  save->setObjectName("saveButton");
+  items->addWidget(save, 0, Qt::AlignRight);
+  connect(save, &QAbstractButton::clicked, this, &SettingsPage::_saveSettings);
+
+  formColumn->setCard(card);
+  _formScroll->setWidget(formColumn);
+  _body->addWidget(_formScroll);
+  _body->setCurrentWidget(_loading);
+}
+
+SettingsPage::~SettingsPage() = default;
+
+void SettingsPage::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  _attach();
+}
+
+void SettingsPage::_attach() {
+  // The state machine is found through the frame, which this page is only part of once shown.
+  if (_settings) return;
+  _settings = platform::findInScope<SettingsBloc>(this);
+  _subscription = _settings->subscribe([this](const SettingsState&) { _rebuild(); });
+  _rebuild();
+}
+
+void SettingsPage::_rebuild() {
+  const SettingsState& state = _settings->state();
+  if (const auto* error = std::get_if<SettingsError>(&state)) {
+    _errorText->setText(QString::fromStdString(error->message));
+    _body->setCurrentWidget(_errorText);
+  } else if (const auto* loaded = std::get_if<SettingsLoaded>(&state); loaded && loaded->settings) {
+    _syncDraftIfNeeded(*loaded->settings);
+    _showDraft();
+    _body->setCurrentWidget(_formScroll);
+  } else {
+    _body->setCurrentWidget(_loading);
+  }
+}
+
+void SettingsPage::_syncDraftIfNeeded(const AppSettings& settings) {
+  if (_hasSyncedDraft) return;
+  // A plain record of the loaded values: the draft is the user's, not the stored form.
+  _draft = settings.copyWith({});
+  _hasSyncedDraft = true;
+}
+
+void SettingsPage::_edit(const AppSettings::Changes& changes) {
+  if (!_draft) return;
+  _draft = _draft->copyWith(changes);
+  _showDraft();
+}
+
+void SettingsPage::_showDraft() {
+  if (!_draft) return;
+  _focusPicker->setValue(_draft->focusDurationMinutes());
+  _breakPicker->setValue(_draft->breakDurationMinutes());
+  _soundSwitch->setValue(_draft->soundEnabled());
+  _notificationsSwitch->setValue(_draft->notificationsEnabled());
+}
+
+void SettingsPage::_saveSettings() {
+  if (!_draft || !_settings) return;
+  // Sent without waiting: the outcome arrives as the next settings state. The confirmation says
+  // only that the save was asked for; a failure replaces the form by its message.
+  _settings->add(SettingsUpdated{*_draft});
+  platform::showSnackBar(this, QStringLiteral("Settings saved."), 4s);
 }
 
 }  // namespace kestrow

@@ -2,14 +2,75 @@
 
 #include <QWidget>
 
+#include <memory>
+#include <optional>
+
+#include "features/settings/domain/entities/app_settings.h"
+#include "platform/state/subscription.h"
+
+class QLabel;
+class QScrollArea;
+class QStackedLayout;
+
 namespace kestrow {
 
-// The settings page: the two durations and the two switches, saved on request.
+class DurationPicker;
+class SettingsBloc;
+class SettingsToggleSwitch;
+
+namespace platform {
+class AppBar;
+class CircularProgressIndicator;
+}  // namespace platform
+
+// The settings page: the focus and break durations and the sound and notification switches,
+// edited as a draft and sent to the settings state machine as a whole on "Save changes".
+//
+// The body follows the settings state: a progress indicator while loading, the error message when
+// the settings cannot be had, and the form once they are loaded. The draft is taken from the first
+// loaded state this page sees and is its own from then on: later states (a save's outcome among
+// them) do not overwrite edits. Leaving the page drops the draft; a new page starts again from the
+// current state.
 class SettingsPage final : public QWidget {
   Q_OBJECT
 
  public:
+  // The form card and its margin together are never wider than this.
+  static constexpr int maximumFormWidth = 620;
+  static constexpr int formMargin = 24;
+  static constexpr std::int64_t minFocusMinutes = 5;
+  static constexpr std::int64_t maxFocusMinutes = 120;
+  static constexpr std::int64_t minBreakMinutes = 0;
+  static constexpr std::int64_t maxBreakMinutes = 60;
+
   explicit SettingsPage(QWidget* parent = nullptr);
+  ~SettingsPage() override;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void _attach();
+  void _rebuild();
+  void _syncDraftIfNeeded(const AppSettings& settings);
+  void _edit(const AppSettings::Changes& changes);
+  void _showDraft();
+  void _saveSettings();
+
+  std::optional<AppSettings> _draft;
+  bool _hasSyncedDraft = false;
+  std::shared_ptr<SettingsBloc> _settings;
+  platform::Subscription _subscription;
+
+  platform::AppBar* _appBar;
+  QStackedLayout* _body;
+  QWidget* _loading;
+  QLabel* _errorText;
+  QScrollArea* _formScroll;
+  DurationPicker* _focusPicker;
+  DurationPicker* _breakPicker;
+  SettingsToggleSwitch* _soundSwitch;
+  SettingsToggleSwitch* _notificationsSwitch;
 };
 
 }  // namespace kestrow

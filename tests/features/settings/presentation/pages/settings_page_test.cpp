@@ -1,0 +1,311 @@
+#include "features/settings/presentation/pages/settings_page.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <limits>
+#include <memory>
+
+#include "app/app.h"
+#include "features/settings/presentation/widgets/duration_picker.h"
+#include "features/settings/presentation/widgets/settings_toggle_switch.h"
+#include "features/timer/presentation/pages/focus_home_page.h"
+#include "platform/ui/navigator.h"
+#include "platform/ui/snack_bar_host.h"
+#include "support/frame_fixture.h"
+
+namespace kestrow {
+namespace {
+
+using testing::FakeTime;
+
+constexpr const char* savedMessage = "Settings saved.";
+
+// The whole frame over in-memory preferences, with the settings page opened from the home page.
+struct Frame {
+  testing::FrameFixture frame;
+  std::unique_ptr<QWidget> root;
+  platform::Navigator* navigator = nullptr;
+  int publications = 0;
+  platform::Subscription counting;
+
+  // `stored` is the entry's text, or none; `load` asks for the settings as start-up does.
+  explicit Frame(const char* stored = nullptr, bool load = true) {
+    if (stored != nullptr) {
+      frame.preferences->entries.insert_or_assign("app_settings", platform::StoredValue::text(stored));
+    }
+    root.reset(KestrowApp(frame.timer, frame.settings).build());
+    root->resize(980, 660);
+    root->show();
+    navigator = root->findChild<platform::Navigator*>("navigator");
+    if (load) frame.settings->add(SettingsRequested{});
+    FakeTime::settle();
+    counting = frame.settings->subscribe([this](const SettingsState&) { ++publications; });
+  }
+
+  SettingsPage* open() {
+    QTest::mouseClick(navigator->currentPage()->findChild<QAbstractButton*>("openSettingsButton"), Qt::LeftButton);
+    FakeTime::settle();
+    return page();
+  }
+  SettingsPage* page() const { return dynamic_cast<SettingsPage*>(navigator->currentPage()); }
+
+  template <typename T = QWidget>
+  T* find(const char* name) const {
+    auto* found = page()->findChild<T*>(name);
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+  }
+  QAbstractButton* button(const char* row, const char* name) const {
+    return find(row)->findChild<QAbstractButton*>(name);
+  }
+  void click(QAbstractButton* button) {
+    QTest::mouseClick(button, Qt::LeftButton);
+    FakeTime::settle();
+  }
+  void click(const char* row, const char* name) { click(button(row, name)); }
+  void save() { click(find<QAbstractButton>("saveButton")); }
+  void back() { click(page()->findChild<QAbstractButton*>("backButton")); }
+
+  QString shown(const char* picker) const { return find(picker)->findChild<QLabel*>("pickerValue")->text(); }
+  bool switchedOn(const char* row) const { return button(row, "toggleSwitch")->isChecked(); }
+  bool formShown() const { return find("settingsForm")->isVisible(); }
+  bool loadingShown() const { return find("settingsProgress")->isVisible(); }
+  QString errorShown() const {
+    auto* error = find<QLabel>("settingsError");
+    return error->isVisible() ? error->text() : QString();
+  }
+  platform::SnackBarHost* snackBar() const { return platform::SnackBarHost::of(page()); }
+};
+
+TEST(SettingsPage, ShowsProgressWhileLoadingThenTheLoadedValues) {
+  Frame app(R"({"focusDurationMinutes":40,"breakDurationMinutes":10,"soundEnabled":false})", /*load=*/false);
+  app.open();
+  EXPECT_TRUE(app.loadingShown());
+  EXPECT_FALSE(app.formShown());
+  EXPECT_EQ(app.errorShown(), "");
+
+  app.frame.settings->add(SettingsRequested{});
+  FakeTime::settle();
+  EXPECT_FALSE(app.loadingShown());
+  EXPECT_TRUE(app.formShown());
+  EXPECT_EQ(app.shown("focusDurationPicker"), "40 min");
+  EXPECT_EQ(app.shown("breakDurationPicker"), "10 min");
+  EXPECT_FALSE(app.switchedOn("soundSwitch"));
+  EXPECT_TRUE(app.switchedOn("notificationsSwitch"));
+  EXPECT_EQ(app.find<QLabel>("settingsHeading")->text(), "Session setup");
+  EXPECT_EQ(app.find<QLabel>("settingsDescription")->text(),
+            "Configure your focus and break durations.\nThe timer chunks your total target time using these values.");
+  EXPECT_EQ(app.find<QAbstractButton>("saveButton")->text(), "Save changes");
+}
+
+TEST(SettingsPage, AnUnreadableEntryShowsItsMessageAloneAsPlainText) {
+  Frame app(R"(<b>not json</b>)");
+  app.open();
+  const auto* error = std::get_if<SettingsError>(&app.frame.settings->state());
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(app.errorShown().toStdString(), error->message);
+  EXPECT_TRUE(app.errorShown().startsWith("Unable to read settings: "));
+  EXPECT_EQ(app.find<QLabel>("settingsError")->textFormat(), Qt::PlainText);
+  EXPECT_FALSE(app.formShown());
+  EXPECT_FALSE(app.loadingShown());
+}
+
+TEST(SettingsPage, FormFitsItsWidthLimitAndKeepsTheSaveButtonAtTheBottomRight) {
+  Frame app;
+  app.open();
+  auto* card = app.find("settingsForm");
+  auto* save = app.find("saveButton");
+  EXPECT_EQ(card->width() + 2 * SettingsPage::formMargin, SettingsPage::maximumFormWidth);
+  const QPoint cardCentre = card->mapTo(app.root.get(), card->rect().center());
+  EXPECT_NEAR(cardCentre.x(), app.root->width() / 2, 1);
+  const QRect saveInCard(save->mapTo(card, QPoint(0, 0)), save->size());
+  EXPECT_EQ(card->width() - saveInCard.right() - 1, 24) << "flush with the card's right padding";
+  EXPECT_EQ(card->height() - saveInCard.bottom() - 1, 24) << "flush with the card's bottom padding";
+  for (const char* row : {"focusDurationPicker", "breakDurationPicker", "soundSwitch", "notificationsSwitch"}) {
+    EXPECT_EQ(app.find(row)->width(), card->width() - 48) << row << " fills the card's width";
+  }
+}
+
+TEST(SettingsPage, PickersStepWithinTheirBoundsAndStepStoredValuesBackTowardsThem) {
+  struct Case {
+    const char* name;
+    const char* stored;
+    const char* picker;
+    const char* press;  // pressed once, when enabled
+    const char* before;
+    bool minusEnabled, plusEnabled;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"focus at 5", R"({"focusDurationMinutes":5})", "focusDurationPicker", "plusButton", "5 min", false, true, "6 min"},
+      {"focus at 120", R"({"focusDurationMinutes":120})", "focusDurationPicker", "minusButton", "120 min", true, false,
+       "119 min"},
+      {"focus stored as 200", R"({"focusDurationMinutes":200})", "focusDurationPicker", "minusButton", "200 min", true,
+       false, "199 min"},
+      {"break at 0", R"({"breakDurationMinutes":0})", "breakDurationPicker", "plusButton", "0 min", false, true, "1 min"},
+      {"break at 60", R"({"breakDurationMinutes":60})", "breakDurationPicker", "minusButton", "60 min", true, false,
+       "59 min"},
+      {"break stored as -3", R"({"breakDurationMinutes":-3})", "breakDurationPicker", "plusButton", "-3 min", false,
+       true, "-2 min"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Frame app(c.stored);
+    app.open();
+    EXPECT_EQ(app.shown(c.picker), c.before);
+    EXPECT_EQ(app.button(c.picker, "minusButton")->isEnabled(), c.minusEnabled);
+    EXPECT_EQ(app.button(c.picker, "plusButton")->isEnabled(), c.plusEnabled);
+    // A disabled button does nothing.
+    app.click(c.picker, c.minusEnabled ? "plusButton" : "minusButton");
+    EXPECT_EQ(app.shown(c.picker), c.before);
+    app.click(c.picker, c.press);
+    EXPECT_EQ(app.shown(c.picker), c.after);
+  }
+
+  // Stepping onto a bound disables the button that would pass it; every step is one minute.
+  Frame app(R"({"focusDurationMinutes":7})");
+  app.open();
+  app.click("focusDurationPicker", "minusButton");
+  EXPECT_TRUE(app.button("focusDurationPicker", "minusButton")->isEnabled());
+  app.click("focusDurationPicker", "minusButton");
+  EXPECT_EQ(app.shown("focusDurationPicker"), "5 min");
+  EXPECT_FALSE(app.button("focusDurationPicker", "minusButton")->isEnabled());
+}
+
+TEST(SettingsPage, SaveSendsTheWholeDraftAndConfirmsAtOnce) {
+  Frame app;
+  app.open();
+  for (int press = 0; press < 5; ++press) app.click("focusDurationPicker", "plusButton");
+  app.click("breakDurationPicker", "minusButton");
+  app.click("soundSwitch", "toggleSwitch");
+  app.click("notificationsSwitch", "toggleSwitch");
+  EXPECT_FALSE(app.switchedOn("soundSwitch"));
+  EXPECT_TRUE(app.frame.preferences->writes.empty()) << "edits stay in the draft until saved";
+
+  // Held at the store, the save has not finished, yet the confirmation is already up.
+  testing::Gate gate;
+  app.frame.preferences->holdWritesAt = &gate;
+  app.save();
+  EXPECT_TRUE(app.snackBar()->isShowing());
+  EXPECT_EQ(app.snackBar()->message(), savedMessage);
+  gate.open();
+  FakeTime::settle();
+
+  ASSERT_EQ(app.frame.preferences->writes.size(), 1u);
+  EXPECT_EQ(app.frame.preferences->writes[0],
+            R"({"focusDurationMinutes":30,"breakDurationMinutes":4,"soundEnabled":false,"notificationsEnabled":false})");
+  const auto* loaded = std::get_if<SettingsLoaded>(&app.frame.settings->state());
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->settings->focusDurationMinutes(), 30);
+  EXPECT_EQ(app.shown("focusDurationPicker"), "30 min") << "the page keeps showing the saved draft";
+}
+
+TEST(SettingsPage, TheDraftIsNotReplacedByLaterStates) {
+  Frame app;
+  app.open();
+  app.click("focusDurationPicker", "plusButton");
+
+  // Someone else's save: a new loaded state with other values reaches the open page.
+  app.frame.settings->add(SettingsUpdated{AppSettings({.focusDurationMinutes = 90, .soundEnabled = false})});
+  FakeTime::settle();
+  ASSERT_EQ(std::get<SettingsLoaded>(app.frame.settings->state()).settings->focusDurationMinutes(), 90);
+  EXPECT_EQ(app.shown("focusDurationPicker"), "26 min");
+  EXPECT_TRUE(app.switchedOn("soundSwitch"));
+
+  app.save();
+  EXPECT_EQ(std::get<SettingsLoaded>(app.frame.settings->state()).settings->fields().focusDurationMinutes, 26);
+  EXPECT_TRUE(std::get<SettingsLoaded>(app.frame.settings->state()).settings->soundEnabled());
+}
+
+TEST(SettingsPage, EditsDroppedByTheBackControlAndTheNextPageStartsFromTheStoredValues) {
+  Frame app(R"({"focusDurationMinutes":45})");
+  const SettingsState before = app.frame.settings->state();
+  app.open();
+  app.click("focusDurationPicker", "plusButton");
+  app.click("soundSwitch", "toggleSwitch");
+  app.back();
+  ASSERT_NE(dynamic_cast<FocusHomePage*>(app.navigator->currentPage()), nullptr);
+  EXPECT_EQ(app.frame.settings->state(), before);
+  EXPECT_TRUE(app.frame.preferences->writes.empty());
+  EXPECT_EQ(app.publications, 0);
+
+  app.open();
+  EXPECT_EQ(app.shown("focusDurationPicker"), "45 min");
+  EXPECT_TRUE(app.switchedOn("soundSwitch"));
+}
+
+TEST(SettingsPage, SavingWithoutEditsSendsTheLoadedSettingsBackAndChangesNoState) {
+  Frame app(R"({"focusDurationMinutes":50,"breakDurationMinutes":10})");
+  const auto before = std::get<SettingsLoaded>(app.frame.settings->state()).settings;
+  app.open();
+  app.save();
+  ASSERT_EQ(app.frame.preferences->writes.size(), 1u);
+  EXPECT_EQ(app.frame.preferences->writes[0],
+            R"({"focusDurationMinutes":50,"breakDurationMinutes":10,"soundEnabled":true,"notificationsEnabled":true})");
+  EXPECT_EQ(app.publications, 0) << "an equal loaded state is dropped";
+  EXPECT_EQ(std::get<SettingsLoaded>(app.frame.settings->state()).settings, before);
+  EXPECT_EQ(app.snackBar()->message(), savedMessage);
+}
+
+TEST(SettingsPage, EveryPressSendsAnUpdateAndShowsTheConfirmation) {
+  Frame app;
+  app.open();
+  QSignalSpy hidden(app.snackBar(), &platform::SnackBarHost::messageHidden);
+  app.save();
+  ASSERT_EQ(app.snackBar()->message(), savedMessage);
+  app.snackBar()->hideMessage();
+  ASSERT_FALSE(app.snackBar()->isShowing());
+  app.click("focusDurationPicker", "plusButton");
+  app.save();
+  EXPECT_EQ(app.snackBar()->message(), savedMessage);
+  EXPECT_EQ(hidden.count(), 1);
+  EXPECT_EQ(app.frame.preferences->writes.size(), 2u);
+}
+
+TEST(SettingsPage, AFailedSaveReplacesTheFormByTheErrorForTheRestOfTheRun) {
+  Frame app;
+  app.open();
+  app.frame.preferences->failWrites = true;
+  app.click("focusDurationPicker", "plusButton");
+  app.save();
+  const QString message = "Unable to persist settings: CacheException: Failed to persist settings";
+  EXPECT_EQ(app.snackBar()->message(), savedMessage) << "the confirmation does not wait for the outcome";
+  EXPECT_EQ(app.errorShown(), message);
+  EXPECT_FALSE(app.formShown());
+
+  app.back();
+  app.open();
+  EXPECT_EQ(app.errorShown(), message);
+  EXPECT_FALSE(app.formShown());
+}
+
+TEST(SettingsRowControls, ShowOnlyWhatTheirOwnerGivesThem) {
+  std::vector<std::int64_t> asked;
+  DurationPicker picker("Focus duration", 25, 5, 120, [&](std::int64_t value) { asked.push_back(value); });
+  picker.show();
+  QTest::mouseClick(picker.findChild<QAbstractButton*>("plusButton"), Qt::LeftButton);
+  QTest::mouseClick(picker.findChild<QAbstractButton*>("minusButton"), Qt::LeftButton);
+  EXPECT_EQ(asked, (std::vector<std::int64_t>{26, 24}));
+  EXPECT_EQ(picker.findChild<QLabel*>("pickerValue")->text(), "25 min") << "until the owner gives a new value";
+  picker.setValue(std::numeric_limits<std::int64_t>::max());
+  EXPECT_FALSE(picker.findChild<QAbstractButton*>("plusButton")->isEnabled());
+
+  std::vector<bool> toggled;
+  SettingsToggleSwitch row("Enable sound", "Play a subtle chime when phases switch.", true,
+                           [&](bool value) { toggled.push_back(value); });
+  row.show();
+  auto* control = row.findChild<QAbstractButton*>("toggleSwitch");
+  QTest::mouseClick(control, Qt::LeftButton);
+  EXPECT_EQ(toggled, std::vector<bool>{false});
+  EXPECT_TRUE(control->isChecked()) << "the owner kept the value, so the switch shows it";
+  row.setValue(false);
+  EXPECT_FALSE(control->isChecked());
+}
+
+}  // namespace
+}  // namespace kestrow
