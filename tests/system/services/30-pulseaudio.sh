@@ -1,8 +1,10 @@
 # Sourced by test.sh: a private PulseAudio server whose only sink is a null sink, "test_sink", for the
 # sound tests to play into and record from (its monitor is "test_sink.monitor"). Everything it
-# writes (socket, cookie, pid file) stays in its own temporary directory, and nothing of the user's
+# writes (socket, cookie, pid file, log) stays in the build directory, and nothing of the user's
 # own sound server is touched. Exports PULSE_SERVER for the tests and KESTROW_TEST_PULSE_SINK.
-pulse_dir="$(mktemp -d "${TMPDIR:-/tmp}/kestrow-pulse.XXXXXX")"
+pulse_dir="${build:-$root/build}/test-services/pulseaudio"
+rm -rf "$pulse_dir"
+mkdir -p "$pulse_dir"
 mkdir -m 700 "$pulse_dir/runtime" "$pulse_dir/config"
 # Started in the foreground of a background job, so that $! is the daemon itself. It gets a session
 # bus address that leads nowhere: on the user's own bus it would find the names of the user's sound
