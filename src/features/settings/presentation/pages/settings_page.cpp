@@ -172,6 +172,8 @@ SettingsPage::SettingsPage(QWidget* parent)
 
 SettingsPage::~SettingsPage() = default;
 
+QString SettingsPage::savedConfirmation() { return QStringLiteral("Settings saved."); }
+
 void SettingsPage::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   _attach();
@@ -190,6 +192,7 @@ void SettingsPage::_rebuild() {
   if (const auto* error = std::get_if<SettingsError>(&state)) {
     _errorText->setText(QString::fromStdString(error->message));
     _body->setCurrentWidget(_errorText);
+    _withdrawConfirmation();
   } else if (const auto* loaded = std::get_if<SettingsLoaded>(&state); loaded && loaded->settings) {
     _syncDraftIfNeeded(*loaded->settings);
     _showDraft();
@@ -222,10 +225,20 @@ void SettingsPage::_showDraft() {
 
 void SettingsPage::_saveSettings() {
   if (!_draft || !_settings) return;
-  // Sent without waiting: the outcome arrives as the next settings state. The confirmation says
-  // only that the save was asked for; a failure replaces the form by its message.
+  // Sent without waiting: the outcome arrives as the next settings state, and a failure replaces
+  // the form by its message.
   _settings->add(SettingsUpdated{*_draft});
-  platform::showSnackBar(this, QStringLiteral("Settings saved."), 4s);
+  platform::showSnackBar(this, savedConfirmation(), 4s);
+  _confirmedSave = true;
+}
+
+void SettingsPage::_withdrawConfirmation() {
+  // The confirmation goes up before the outcome is known. When the save fails it must not stay
+  // on screen claiming success beside the error that replaced the form.
+  if (!_confirmedSave) return;
+  _confirmedSave = false;
+  auto* host = platform::SnackBarHost::of(this);
+  if (host->message() == savedConfirmation()) host->hideMessage();
 }
 
 }  // namespace kestrow

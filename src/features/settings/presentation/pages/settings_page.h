@@ -31,6 +31,9 @@ class CircularProgressIndicator;
 // loaded state this page sees and is its own from then on: later states (a save's outcome among
 // them) do not overwrite edits. Leaving the page drops the draft; a new page starts again from the
 // current state.
+//
+// "Settings saved." is shown at once on every press, before the outcome is known; should the save
+// fail, the confirmation is taken down as the error replaces the form.
 class SettingsPage final : public QWidget {
   Q_OBJECT
 
@@ -46,6 +49,9 @@ class SettingsPage final : public QWidget {
   explicit SettingsPage(QWidget* parent = nullptr);
   ~SettingsPage() override;
 
+  // Shown for 4 seconds at the bottom of the window on every press of "Save changes".
+  static QString savedConfirmation();
+
  protected:
   void showEvent(QShowEvent* event) override;
 
@@ -56,9 +62,12 @@ class SettingsPage final : public QWidget {
   void _edit(const AppSettings::Changes& changes);
   void _showDraft();
   void _saveSettings();
+  void _withdrawConfirmation();
 
   std::optional<AppSettings> _draft;
   bool _hasSyncedDraft = false;
+  // Whether this page's confirmation may still be on screen.
+  bool _confirmedSave = false;
   std::shared_ptr<SettingsBloc> _settings;
   platform::Subscription _subscription;
 

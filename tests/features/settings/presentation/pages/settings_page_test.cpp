@@ -271,12 +271,18 @@ TEST(SettingsPage, AFailedSaveReplacesTheFormByTheErrorForTheRestOfTheRun) {
   Frame app;
   app.open();
   app.frame.preferences->failWrites = true;
+  testing::Gate gate;
+  app.frame.preferences->holdWritesAt = &gate;
   app.click("focusDurationPicker", "plusButton");
   app.save();
-  const QString message = "Unable to persist settings: CacheException: Failed to persist settings";
   EXPECT_EQ(app.snackBar()->message(), savedMessage) << "the confirmation does not wait for the outcome";
+  EXPECT_TRUE(app.formShown());
+  gate.open();
+  FakeTime::settle();
+  const QString message = "Unable to persist settings: CacheException: Failed to persist settings";
   EXPECT_EQ(app.errorShown(), message);
   EXPECT_FALSE(app.formShown());
+  EXPECT_FALSE(app.snackBar()->isShowing()) << "a failed save is not left reported as saved";
 
   app.back();
   app.open();
