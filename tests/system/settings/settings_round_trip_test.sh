@@ -10,7 +10,7 @@
 #
 # The window opens 980 x 660 and every position below is relative to its top-left corner, taken from
 # the layout at that size: home content 700 wide and centred, its "more" button at the end of the
-# top row; settings card 572 wide and centred below the 64-pixel title bar, one row per control.
+# top row; settings card 588 wide and centred below the 64-pixel title bar, one row per control.
 # Pages are told apart by colours the program fixes: the card 0xFF2D2E32, the ring's unfilled
 # segments 0xFF33353A, the start button 0xFF53B5EA.
 set -euo pipefail
@@ -41,14 +41,14 @@ fail() {
 # Where things are, relative to the window.
 more_button=(796 68)
 back_button=(28 60)
-focus_plus=(723 272)
-sound_switch=(710 412)
-save_button=(683 592)
+focus_plus=(731 258)
+sound_switch=(718 382)
+save_button=(691 600)
 start_button=(490 474)
 stop_button=(576 550)
-focus_value_region="64x26+634+260"
-sound_switch_region="56x32+682+396"
-notifications_switch_region="56x32+682+473"
+focus_value_region="76x24+636+246"
+sound_switch_region="56x32+690+366"
+notifications_switch_region="56x32+690+435"
 body_region="980x500+0+150"
 
 # Leftover notifications of earlier tests would cover the top right of the window.

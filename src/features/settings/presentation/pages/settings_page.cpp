@@ -25,6 +25,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Gaps chosen so the whole card fits the body of the smallest window (880 x 600) without scrolling.
+constexpr int rowGap = 8;
+
 // Holds the form card centred horizontally, as tall as it is, and at most maximumFormWidth wide
 // with the margin included. It asks for the card's own minimum height, so a short window scrolls
 // the card instead of squeezing it.
@@ -130,34 +133,34 @@ SettingsPage::SettingsPage(QWidget* parent)
   description->setTextFormat(Qt::PlainText);
   DurationPicker::applyTextStyle(description, theme.text.bodyMedium);
   items->addWidget(description);
-  items->addSpacing(24);
+  items->addSpacing(20);
 
   _focusPicker = new DurationPicker(QStringLiteral("Focus duration"), AppSettings().focusDurationMinutes(),
                                     minFocusMinutes, maxFocusMinutes,
                                     [this](std::int64_t minutes) { _edit({.focusDurationMinutes = minutes}); }, card);
   _focusPicker->setObjectName("focusDurationPicker");
   items->addWidget(_focusPicker);
-  items->addSpacing(12);
+  items->addSpacing(rowGap);
   _breakPicker = new DurationPicker(QStringLiteral("Break duration"), AppSettings().breakDurationMinutes(),
                                     minBreakMinutes, maxBreakMinutes,
                                     [this](std::int64_t minutes) { _edit({.breakDurationMinutes = minutes}); }, card);
   _breakPicker->setObjectName("breakDurationPicker");
   items->addWidget(_breakPicker);
-  items->addSpacing(12);
+  items->addSpacing(rowGap);
   _soundSwitch = new SettingsToggleSwitch(QStringLiteral("Enable sound"),
                                           QStringLiteral("Play a subtle chime when phases switch."),
                                           AppSettings().soundEnabled(),
                                           [this](bool enabled) { _edit({.soundEnabled = enabled}); }, card);
   _soundSwitch->setObjectName("soundSwitch");
   items->addWidget(_soundSwitch);
-  items->addSpacing(12);
+  items->addSpacing(rowGap);
   _notificationsSwitch = new SettingsToggleSwitch(
       QStringLiteral("Enable notifications"), QStringLiteral("Show macOS notifications on phase transitions."),
       AppSettings().notificationsEnabled(), [this](bool enabled) { _edit({.notificationsEnabled = enabled}); }, card);
   _notificationsSwitch->setObjectName("notificationsSwitch");
   items->addWidget(_notificationsSwitch);
   items->addStretch(1);
-  items->addSpacing(24);
+  items->addSpacing(16);
 
   auto* save = new platform::FilledButton(QStringLiteral("Save changes"), QString(), card);
   save->setObjectName("saveButton");

@@ -40,7 +40,7 @@ class SettingsPage final : public QWidget {
  public:
   // The form card and its margin together are never wider than this.
   static constexpr int maximumFormWidth = 620;
-  static constexpr int formMargin = 24;
+  static constexpr int formMargin = 16;
   static constexpr std::int64_t minFocusMinutes = 5;
   static constexpr std::int64_t maxFocusMinutes = 120;
   static constexpr std::int64_t minBreakMinutes = 0;

@@ -20,7 +20,7 @@ DurationPicker::DurationPicker(const QString& label, std::int64_t value, std::in
   auto* box = makeRowBox(this);
   outer->addWidget(box);
   auto* row = new QHBoxLayout(box);
-  row->setContentsMargins(16, 8, 8, 8);
+  row->setContentsMargins(16, 6, 8, 6);
   row->setSpacing(4);
 
   auto* title = new QLabel(label, box);

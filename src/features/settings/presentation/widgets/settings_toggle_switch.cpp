@@ -20,7 +20,7 @@ SettingsToggleSwitch::SettingsToggleSwitch(const QString& label, const QString& 
   auto* box = DurationPicker::makeRowBox(this);
   outer->addWidget(box);
   auto* row = new QHBoxLayout(box);
-  row->setContentsMargins(16, 10, 12, 10);
+  row->setContentsMargins(16, 8, 12, 8);
   row->setSpacing(12);
 
   auto* texts = new QVBoxLayout;

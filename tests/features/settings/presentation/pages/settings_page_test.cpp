@@ -4,6 +4,8 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -129,6 +131,13 @@ TEST(SettingsPage, FormFitsItsWidthLimitAndKeepsTheSaveButtonAtTheBottomRight) {
   for (const char* row : {"focusDurationPicker", "breakDurationPicker", "soundSwitch", "notificationsSwitch"}) {
     EXPECT_EQ(app.find(row)->width(), card->width() - 48) << row << " fills the card's width";
   }
+
+  // The smallest window still holds the whole card, with nothing to scroll.
+  app.root->resize(880, 600);
+  FakeTime::settle();
+  auto* scroll = app.find<QScrollArea>("settingsFormScroll");
+  EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+  EXPECT_EQ(card->height() + 2 * SettingsPage::formMargin, scroll->viewport()->height());
 }
 
 TEST(SettingsPage, PickersStepWithinTheirBoundsAndStepStoredValuesBackTowardsThem) {
