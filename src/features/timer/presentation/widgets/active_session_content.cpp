@@ -99,10 +99,16 @@ double ActiveSessionContent::ringDiameter(double slotWidth, double windowHeight)
 }
 
 void ActiveSessionContent::_applyState() {
-  _caption->setText(phaseLabel(_state).toUpper());
-  _caption->adjustSize();
-  _statusLine->setText(_state.status == TimerStatus::paused ? QStringLiteral("Paused")
-                                                            : QStringLiteral("Focus session active"));
+  // A running session rebuilds this panel every second; only what changed is touched, so only the
+  // ring repaints.
+  const QString caption = phaseLabel(_state).toUpper();
+  if (_caption->text() != caption) {
+    _caption->setText(caption);
+    _caption->adjustSize();
+  }
+  const QString status = _state.status == TimerStatus::paused ? QStringLiteral("Paused")
+                                                              : QStringLiteral("Focus session active");
+  if (_statusLine->text() != status) _statusLine->setText(status);
   _controls->setStatus(_state.status);
   const double slot = std::max(0, _card->width() - 2 * sideInset);
   const double windowHeight = window() != nullptr ? window()->height() : 0;

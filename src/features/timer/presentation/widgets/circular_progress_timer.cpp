@@ -89,9 +89,14 @@ CircularProgressTimer::CircularProgressTimer(QWidget* parent) : QWidget(parent) 
   setAttribute(Qt::WA_TranslucentBackground);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   _pulseClock.start();
-  _pulseTimer.setInterval(glowFrameMilliseconds);
-  _pulseTimer.setTimerType(Qt::CoarseTimer);
-  connect(&_pulseTimer, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+  // The glow is redrawn only when the eye could see a difference: when its 8-bit level changes,
+  // about nine times a second, and never in between.
+  _pulseTimer.setSingleShot(true);
+  _pulseTimer.setTimerType(Qt::PreciseTimer);
+  connect(&_pulseTimer, &QTimer::timeout, this, [this] {
+    update();
+    _scheduleGlow();
+  });
 }
 
 void CircularProgressTimer::setInputs(std::int64_t remainingSeconds, std::int64_t totalSeconds,
@@ -145,9 +150,24 @@ QSize CircularProgressTimer::sizeHint() const {
   return {side, side};
 }
 
+int CircularProgressTimer::millisecondsToNextGlowChange() const {
+  const auto now = _pulseClock.elapsed();
+  const int level = glowLevel(glowOpacity());
+  for (int step = glowStepMilliseconds; step <= 2 * pulseMilliseconds; step += glowStepMilliseconds) {
+    const double t = static_cast<double>((now + step) % (2 * pulseMilliseconds)) / pulseMilliseconds;
+    const double value = t <= 1.0 ? t : 2.0 - t;
+    if (glowLevel(0.08 + 0.07 * value) != level) return step;
+  }
+  return 2 * pulseMilliseconds;
+}
+
+void CircularProgressTimer::_scheduleGlow() {
+  if (isVisible()) _pulseTimer.start(millisecondsToNextGlowChange());
+}
+
 void CircularProgressTimer::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  _pulseTimer.start();
+  _scheduleGlow();
 }
 
 void CircularProgressTimer::hideEvent(QHideEvent* event) {

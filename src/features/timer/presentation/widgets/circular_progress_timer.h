@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cmath>
 #include <cstdint>
 
 #include "features/timer/domain/entities/session_phase.h"
@@ -30,8 +31,8 @@ class CircularProgressTimer final : public QWidget {
   static constexpr QRgb trackColour = 0xFF33353A;
   // The pulse rises over 2 s and falls over the next 2 s.
   static constexpr int pulseMilliseconds = 2000;
-  // The glow's opacity moves by 0.07 in 2 s: ten steps a second are smooth to the eye.
-  static constexpr int glowFrameMilliseconds = 100;
+  // How finely the next visible change of the glow is looked for.
+  static constexpr int glowStepMilliseconds = 10;
 
   explicit CircularProgressTimer(QWidget* parent = nullptr);
 
@@ -53,6 +54,10 @@ class CircularProgressTimer final : public QWidget {
   // The glow's opacity now: 0.08 to 0.15.
   double glowOpacity() const { return 0.08 + 0.07 * pulseValue(); }
   bool pulsing() const { return _pulseTimer.isActive(); }
+  // The glow's strength as the screen shows it: its opacity in 8-bit steps.
+  static int glowLevel(double opacity) { return static_cast<int>(std::lround(opacity * 255)); }
+  // Milliseconds from now until the glow's 8-bit level next changes.
+  int millisecondsToNextGlowChange() const;
 
   QSize sizeHint() const override;
 
@@ -63,6 +68,7 @@ class CircularProgressTimer final : public QWidget {
 
  private:
   void _renderFace();
+  void _scheduleGlow();
   void _renderGlow();
 
   std::int64_t _remainingSeconds = 0;

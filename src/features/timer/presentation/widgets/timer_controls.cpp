@@ -41,6 +41,8 @@ TimerControls::TimerControls(TimerStatus status, std::function<void()> onPause, 
 }
 
 void TimerControls::setStatus(TimerStatus status) {
+  // Called on every tick of a running session; the buttons repaint only when their face changes.
+  if (status == _status && !_primary->label().isEmpty()) return;
   _status = status;
   const bool paused = status == TimerStatus::paused;
   _primary->setLabel(paused ? QStringLiteral("Resume session") : QStringLiteral("Pause session"));

@@ -101,6 +101,10 @@ TEST(CircularProgressTimer, ColoursTheRingAndGlowByPhaseAndPulsesBetweenItsOpaci
   EXPECT_EQ(timer.ringPainter().activeColor, focus) << "anything but a break is drawn in the focus colour";
   EXPECT_EQ(timer.size(), QSize(200 + 2 * timer.glowMargin(), 200 + 2 * timer.glowMargin()));
 
+  // The glow is redrawn about as often as its 8-bit level changes: 18 levels each way in 2 s.
+  const int wait = timer.millisecondsToNextGlowChange();
+  EXPECT_GT(wait, 0);
+  EXPECT_LE(wait, 2 * CircularProgressTimer::pulseMilliseconds / 17 + CircularProgressTimer::glowStepMilliseconds);
   EXPECT_GE(timer.glowOpacity(), 0.08);
   EXPECT_LE(timer.glowOpacity(), 0.15);
   EXPECT_FALSE(timer.pulsing()) << "nothing animates while hidden";
