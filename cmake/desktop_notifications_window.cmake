@@ -53,7 +53,7 @@ if(KESTROW_BUILD_TESTS)
   set_target_properties(notifications_system_tests PROPERTIES AUTOMOC ON)
   target_link_libraries(notifications_system_tests PRIVATE kestrow_test_support)
   add_test(NAME system.notifications COMMAND notifications_system_tests)
-  set_tests_properties(system.notifications PROPERTIES LABELS system TIMEOUT 120)
+  set_tests_properties(system.notifications PROPERTIES LABELS system TIMEOUT 120 RESOURCE_LOCK kestrow_test_dunst)
 endif()
 
 # System tests: the main window on Xvfb, on one screen and on the second of two monitors.

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <QDBusConnection>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTest>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/services/audio_service.h"
+#include "core/services/notification_service.h"
+#include "features/timer/presentation/bloc/timer_bloc.h"
+#include "platform/audio/qt_audio_player.h"
+#include "platform/notifications/dbus_notification_server.h"
+#include "platform/notifications/freedesktop_notification_facility.h"
+#include "platform/time/timers.h"
+#include "support/await_task.h"
+#include "support/fake_time.h"
+#include "system/audio/sink_recorder.h"
+
+// A whole session on the real desktop components: the notifications go to dunst on the test's
+// private session bus, the bell plays into the PulseAudio null sink, and only the session's own
+// clock is virtual, so a two-minute session takes seconds.
+namespace kestrow {
+namespace {
+
+using namespace std::chrono_literals;
+
+QString testBus() {
+  const QString address = qEnvironmentVariable("KESTROW_TEST_DBUS_ADDRESS");
+  if (address.isEmpty()) ADD_FAILURE() << "KESTROW_TEST_DBUS_ADDRESS is not set: run the system tests through ./test.sh";
+  return address;
+}
+
+QString dunstctl(const QStringList& arguments) {
+  QProcess process;
+  auto environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), testBus());
+  process.setProcessEnvironment(environment);
+  process.start(QStringLiteral("dunstctl"), arguments);
+  EXPECT_TRUE(process.waitForFinished(10000) && process.exitCode() == 0)
+      << "dunstctl " << arguments.join(' ').toStdString();
+  return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+QString latestInHistory() {
+  const auto history = QJsonDocument::fromJson(dunstctl({QStringLiteral("history")}).toUtf8());
+  const auto entries = history.object().value("data").toArray().at(0).toArray();
+  return entries.isEmpty() ? QString() : entries.at(0).toObject().value("summary").toObject().value("data").toString();
+}
+
+// Passes everything to the real facility and keeps the titles, in the order they were posted.
+class TitleRecorder final : public platform::NotificationFacility {
+ public:
+  explicit TitleRecorder(std::shared_ptr<platform::NotificationFacility> real) : _real(std::move(real)) {}
+  std::vector<std::string> titles;
+
+  QCoro::Task<std::optional<bool>> initialize(platform::NotificationSettings settings, ResponseCallback onResponse) override {
+    return _real->initialize(std::move(settings), std::move(onResponse));
+  }
+  QCoro::Task<std::optional<bool>> requestPermissions(platform::NotificationPermissions permissions) override {
+    return _real->requestPermissions(permissions);
+  }
+  QCoro::Task<> show(int id, std::string title, std::string body, std::string payload,
+                     platform::NotificationDetails details) override {
+    titles.push_back(title);
+    return _real->show(id, std::move(title), std::move(body), std::move(payload), std::move(details));
+  }
+
+ private:
+  std::shared_ptr<platform::NotificationFacility> _real;
+};
+
+TEST(TimerSessionOnTheDesktop, NotificationsInOrderAndStopAlarmSilencesTheBell) {
+  dunstctl({QStringLiteral("close-all")});
+  testing::SinkRecorder sink;
+
+  QDBusConnection connection = QDBusConnection::connectToBus(testBus(), QStringLiteral("kestrow-timer-test"));
+  ASSERT_TRUE(connection.isConnected());
+  auto facility = std::make_shared<TitleRecorder>(std::make_shared<platform::FreedesktopNotificationFacility>(
+      std::make_unique<platform::DBusNotificationServer>(connection)));
+  auto notifications = std::make_shared<NotificationService>(facility);
+  testing::awaitTask(notifications->initialize());
+  auto audio = std::make_shared<AudioService>(std::make_shared<platform::QtAudioPlayer>(),
+                                              std::make_shared<platform::QtTimers>());
+  auto time = std::make_shared<testing::FakeTime>();
+  time->setTimerLatency(1ms);
+  TimerBloc bloc(std::make_shared<CalculateChunksUseCase>(), std::make_shared<ManageTimerUseCase>(), notifications,
+                 audio, time, time);
+
+  bloc.add(TimerStarted{2, AppSettings({.focusDurationMinutes = 1, .breakDurationMinutes = 1})});
+  testing::FakeTime::settle();
+  ASSERT_EQ(bloc.state().phases.size(), 2);
+
+  // The focus minute runs out: the bell rings and the break is announced, then started.
+  time->advance(60s + 1ms);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return facility->titles.size() == 2; }, 10000));
+  EXPECT_EQ(bloc.state().currentPhaseIndex, 1);
+  EXPECT_GT(sink.record(500ms).rms, 0.01) << "the bell rings";
+
+  // "Stop alarm" on the notification on screen silences it.
+  dunstctl({QStringLiteral("context")});
+  testing::runEventLoop(400ms);
+  EXPECT_LT(sink.record(500ms).rms, 0.001) << "the bell was silenced";
+
+  // The break runs out: the session completes with its own notification.
+  time->advance(60s);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return facility->titles.size() == 3; }, 10000));
+  EXPECT_EQ(bloc.state().status, TimerStatus::completed);
+  EXPECT_EQ(facility->titles, (std::vector<std::string>{"Break time", "Break started", "Focus session complete"}));
+  dunstctl({QStringLiteral("close-all")});
+  EXPECT_TRUE(QTest::qWaitFor([] { return latestInHistory() == QStringLiteral("Focus session complete"); }, 5000))
+      << "the server showed the completion last";
+  testing::awaitTask(audio->stopSound());
+}
+
+}  // namespace
+}  // namespace kestrow
