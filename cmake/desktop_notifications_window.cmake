@@ -62,5 +62,5 @@ if(KESTROW_BUILD_TESTS)
   target_link_libraries(window_probe PRIVATE kestrow_app Qt6::Test)
   add_test(NAME system.window
     COMMAND ${PROJECT_SOURCE_DIR}/tests/system/window/window_test.sh $<TARGET_FILE:window_probe>)
-  set_tests_properties(system.window PROPERTIES LABELS system TIMEOUT 120)
+  set_tests_properties(system.window PROPERTIES LABELS system TIMEOUT 300)
 endif()

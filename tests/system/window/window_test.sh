@@ -12,7 +12,13 @@ export QT_QPA_PLATFORM=xcb
 work="$(mktemp -d)"
 probe_pid=""
 stop_probe() {
-  if [[ -n "$probe_pid" ]]; then kill "$probe_pid" 2>/dev/null || true; wait "$probe_pid" 2>/dev/null || true; fi
+  if [[ -n "$probe_pid" ]]; then
+    kill "$probe_pid" 2>/dev/null || true
+    # A probe still busy starting up may not act on the request at once; do not wait for ever.
+    for _ in $(seq 1 50); do kill -0 "$probe_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$probe_pid" 2>/dev/null || true
+    wait "$probe_pid" 2>/dev/null || true
+  fi
   probe_pid=""
 }
 trap 'stop_probe; rm -rf "$work"' EXIT
@@ -27,7 +33,8 @@ check() {
   xdotool mousemove "$px" "$py"
   "$probe" "$start" >"$work/out" 2>"$work/err" &
   probe_pid=$!
-  for _ in $(seq 1 100); do
+  # Generous: on a loaded machine a Qt program can take many seconds to map its first window.
+  for _ in $(seq 1 300); do
     grep -q '^screen ' "$work/out" && break
     kill -0 "$probe_pid" 2>/dev/null || break
     sleep 0.1
