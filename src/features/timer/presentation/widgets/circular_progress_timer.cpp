@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/utils/time_formatter.h"
+#include "platform/ui/theme.h"
 
 namespace kestrow {
 namespace {
@@ -109,7 +110,6 @@ void CircularProgressTimer::setInputs(std::int64_t remainingSeconds, std::int64_
   _totalSeconds = totalSeconds;
   _phaseType = phaseType;
   _size = size;
-  _face = QPixmap();
   if (resized) {
     const int side = static_cast<int>(std::ceil(_size)) + 2 * glowMargin();
     resize(side, side);
@@ -148,6 +148,14 @@ double CircularProgressTimer::pulseValue() const {
 QSize CircularProgressTimer::sizeHint() const {
   const int side = static_cast<int>(std::ceil(_size)) + 2 * glowMargin();
   return {side, side};
+}
+
+int CircularProgressTimer::glowLevel(double opacity) const {
+  const QColor phase = phaseColourOf(_phaseType);
+  const QColor card = platform::Theme::current().cardColour;
+  const int spread = std::max({std::abs(phase.red() - card.red()), std::abs(phase.green() - card.green()),
+                               std::abs(phase.blue() - card.blue()), 1});
+  return static_cast<int>(std::lround(opacity * spread / 2.0));
 }
 
 int CircularProgressTimer::millisecondsToNextGlowChange() const {
@@ -213,36 +221,38 @@ void CircularProgressTimer::_renderGlow() {
   _glowColour = colour;
 }
 
-void CircularProgressTimer::_renderFace() {
+namespace {
+
+QFont robotoFont(double pixelSize, QFont::Weight weight = QFont::Normal) {
+  QFont font(QStringLiteral("Roboto"));
+  font.setPixelSize(std::max(1, static_cast<int>(std::round(pixelSize))));
+  font.setWeight(weight);
+  return font;
+}
+
+}  // namespace
+
+void CircularProgressTimer::_renderRing() {
+  const auto ring = ringPainter();
+  const QColor colour = phaseColourOf(_phaseType);
+  if (!_ring.isNull() && _ringFilled == ring.filledSegments() && _ringColour == colour.rgba() && _ringSize == _size) {
+    return;
+  }
   const double ratio = devicePixelRatioF();
   const int side = static_cast<int>(std::ceil(_size));
-  _face = QPixmap(QSize(side, side) * ratio);
-  _face.setDevicePixelRatio(ratio);
-  _face.fill(Qt::transparent);
-  QPainter painter(&_face);
+  _ring = QPixmap(QSize(side, side) * ratio);
+  _ring.setDevicePixelRatio(ratio);
+  _ring.fill(Qt::transparent);
+  QPainter painter(&_ring);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::TextAntialiasing);
-  ringPainter().paint(painter, QSizeF(_size, _size));
+  ring.paint(painter, QSizeF(_size, _size));
 
-  const QColor colour = phaseColourOf(_phaseType);
-  // The time, with the "m" suffix from ten minutes on.
-  QFont timeFont(QStringLiteral("Roboto"));
-  timeFont.setPixelSize(std::max(1, static_cast<int>(std::round(0.22 * _size))));
-  timeFont.setWeight(QFont::Medium);
-  QFont suffixFont(QStringLiteral("Roboto"));
-  suffixFont.setPixelSize(std::max(1, static_cast<int>(std::round(0.1 * _size))));
-  QFont badgeFont(QStringLiteral("Roboto"));
-  badgeFont.setPixelSize(std::max(1, static_cast<int>(std::round(0.042 * _size))));
-  badgeFont.setWeight(QFont::Medium);
-
-  const QString time = QString::fromStdString(formatSecondsDynamic(_remainingSeconds));
-  const bool suffix = _remainingSeconds > 599;
+  // The badge, under the time text's row.
+  const QFont timeFont = robotoFont(0.22 * _size, QFont::Medium);
+  const QFont badgeFont = robotoFont(0.042 * _size, QFont::Medium);
   const QFontMetricsF timeMetrics(timeFont);
-  const QFontMetricsF suffixMetrics(suffixFont);
   const QFontMetricsF badgeMetrics(badgeFont);
-  const double timeWidth = timeMetrics.horizontalAdvance(time);
-  const double rowWidth = timeWidth + (suffix ? 4 + suffixMetrics.horizontalAdvance(QStringLiteral("m")) : 0);
-
   const QString label = _phaseType == SessionPhaseType::breakTime ? QStringLiteral("BREAK Phase")
                                                                    : QStringLiteral("FOCUS Session");
   const double iconSize = 0.05 * _size;
@@ -250,20 +260,8 @@ void CircularProgressTimer::_renderFace() {
   const double padY = 0.012 * _size;
   const double badgeWidth = padX * 2 + iconSize + 4 + badgeMetrics.horizontalAdvance(label);
   const double badgeHeight = padY * 2 + std::max(iconSize, badgeMetrics.height());
-
   const double columnHeight = timeMetrics.height() + 4 + badgeHeight;
   const double top = (_size - columnHeight) / 2;
-  const double baseline = top + timeMetrics.ascent();
-  const double left = (_size - rowWidth) / 2;
-  painter.setFont(timeFont);
-  painter.setPen(QColor(0xFFF2F4F8));
-  painter.drawText(QPointF(left, baseline), time);
-  if (suffix) {
-    painter.setFont(suffixFont);
-    painter.setPen(QColor(0xFF9AA0AB));
-    painter.drawText(QPointF(left + timeWidth + 4, baseline), QStringLiteral("m"));
-  }
-
   const QRectF badge((_size - badgeWidth) / 2, top + timeMetrics.height() + 4, badgeWidth, badgeHeight);
   QColor badgeFill = colour;
   badgeFill.setAlphaF(0.15f);
@@ -280,19 +278,46 @@ void CircularProgressTimer::_renderFace() {
   painter.setPen(colour);
   painter.drawText(QRectF(icon.right() + 4, badge.top(), badge.right() - icon.right() - 4 - padX, badge.height()),
                    Qt::AlignVCenter | Qt::AlignLeft, label);
+
+  _ringFilled = ring.filledSegments();
+  _ringColour = colour.rgba();
+  _ringSize = _size;
 }
 
 void CircularProgressTimer::paintEvent(QPaintEvent*) {
   if (_size <= 0) return;
   _renderGlow();
-  if (_face.isNull()) _renderFace();
+  _renderRing();
   // Centred in whatever width the layout gives.
   const double left = (width() - (_size + 2 * glowMargin())) / 2;
+  const QPointF origin(left + glowMargin(), glowMargin());
   QPainter painter(this);
   painter.setOpacity(glowOpacity());
   painter.drawImage(QPointF(left, 0), _glow);
   painter.setOpacity(1.0);
-  painter.drawPixmap(QPointF(left + glowMargin(), glowMargin()), _face);
+  painter.drawPixmap(origin, _ring);
+
+  // The time, with the "m" suffix from ten minutes on, above the badge.
+  painter.setRenderHint(QPainter::TextAntialiasing);
+  const QFont timeFont = robotoFont(0.22 * _size, QFont::Medium);
+  const QFont suffixFont = robotoFont(0.1 * _size);
+  const QFontMetricsF timeMetrics(timeFont);
+  const QFontMetricsF badgeMetrics(robotoFont(0.042 * _size, QFont::Medium));
+  const double badgeHeight = 0.024 * _size + std::max(0.05 * _size, badgeMetrics.height());
+  const double top = (_size - (timeMetrics.height() + 4 + badgeHeight)) / 2;
+  const QString time = QString::fromStdString(formatSecondsDynamic(_remainingSeconds));
+  const bool suffix = _remainingSeconds > 599;
+  const double timeWidth = timeMetrics.horizontalAdvance(time);
+  const double rowWidth = timeWidth + (suffix ? 4 + QFontMetricsF(suffixFont).horizontalAdvance(QStringLiteral("m")) : 0);
+  const QPointF baseline(origin.x() + (_size - rowWidth) / 2, origin.y() + top + timeMetrics.ascent());
+  painter.setFont(timeFont);
+  painter.setPen(QColor(0xFFF2F4F8));
+  painter.drawText(baseline, time);
+  if (suffix) {
+    painter.setFont(suffixFont);
+    painter.setPen(QColor(0xFF9AA0AB));
+    painter.drawText(baseline + QPointF(timeWidth + 4, 0), QStringLiteral("m"));
+  }
 }
 
 }  // namespace kestrow

@@ -55,8 +55,12 @@ class CircularProgressTimer final : public QWidget {
   double glowOpacity() const { return 0.08 + 0.07 * pulseValue(); }
   bool pulsing() const { return _pulseTimer.isActive(); }
   // The glow's strength as the screen shows it: its opacity in 8-bit steps.
-  static int glowLevel(double opacity) { return static_cast<int>(std::lround(opacity * 255)); }
-  // Milliseconds from now until the glow's 8-bit level next changes.
+  // The glow as the screen shows it over the card: how far, in 8-bit steps, its brightest point has
+  // moved from the card colour in the channel where the phase colour differs most, counted in
+  // pairs of steps. Each repaint costs a round trip to the display server, so the pulse is redrawn
+  // at every second visible step (about three times a second) rather than at every one.
+  int glowLevel(double opacity) const;
+  // Milliseconds from now until the glow's level next changes.
   int millisecondsToNextGlowChange() const;
 
   QSize sizeHint() const override;
@@ -67,7 +71,7 @@ class CircularProgressTimer final : public QWidget {
   void hideEvent(QHideEvent* event) override;
 
  private:
-  void _renderFace();
+  void _renderRing();
   void _scheduleGlow();
   void _renderGlow();
 
@@ -78,7 +82,12 @@ class CircularProgressTimer final : public QWidget {
 
   QElapsedTimer _pulseClock;
   QTimer _pulseTimer;
-  QPixmap _face;    // ring, time and badge; empty when it must be drawn again
+  // The ring and the badge, drawn again only when what they show changes (a segment fills, the
+  // phase or the size changes), not at every tick; the time text is drawn over them directly.
+  QPixmap _ring;
+  int _ringFilled = -1;
+  QRgb _ringColour = 0;
+  double _ringSize = -1;
   QImage _glow;     // the blurred glow in the phase colour, at full opacity
   QColor _glowColour;
   double _glowSize = -1;

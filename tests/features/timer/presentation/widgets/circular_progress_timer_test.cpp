@@ -101,10 +101,12 @@ TEST(CircularProgressTimer, ColoursTheRingAndGlowByPhaseAndPulsesBetweenItsOpaci
   EXPECT_EQ(timer.ringPainter().activeColor, focus) << "anything but a break is drawn in the focus colour";
   EXPECT_EQ(timer.size(), QSize(200 + 2 * timer.glowMargin(), 200 + 2 * timer.glowMargin()));
 
-  // The glow is redrawn about as often as its 8-bit level changes: 18 levels each way in 2 s.
+  // The focus blue is 184 steps from the card colour in its blue channel; the glow's opacity moves
+  // by 0.07, so it shows about 13 steps each way in 2 s and is redrawn at every second one.
   const int wait = timer.millisecondsToNextGlowChange();
   EXPECT_GT(wait, 0);
-  EXPECT_LE(wait, 2 * CircularProgressTimer::pulseMilliseconds / 17 + CircularProgressTimer::glowStepMilliseconds);
+  EXPECT_LE(wait, 300);
+  EXPECT_EQ(timer.glowLevel(0.15) - timer.glowLevel(0.08), 7);
   EXPECT_GE(timer.glowOpacity(), 0.08);
   EXPECT_LE(timer.glowOpacity(), 0.15);
   EXPECT_FALSE(timer.pulsing()) << "nothing animates while hidden";
