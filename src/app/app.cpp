@@ -1,5 +1,6 @@
 #include "app/app.h"
 
+#include <QLocale>
 #include <QVBoxLayout>
 
 #include "app/app_router.h"
@@ -17,6 +18,8 @@ KestrowApp::KestrowApp(std::shared_ptr<TimerBloc> timerStateMachine,
 
 QWidget* KestrowApp::build(QWidget* parent) const {
   // The application: the window buttons on top of the page stack, so every page keeps them.
+  // One supported locale: English (United States), whatever the desktop's.
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
   platform::loadEmbeddedFonts();
   platform::Theme::setCurrent(buildAppTheme());
   const auto& theme = platform::Theme::current();

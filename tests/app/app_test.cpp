@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QLocale>
 #include <QTest>
 
 #include <memory>
@@ -137,6 +138,7 @@ TEST(AppTheme, TheFrameIsDarkWhateverTheDesktopPrefers) {
   EXPECT_EQ(image.pixelColor(200, 290), QColor(0xFF1E1F23));
   EXPECT_EQ(root->findChild<QWidget*>("focusHomePage")->palette().color(QPalette::WindowText),
             QColor(0xFFE0E3E8));
+  EXPECT_EQ(QLocale(), QLocale(QLocale::English, QLocale::UnitedStates)) << "the one supported locale";
   QApplication::setPalette(before);
 }
 
