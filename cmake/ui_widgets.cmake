@@ -28,5 +28,6 @@ if(KESTROW_BUILD_TESTS)
     ${PROJECT_SOURCE_DIR}/tests/platform/ui/numeric_field_test.cpp
     ${PROJECT_SOURCE_DIR}/tests/platform/ui/progress_indicator_test.cpp
     ${PROJECT_SOURCE_DIR}/tests/platform/ui/widget_rendering_test.cpp
+    ${PROJECT_SOURCE_DIR}/tests/platform/ui/focus_ring_test.cpp
   )
 endif()

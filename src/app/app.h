@@ -17,13 +17,15 @@ class KestrowApp final {
  public:
   static inline const QString title = QStringLiteral("Kestrow");
   static inline const QString initialRoute = QStringLiteral("/");
+  static inline const QString settingsRoute = QStringLiteral("/settings");
 
   KestrowApp(std::shared_ptr<TimerBloc> timerStateMachine, std::shared_ptr<SettingsBloc> settingsStateMachine);
 
   const std::shared_ptr<TimerBloc>& timerStateMachine() const { return _timerStateMachine; }
   const std::shared_ptr<SettingsBloc>& settingsStateMachine() const { return _settingsStateMachine; }
 
-  // The frame's widgets: the scopes, the window buttons and the page stack.
+  // The frame's widgets: the scopes, the window buttons and the page stack. Ctrl+, opens the
+  // settings and Ctrl+Q closes the window the frame is shown in.
   QWidget* build(QWidget* parent = nullptr) const;
 
  private:

@@ -17,6 +17,18 @@ qreal ButtonBase::stateOpacity() const {
   return material::stateLayerOpacity(isEnabled(), isDown(), showsFocusRing(), isHovered());
 }
 
+bool ButtonBase::event(QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && (key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+      event->accept();
+      return true;
+    }
+  }
+  return QAbstractButton::event(event);
+}
+
 void ButtonBase::keyPressEvent(QKeyEvent* event) {
   // Space is the toolkit's own (press on key down, click on key up); Enter and Return click at
   // once, as a focused button does on the desktop.

@@ -5,20 +5,25 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "platform/ui/button_base.h"
+#include "platform/ui/material_paint.h"
+
 namespace kestrow::platform {
 namespace {
 
 enum class Glyph { close, minimize, zoom };
 
 // A small round button with a line-drawn glyph, light on the dark theme, filled when hovered.
-class WindowButton final : public QAbstractButton {
+// Reached by Tab only, so a click on it never takes the focus away from a field being edited; with
+// keyboard focus it shows the kit's focus ring.
+class WindowButton final : public ButtonBase {
  public:
   WindowButton(Glyph glyph, const QString& name, const QString& tip, QWidget* parent)
-      : QAbstractButton(parent), _glyph(glyph) {
+      : ButtonBase(parent), _glyph(glyph) {
     setObjectName(name);
     setToolTip(tip);
     setAccessibleName(tip);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::ArrowCursor);
     setAttribute(Qt::WA_Hover);
   }
@@ -36,7 +41,9 @@ class WindowButton final : public QAbstractButton {
       painter.setBrush(hover);
       painter.drawEllipse(area);
     }
-    painter.setPen(QPen(QColor(0xFFE2E2E6), 1.5, Qt::SolidLine, Qt::RoundCap));
+    const QColor glyphColour(0xFFE2E2E6);
+    if (showsFocusRing()) material::paintFocusRing(painter, material::pill(area), glyphColour);
+    painter.setPen(QPen(glyphColour, 1.5, Qt::SolidLine, Qt::RoundCap));
     painter.setBrush(Qt::NoBrush);
     const QPointF c = area.center();
     const qreal r = 4.5;

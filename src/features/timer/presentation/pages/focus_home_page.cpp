@@ -4,6 +4,7 @@
 #include <QResizeEvent>
 #include <QLabel>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -45,6 +46,8 @@ FocusHomePage::FocusHomePage(QWidget* parent)
   _scroll->setFrameShape(QFrame::NoFrame);
   _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   _scroll->viewport()->setAutoFillBackground(false);
+  // The keyboard goes from the settings button straight to the panel's controls.
+  _scroll->setFocusPolicy(Qt::NoFocus);
   column->addWidget(_scroll, 1);
 
   _completionLine->setObjectName("completionLine");
@@ -60,6 +63,16 @@ FocusHomePage::FocusHomePage(QWidget* parent)
   connect(more, &QAbstractButton::clicked, this, [this] {
     if (auto* navigator = platform::Navigator::of(this)) navigator->pushNamed(QStringLiteral("/settings"));
   });
+
+  // The page's keys work only while the page shows, so never under the settings page. A focused
+  // control that uses the same key (a button, a switch, the minutes field) keeps it.
+  auto* pauseKey = new QShortcut(QKeySequence(Qt::Key_Space), this);
+  pauseKey->setAutoRepeat(false);
+  connect(pauseKey, &QShortcut::activated, this, &FocusHomePage::_togglePause);
+  auto* startKey = new QShortcut(this);
+  startKey->setKeys({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+  startKey->setAutoRepeat(false);
+  connect(startKey, &QShortcut::activated, this, &FocusHomePage::_startFromKeyboard);
 }
 
 FocusHomePage::~FocusHomePage() = default;
@@ -139,6 +152,27 @@ void FocusHomePage::_start(bool skipBreaks) {
   auto settings = _effectiveSettings();
   if (skipBreaks) settings = settings.copyWith({.breakDurationMinutes = 0});
   _timer->add(TimerStarted{_targetMinutes, settings});
+}
+
+void FocusHomePage::_togglePause() {
+  // What the session's primary control sends: pause while running, resume while paused.
+  if (!_timer) return;
+  const TimerStatus status = _timer->state().status;
+  if (status == TimerStatus::running) {
+    _timer->add(TimerPaused{});
+  } else if (status == TimerStatus::paused) {
+    _timer->add(TimerResumed{});
+  }
+}
+
+void FocusHomePage::_startFromKeyboard() {
+  // As the start button, with the panel's skip-breaks choice; never while the target is being
+  // typed (Return then ends the typing) and never over a session that runs or is paused.
+  if (!_timer || !_setupPanel) return;
+  const TimerStatus status = _timer->state().status;
+  if (status == TimerStatus::running || status == TimerStatus::paused) return;
+  if (_setupPanel->isEditingMinutes()) return;
+  _setupPanel->start();
 }
 
 void FocusHomePage::resizeEvent(QResizeEvent* event) {

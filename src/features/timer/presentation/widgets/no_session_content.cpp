@@ -163,9 +163,7 @@ NoSessionContent::NoSessionContent(std::int64_t targetMinutes, std::int64_t focu
     _skipBreaks = checked;
     _updatePreview();
   });
-  connect(_startButton, &QAbstractButton::clicked, this, [this] {
-    if (_actions.onStart) _actions.onStart(_skipBreaks);
-  });
+  connect(_startButton, &QAbstractButton::clicked, this, &NoSessionContent::start);
   _updatePreview();
 }
 
@@ -176,6 +174,12 @@ void NoSessionContent::setInputs(std::int64_t targetMinutes, std::int64_t focusM
   _breakMinutes = breakMinutes;
   if (targetChanged && !_minutesField->hasFocus()) _minutesField->setText(QString::number(_targetMinutes));
   _updatePreview();
+}
+
+bool NoSessionContent::isEditingMinutes() const { return _minutesField->hasFocus(); }
+
+void NoSessionContent::start() {
+  if (_actions.onStart) _actions.onStart(_skipBreaks);
 }
 
 QString NoSessionContent::breaksPreview(std::int64_t targetMinutes, std::int64_t focusMinutes,
