@@ -17,6 +17,7 @@
 #include "features/settings/presentation/widgets/duration_picker.h"
 #include "features/settings/presentation/widgets/settings_toggle_switch.h"
 #include "features/timer/presentation/pages/focus_home_page.h"
+#include "platform/ui/button_base.h"
 #include "platform/ui/navigator.h"
 #include "support/frame_fixture.h"
 
@@ -227,6 +228,43 @@ TEST(KeyboardShortcuts, ReturnWhileTypingTheTargetCommitsItAndStartsNothing) {
     EXPECT_EQ(app.plannedMinutes(), 40);
     for (const auto& phase : app.frame.timer->state().phases) EXPECT_EQ(phase.type, SessionPhaseType::focus);
   }
+}
+
+TEST(KeyboardFocus, FocusInAPanelThatGoesMovesToTheMainControlOfTheNext) {
+  KeyboardFrame app;
+  const auto focusedName = [] {
+    const QWidget* focused = QApplication::focusWidget();
+    return focused != nullptr ? focused->objectName() : QString();
+  };
+  const auto ringShown = [&app] {
+    for (const auto* button : app.root->findChildren<platform::ButtonBase*>()) {
+      if (button->showsFocusRing()) return true;
+    }
+    return false;
+  };
+
+  // By keyboard: start, pause and stop without leaving the keys, the ring always on the control.
+  app.focus(app.find("startButton"));
+  app.press(Qt::Key_Space);
+  ASSERT_EQ(app.status(), TimerStatus::running);
+  EXPECT_EQ(focusedName(), "primaryControl");
+  EXPECT_TRUE(ringShown());
+  app.press(Qt::Key_Space);
+  EXPECT_EQ(app.status(), TimerStatus::paused) << "Space pressed the pause control, not a window button";
+  app.press(Qt::Key_Tab);
+  app.press(Qt::Key_Return);
+  ASSERT_EQ(app.status(), TimerStatus::initial);
+  EXPECT_EQ(focusedName(), "startButton");
+  EXPECT_TRUE(ringShown());
+
+  // By pointer, the keyboard not used since the page was shown: the focus moves along as well,
+  // but no ring appears anywhere.
+  app.page()->setFocus();
+  QTest::mouseClick(app.find("startButton"), Qt::LeftButton);
+  FakeTime::settle();
+  ASSERT_EQ(app.status(), TimerStatus::running);
+  EXPECT_EQ(focusedName(), "primaryControl");
+  EXPECT_FALSE(ringShown());
 }
 
 // The cycle Tab walks from the page, started at the first window button; controls inside a settings

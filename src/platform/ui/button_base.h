@@ -17,10 +17,11 @@ class ButtonBase : public QAbstractButton {
  public:
   explicit ButtonBase(QWidget* parent = nullptr);
 
- protected:
   // Whether the focus arrived from the keyboard (Tab, a shortcut, code): only then is the ring
   // drawn, so a mouse click does not leave a ring behind.
   bool showsFocusRing() const { return hasFocus() && _keyboardFocus; }
+
+ protected:
   bool isHovered() const { return underMouse(); }
   // The state-layer opacity for the current interaction.
   qreal stateOpacity() const;

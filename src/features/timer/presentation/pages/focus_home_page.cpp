@@ -1,5 +1,6 @@
 #include "features/timer/presentation/pages/focus_home_page.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QResizeEvent>
 #include <QLabel>
@@ -8,18 +9,32 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 #include "core/utils/int64_math.h"
 #include "features/settings/presentation/bloc/settings_bloc.h"
 #include "features/timer/presentation/bloc/timer_bloc.h"
 #include "features/timer/presentation/widgets/active_session_content.h"
 #include "features/timer/presentation/widgets/no_session_content.h"
+#include "platform/ui/button_base.h"
 #include "platform/ui/icon_button.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/scope.h"
 #include "platform/ui/theme.h"
 
 namespace kestrow {
+namespace {
+
+// When the keyboard focus is inside `panel`, the reason to give the control that takes its place:
+// one that shows the ring if the focused control showed it, one that does not otherwise.
+std::optional<Qt::FocusReason> focusToHandOver(const QWidget* panel) {
+  const QWidget* focused = QApplication::focusWidget();
+  if (panel == nullptr || focused == nullptr || !panel->isAncestorOf(focused)) return std::nullopt;
+  const auto* button = qobject_cast<const platform::ButtonBase*>(focused);
+  return button != nullptr && button->showsFocusRing() ? Qt::TabFocusReason : Qt::MouseFocusReason;
+}
+
+}  // namespace
 
 FocusHomePage::FocusHomePage(QWidget* parent)
     : QWidget(parent), _content(new QWidget(this)), _scroll(new QScrollArea(_content)),
@@ -109,6 +124,10 @@ void FocusHomePage::_rebuild() {
   if (_targetMinutes < 1) _targetMinutes = settings.focusDurationMinutes();
   const auto& state = _timer->state();
   const bool active = state.status == TimerStatus::running || state.status == TimerStatus::paused;
+  // The focus in a panel that goes moves to the main control of the one that comes: left alone,
+  // the desktop would pass it on to the next control in the window, a window button, where Space
+  // would act on the window instead of the session.
+  const auto handOver = focusToHandOver(active ? static_cast<QWidget*>(_setupPanel.data()) : _activePanel.data());
 
   if (active) {
     if (_setupPanel) {
@@ -121,6 +140,7 @@ void FocusHomePage::_rebuild() {
     } else {
       _activePanel->setState(state);
     }
+    if (handOver) _activePanel->primaryControl()->setFocus(*handOver);
   } else {
     if (_activePanel) {
       _activePanel->deleteLater();
@@ -139,6 +159,7 @@ void FocusHomePage::_rebuild() {
     } else {
       _setupPanel->setInputs(_targetMinutes, settings.focusDurationMinutes(), settings.breakDurationMinutes());
     }
+    if (handOver) _setupPanel->startControl()->setFocus(*handOver);
   }
   _completionLine->setVisible(state.status == TimerStatus::completed);
 }

@@ -72,6 +72,8 @@ void ActiveSessionContent::setState(const TimerState& state) {
   _applyState();
 }
 
+QWidget* ActiveSessionContent::primaryControl() const { return _controls->primaryControl(); }
+
 QString ActiveSessionContent::phaseLabel(const TimerState& state) {
   std::int64_t focusCount = 0;
   std::int64_t breakCount = 0;

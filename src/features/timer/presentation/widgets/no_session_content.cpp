@@ -182,6 +182,8 @@ void NoSessionContent::start() {
   if (_actions.onStart) _actions.onStart(_skipBreaks);
 }
 
+QWidget* NoSessionContent::startControl() const { return _startButton; }
+
 QString NoSessionContent::breaksPreview(std::int64_t targetMinutes, std::int64_t focusMinutes,
                                         std::int64_t breakMinutes, bool skipBreaks) {
   // Stored settings may hold any values; their sum wraps like any 64-bit sum.

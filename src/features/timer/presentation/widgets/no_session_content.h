@@ -41,6 +41,7 @@ class NoSessionContent final : public QWidget {
   bool isEditingMinutes() const;
   // What the start button does: asks for a session with the current skip-breaks choice.
   void start();
+  QWidget* startControl() const;
 
   // "You'll have no breaks.", "You'll have 1 break." or "You'll have n breaks.".
   static QString breaksPreview(std::int64_t targetMinutes, std::int64_t focusMinutes, std::int64_t breakMinutes,
