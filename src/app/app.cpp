@@ -51,7 +51,8 @@ QWidget* KestrowApp::build(QWidget* parent) const {
   });
   auto* quitKey = new QShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_Q), application);
   quitKey->setAutoRepeat(false);
-  QObject::connect(quitKey, &QShortcut::activated, application, [application] { application->window()->close(); });
+  QObject::connect(quitKey, &QShortcut::activated, application,
+                   [application] { application->window()->close(); });
 
   auto* settingsScope = new platform::Scope<SettingsBloc>(_settingsStateMachine, application);
   auto* timerScope = new platform::Scope<TimerBloc>(_timerStateMachine, settingsScope, parent);

@@ -111,7 +111,8 @@ void NumericField::paintEvent(QPaintEvent* event) {
   } else if (hasFocus() && _keyboardFocus) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    material::paintFocusRing(painter, material::roundedRect(rect(), radius), toQColor(Theme::current().colours.primary));
+    material::paintFocusRing(painter, material::roundedRect(rect(), radius),
+                             toQColor(Theme::current().colours.primary));
   }
   QLineEdit::paintEvent(event);
 }

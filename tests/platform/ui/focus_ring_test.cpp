@@ -29,8 +29,8 @@ int clearlyChangedPixels(const QImage& before, const QImage& after) {
     for (int x = 0; x < std::min(before.width(), after.width()); ++x) {
       const QColor a = before.pixelColor(x, y);
       const QColor b = after.pixelColor(x, y);
-      const int step = std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
-                                 std::abs(a.blue() - b.blue())});
+      const int step = std::max(
+          {std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
       if (step > 64) ++changed;
     }
   }

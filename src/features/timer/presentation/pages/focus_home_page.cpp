@@ -127,7 +127,8 @@ void FocusHomePage::_rebuild() {
   // The focus in a panel that goes moves to the main control of the one that comes: left alone,
   // the desktop would pass it on to the next control in the window, a window button, where Space
   // would act on the window instead of the session.
-  const auto handOver = focusToHandOver(active ? static_cast<QWidget*>(_setupPanel.data()) : _activePanel.data());
+  const auto handOver =
+      focusToHandOver(active ? static_cast<QWidget*>(_setupPanel.data()) : _activePanel.data());
 
   if (active) {
     if (_setupPanel) {
