@@ -17,6 +17,9 @@ class KestrowApp final {
  public:
   static inline const QString title = QStringLiteral("Kestrow");
   static inline const QString initialRoute = QStringLiteral("/");
+  // The desktop's name for Kestrow: its desktop entry, icon and metadata, and its name on the
+  // session bus, which keeps one Kestrow per session.
+  static inline const QString applicationId = QStringLiteral("io.github.kestrow.Kestrow");
 
   KestrowApp(std::shared_ptr<TimerBloc> timerStateMachine, std::shared_ptr<SettingsBloc> settingsStateMachine);
 
