@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QIcon>
 #include <QTimer>
 
 #include <cstdio>
@@ -26,6 +27,8 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Kestrow");
   QApplication::setOrganizationName("Kestrow");
+  QApplication::setDesktopFileName(KESTROW_APP_ID);
+  QApplication::setWindowIcon(QIcon(":/icons/kestrow.png"));
 
   bool failed = false;
   auto startup = [&failed]() -> QCoro::Task<> {
