@@ -47,9 +47,12 @@ set(CPACK_PACKAGE_NAME kestrow)
 set(CPACK_PACKAGE_VENDOR "The Kestrow developers")
 set(CPACK_PACKAGE_CONTACT "The Kestrow developers <kestrow@example.org>")
 set(CPACK_PACKAGE_HOMEPAGE_URL "https://github.com/kestrow/kestrow")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "focus timer with focus and break phases")
-set(CPACK_PACKAGE_DESCRIPTION
-  "Kestrow splits the minutes you have into focus and break phases, counts each one down on a ring against the wall clock and rings a bell at every change, with a desktop notification that can silence it.")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "focus timer that splits your time into focus and break phases")
+# Lines of the control file's long description stay under 80 characters.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "Say how many minutes you have, and Kestrow splits them into focus and break"
+  "phases. Each phase counts down on a ring against the wall clock, and a bell"
+  "rings at every change, with a desktop notification that can silence it.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)

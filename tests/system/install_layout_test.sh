@@ -56,7 +56,8 @@ done
 
 validation="$(desktop-file-validate "$desktop" 2>&1)" || fail "desktop-file-validate: $validation"
 [[ -z "$validation" ]] || fail "desktop-file-validate has remarks: $validation"
-validation="$(appstreamcli validate --no-net "$metainfo" 2>&1)" || fail "appstreamcli validate: $validation"
+# The whole tree: the metadata, and the desktop entry it launches found where it says.
+validation="$(appstreamcli validate-tree --no-net "$work/root" 2>&1)" || fail "appstreamcli validate-tree: $validation"
 
 # The entry, the metadata and the program name the same things.
 entry() { sed -n "s/^$1=//p" "$desktop"; }
