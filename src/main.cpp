@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QDBusConnection>
+#include <QIcon>
 #include <QTimer>
 
 #include <cstdio>
@@ -29,6 +30,8 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Kestrow");
   QApplication::setOrganizationName("Kestrow");
+  QApplication::setDesktopFileName(kestrow::KestrowApp::applicationId);
+  QApplication::setWindowIcon(QIcon(":/icons/kestrow.png"));
 
   // One Kestrow per desktop session: a second launch shows the running one's window and leaves.
   kestrow::platform::SingleInstance instance(QDBusConnection::sessionBus(), kestrow::KestrowApp::applicationId);
