@@ -27,7 +27,15 @@ const QString applicationInterface = QStringLiteral("org.freedesktop.Application
 }  // namespace
 
 SingleInstance::SingleInstance(QDBusConnection bus, QString serviceName, QObject* parent)
-    : QObject(parent), _bus(std::move(bus)), _serviceName(std::move(serviceName)) {}
+    : QObject(parent), _bus(std::move(bus)), _serviceName(std::move(serviceName)) {
+  // Passing the launch's token lets the desktop hand the focus to the window that is raised.
+  const std::pair<const char*, QString> tokens[] = {{"XDG_ACTIVATION_TOKEN", QStringLiteral("activation-token")},
+                                                    {"DESKTOP_STARTUP_ID", QStringLiteral("desktop-startup-id")}};
+  for (const auto& [variable, key] : tokens) {
+    const QString token = qEnvironmentVariable(variable);
+    if (!token.isEmpty()) _launchTokens.insert(key, token);
+  }
+}
 
 SingleInstance::~SingleInstance() { release(); }
 
@@ -38,7 +46,10 @@ QString SingleInstance::objectPath() const {
 void SingleInstance::setActivationHandler(std::function<void()> onActivate) { _onActivate = std::move(onActivate); }
 
 void SingleInstance::Activate(const QVariantMap& platformData) {
-  Q_UNUSED(platformData);
+  // The launch's token lets a Wayland compositor give the focus to the window raised for it; the
+  // windowing layer takes it from the environment at the next activation.
+  const QString token = platformData.value(QStringLiteral("activation-token")).toString();
+  if (!token.isEmpty()) qputenv("XDG_ACTIVATION_TOKEN", token.toUtf8());
   if (_onActivate) _onActivate();
 }
 
@@ -97,15 +108,7 @@ QCoro::Task<bool> SingleInstance::requestName() {
 // (false, so the claim is retried); any other failure is an OtherInstanceError.
 QCoro::Task<bool> SingleInstance::activateHolder(std::chrono::milliseconds answerTimeout) {
   auto message = QDBusMessage::createMethodCall(_serviceName, objectPath(), applicationInterface, QStringLiteral("Activate"));
-  // Passing the launch's token lets the desktop hand the focus to the window that is raised.
-  QVariantMap platformData;
-  const std::pair<const char*, QString> tokens[] = {{"XDG_ACTIVATION_TOKEN", QStringLiteral("activation-token")},
-                                                    {"DESKTOP_STARTUP_ID", QStringLiteral("desktop-startup-id")}};
-  for (const auto& [variable, key] : tokens) {
-    const QString token = qEnvironmentVariable(variable);
-    if (!token.isEmpty()) platformData.insert(key, token);
-  }
-  message << platformData;
+  message << _launchTokens;
   const QDBusPendingCall call = _bus.asyncCall(message, static_cast<int>(answerTimeout.count()));
   const QDBusMessage reply = co_await call;
   if (reply.type() != QDBusMessage::ErrorMessage) co_return true;

@@ -38,7 +38,8 @@ class SingleInstance : public QObject {
   };
 
   // `serviceName` is the application's id (for example "org.example.App"); the object answering on
-  // it sits at the path made from it ("/org/example/App").
+  // it sits at the path made from it ("/org/example/App"). The launch's activation tokens are taken
+  // from the environment now, to be handed on if another process turns out to hold the name.
   SingleInstance(QDBusConnection bus, QString serviceName, QObject* parent = nullptr);
   ~SingleInstance() override;
 
@@ -71,6 +72,7 @@ class SingleInstance : public QObject {
   Role _role = Role::standalone;
   bool _registered = false;
   std::function<void()> _onActivate;
+  QVariantMap _launchTokens;
 };
 
 }  // namespace kestrow::platform

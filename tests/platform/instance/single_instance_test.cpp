@@ -97,6 +97,23 @@ TEST(SingleInstance, theFirstHoldsTheNameAndALaterOneAsksItToShowItselfAndLeaves
   EXPECT_EQ(first.role(), Role::primary);
 }
 
+TEST(SingleInstance, theLaunchsActivationTokenReachesTheRunningWindow) {
+  PrivateBus bus;
+  SingleInstance first(bus.connect(), appId);
+  QByteArray tokenSeen;
+  first.setActivationHandler([&tokenSeen] { tokenSeen = qgetenv("XDG_ACTIVATION_TOKEN"); });
+  ASSERT_EQ(awaitTask(first.claim()), Role::primary);
+
+  qputenv("XDG_ACTIVATION_TOKEN", "token-of-the-later-launch");
+  SingleInstance later(bus.connect(), appId);
+  qunsetenv("XDG_ACTIVATION_TOKEN");
+  // From here only the request carries the token: this process's environment no longer does.
+  auto claim = later.claim();
+  EXPECT_EQ(awaitTask(std::move(claim)), Role::secondary);
+  EXPECT_EQ(tokenSeen, "token-of-the-later-launch");
+  qunsetenv("XDG_ACTIVATION_TOKEN");
+}
+
 TEST(SingleInstance, theNameIsFreeAgainOnceTheHolderIsGone) {
   PrivateBus bus;
   auto watcher = bus.connect();
