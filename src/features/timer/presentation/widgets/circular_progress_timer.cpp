@@ -186,8 +186,9 @@ void CircularProgressTimer::hideEvent(QHideEvent* event) {
 
 void CircularProgressTimer::_renderGlow() {
   const QColor colour = phaseColourOf(_phaseType);
-  if (_glowSize == _size && _glowColour == colour && !_glow.isNull()) return;
+  // A move to a screen of another scale makes the cached pixels the wrong size: drawn again.
   const double ratio = devicePixelRatioF();
+  if (_glowSize == _size && _glowColour == colour && !_glow.isNull() && _glow.devicePixelRatio() == ratio) return;
   const int side = static_cast<int>(std::ceil((_size + 2 * glowMargin()) * ratio));
   if (side <= 0) return;
 
@@ -235,10 +236,11 @@ QFont robotoFont(double pixelSize, QFont::Weight weight = QFont::Normal) {
 void CircularProgressTimer::_renderRing() {
   const auto ring = ringPainter();
   const QColor colour = phaseColourOf(_phaseType);
-  if (!_ring.isNull() && _ringFilled == ring.filledSegments() && _ringColour == colour.rgba() && _ringSize == _size) {
+  const double ratio = devicePixelRatioF();
+  if (!_ring.isNull() && _ringFilled == ring.filledSegments() && _ringColour == colour.rgba() && _ringSize == _size &&
+      _ring.devicePixelRatio() == ratio) {
     return;
   }
-  const double ratio = devicePixelRatioF();
   const int side = static_cast<int>(std::ceil(_size));
   _ring = QPixmap(QSize(side, side) * ratio);
   _ring.setDevicePixelRatio(ratio);
