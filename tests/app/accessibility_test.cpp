@@ -72,7 +72,8 @@ struct Frame {
       const std::string name = iface->text(QAccessible::Name).toStdString();
       EXPECT_FALSE(name.empty()) << "unnamed: " << describe(iface);
       const QAccessible::Role role = iface->role();
-      EXPECT_TRUE(role == QAccessible::Button || role == QAccessible::CheckBox || role == QAccessible::EditableText)
+      EXPECT_TRUE(role == QAccessible::Button || role == QAccessible::CheckBox ||
+                  role == QAccessible::EditableText)
           << describe(iface) << " has role " << role;
       EXPECT_TRUE(found.emplace(name, role).second) << "two controls named " << name;
     }
@@ -100,16 +101,21 @@ struct Frame {
       FakeTime::settle();
     }
   }
-  void press(const QString& name) { act(name, QAccessible::Button, QAccessibleActionInterface::pressAction()); }
-  void toggle(const QString& name) { act(name, QAccessible::CheckBox, QAccessibleActionInterface::toggleAction()); }
+  void press(const QString& name) {
+    act(name, QAccessible::Button, QAccessibleActionInterface::pressAction());
+  }
+  void toggle(const QString& name) {
+    act(name, QAccessible::CheckBox, QAccessibleActionInterface::toggleAction());
+  }
 
   int depth() const { return root->findChild<platform::Navigator*>("navigator")->depth(); }
 };
 
 TEST(Accessibility, EveryControlOfEveryScreenIsNamedAndOperableByItsRole) {
-  const Controls window = {
-      {"Minimize", QAccessible::Button}, {"Maximize", QAccessible::Button}, {"Close", QAccessible::Button},
-      {"Settings", QAccessible::Button}};
+  const Controls window = {{"Minimize", QAccessible::Button},
+                           {"Maximize", QAccessible::Button},
+                           {"Close", QAccessible::Button},
+                           {"Settings", QAccessible::Button}};
   const auto with = [&window](Controls more) {
     more.insert(window.begin(), window.end());
     return more;
@@ -119,7 +125,8 @@ TEST(Accessibility, EveryControlOfEveryScreenIsNamedAndOperableByItsRole) {
                                 {"Decrease target minutes", QAccessible::Button},
                                 {"Skip breaks", QAccessible::CheckBox},
                                 {"Start focus session", QAccessible::Button}});
-  const Controls running = with({{"Pause session", QAccessible::Button}, {"Stop session", QAccessible::Button}});
+  const Controls running =
+      with({{"Pause session", QAccessible::Button}, {"Stop session", QAccessible::Button}});
   Controls settings = {{"Back", QAccessible::Button},
                        {"Decrease Focus duration", QAccessible::Button},
                        {"Increase Focus duration", QAccessible::Button},
@@ -146,7 +153,8 @@ TEST(Accessibility, EveryControlOfEveryScreenIsNamedAndOperableByItsRole) {
 
   app.press("Pause session");
   EXPECT_EQ(app.frame.timer->state().status, TimerStatus::paused);
-  EXPECT_EQ(app.controls(), with({{"Resume session", QAccessible::Button}, {"Stop session", QAccessible::Button}}));
+  EXPECT_EQ(app.controls(),
+            with({{"Resume session", QAccessible::Button}, {"Stop session", QAccessible::Button}}));
 
   app.press("Settings");
   ASSERT_EQ(app.depth(), 2);

@@ -71,7 +71,8 @@ void AccessibilityRecorder::record(QAccessibleEvent* event) {
 // Outside any namespace: the plugin's class name is also the name of its registration function.
 class KestrowRecordingBridgePlugin final : public QAccessibleBridgePlugin {
   Q_OBJECT
-  Q_PLUGIN_METADATA(IID "org.qt-project.Qt.QAccessibleBridgeFactoryInterface" FILE "accessibility_recorder.json")
+  Q_PLUGIN_METADATA(IID "org.qt-project.Qt.QAccessibleBridgeFactoryInterface" FILE
+                        "accessibility_recorder.json")
 
  public:
   QAccessibleBridge* create(const QString&) override { return new kestrow::testing::RecordingBridge; }

@@ -104,11 +104,15 @@ class AccessibleBusyIndicator final : public QAccessibleWidget {
 // factory: the first kit class met decides.
 QAccessibleInterface* kitInterface(const QString& className, QObject* object) {
   if (object == nullptr || !object->isWidgetType()) return nullptr;
-  const auto is = [&className](const QMetaObject& type) { return className == QLatin1String(type.className()); };
+  const auto is = [&className](const QMetaObject& type) {
+    return className == QLatin1String(type.className());
+  };
   if (is(ButtonBase::staticMetaObject)) return new AccessibleButton(static_cast<ButtonBase*>(object));
   if (is(SnackBar::staticMetaObject)) return new AccessibleSnackBar(static_cast<SnackBar*>(object));
   if (is(AppBar::staticMetaObject)) return new AccessibleAppBar(static_cast<AppBar*>(object));
-  if (is(Card::staticMetaObject)) return new QAccessibleWidget(static_cast<Card*>(object), QAccessible::Grouping);
+  if (is(Card::staticMetaObject)) {
+    return new QAccessibleWidget(static_cast<Card*>(object), QAccessible::Grouping);
+  }
   if (is(CircularProgressIndicator::staticMetaObject)) {
     return new AccessibleBusyIndicator(static_cast<CircularProgressIndicator*>(object));
   }

@@ -66,7 +66,8 @@ WindowButtons::WindowButtons(QWidget* parent) : QWidget(parent) {
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(4);
-  auto* minimize = new WindowButton(Glyph::minimize, QStringLiteral("minimizeWindowButton"), tr("Minimize"), this);
+  auto* minimize =
+      new WindowButton(Glyph::minimize, QStringLiteral("minimizeWindowButton"), tr("Minimize"), this);
   _zoom = new WindowButton(Glyph::zoom, QStringLiteral("zoomWindowButton"), tr("Maximize"), this);
   auto* close = new WindowButton(Glyph::close, QStringLiteral("closeWindowButton"), tr("Close"), this);
   layout->addWidget(minimize);

@@ -177,8 +177,9 @@ TEST_F(AccessibilityTest, ContainersAndIndicatorsSayWhatTheyAre) {
     QAccessible::Role role;
     const char* name;
   };
-  for (const Case& c : {Case{&card, QAccessible::Grouping, "New session"}, Case{&bar, QAccessible::ToolBar, "Settings"},
-                        Case{&spinner, QAccessible::ProgressBar, "Loading settings"}}) {
+  for (const Case& c :
+       {Case{&card, QAccessible::Grouping, "New session"}, Case{&bar, QAccessible::ToolBar, "Settings"},
+        Case{&spinner, QAccessible::ProgressBar, "Loading settings"}}) {
     SCOPED_TRACE(c.name);
     QAccessibleInterface* iface = accessible(c.widget);
     ASSERT_NE(iface, nullptr);

@@ -82,8 +82,9 @@ TEST(WindowButtons, ScreenReadersHearWhatEachButtonWillDo) {
   const auto accessible = [&](const char* name) {
     return QAccessible::queryAccessibleInterface(window.findChild<QAbstractButton*>(name));
   };
-  for (const auto& [object, name] : {std::pair{"minimizeWindowButton", "Minimize"}, std::pair{"zoomWindowButton", "Maximize"},
-                                     std::pair{"closeWindowButton", "Close"}}) {
+  for (const auto& [object, name] :
+       {std::pair{"minimizeWindowButton", "Minimize"}, std::pair{"zoomWindowButton", "Maximize"},
+        std::pair{"closeWindowButton", "Close"}}) {
     SCOPED_TRACE(object);
     ASSERT_NE(accessible(object), nullptr);
     EXPECT_EQ(accessible(object)->role(), QAccessible::Button);

@@ -185,12 +185,15 @@ void CircularProgressTimer::setInputs(std::int64_t remainingSeconds, std::int64_
 void CircularProgressTimer::_notifyAccessibility(std::int64_t previousRemaining, std::int64_t previousTotal,
                                                  SessionPhaseType previousPhase) {
   const bool phaseChanged = previousPhase != _phaseType;
-  if (phaseChanged && accessibleName().isEmpty()) platform::notifyAccessibility(this, QAccessible::NameChanged);
+  if (phaseChanged && accessibleName().isEmpty()) {
+    platform::notifyAccessibility(this, QAccessible::NameChanged);
+  }
   // Ticks that leave the shown time as it was say nothing: above ten minutes that is all but one
   // tick a minute.
   if (phaseChanged || previousTotal != _totalSeconds ||
       formatSecondsDynamic(previousRemaining) != formatSecondsDynamic(_remainingSeconds)) {
-    QAccessibleValueChangeEvent valueChange(this, QVariant::fromValue<qlonglong>(elapsedOf(_remainingSeconds, _totalSeconds)));
+    QAccessibleValueChangeEvent valueChange(
+        this, QVariant::fromValue<qlonglong>(elapsedOf(_remainingSeconds, _totalSeconds)));
     QAccessible::updateAccessibility(&valueChange);
     platform::notifyAccessibility(this, QAccessible::DescriptionChanged);
   }

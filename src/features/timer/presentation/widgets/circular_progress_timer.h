@@ -85,7 +85,8 @@ class CircularProgressTimer final : public QWidget {
   void hideEvent(QHideEvent* event) override;
 
  private:
-  void _notifyAccessibility(std::int64_t previousRemaining, std::int64_t previousTotal, SessionPhaseType previousPhase);
+  void _notifyAccessibility(std::int64_t previousRemaining, std::int64_t previousTotal,
+                            SessionPhaseType previousPhase);
   void _renderRing();
   void _scheduleGlow();
   void _renderGlow();

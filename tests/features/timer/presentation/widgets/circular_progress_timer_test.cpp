@@ -142,11 +142,16 @@ TEST(CircularProgressTimer, SpeaksTheRemainingTimeAsPreciselyAsItShowsIt) {
     const char* spoken;
   };
   const Case cases[] = {
-      {1500, "25", "25 minutes remaining"},    {1441, "25", "25 minutes remaining"},
-      {601, "11", "11 minutes remaining"},     {600, "10", "10 minutes remaining"},
-      {599, "09:59", "9 minutes 59 seconds remaining"}, {300, "05:00", "5 minutes remaining"},
-      {61, "01:01", "1 minute 1 second remaining"},     {60, "01:00", "1 minute remaining"},
-      {1, "00:01", "1 second remaining"},      {0, "00:00", "0 seconds remaining"},
+      {1500, "25", "25 minutes remaining"},
+      {1441, "25", "25 minutes remaining"},
+      {601, "11", "11 minutes remaining"},
+      {600, "10", "10 minutes remaining"},
+      {599, "09:59", "9 minutes 59 seconds remaining"},
+      {300, "05:00", "5 minutes remaining"},
+      {61, "01:01", "1 minute 1 second remaining"},
+      {60, "01:00", "1 minute remaining"},
+      {1, "00:01", "1 second remaining"},
+      {0, "00:00", "0 seconds remaining"},
       {-3, "00:00", "0 seconds remaining"},
   };
   for (const auto& c : cases) {
