@@ -75,7 +75,11 @@ class KestrowRecordingBridgePlugin final : public QAccessibleBridgePlugin {
                         "accessibility_recorder.json")
 
  public:
-  QAccessibleBridge* create(const QString&) override { return new kestrow::testing::RecordingBridge; }
+  // Qt keeps the bridges it is given for the whole run and never deletes them.
+  QAccessibleBridge* create(const QString&) override {
+    static kestrow::testing::RecordingBridge bridge;
+    return &bridge;
+  }
 };
 
 Q_IMPORT_PLUGIN(KestrowRecordingBridgePlugin)
