@@ -3,11 +3,13 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 
+#include "platform/ui/accessibility.h"
 #include "platform/ui/material_paint.h"
 
 namespace kestrow::platform {
 
 ButtonBase::ButtonBase(QWidget* parent) : QAbstractButton(parent) {
+  installKitAccessibility();
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_Hover);
   setCursor(Qt::PointingHandCursor);

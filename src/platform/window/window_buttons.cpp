@@ -1,6 +1,7 @@
 #include "platform/window/window_buttons.h"
 
 #include <QAbstractButton>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -72,15 +73,41 @@ WindowButtons::WindowButtons(QWidget* parent) : QWidget(parent) {
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(4);
-  auto* minimize = new WindowButton(Glyph::minimize, QStringLiteral("minimizeWindowButton"), tr("Minimise"), this);
-  auto* zoom = new WindowButton(Glyph::zoom, QStringLiteral("zoomWindowButton"), tr("Zoom"), this);
+  auto* minimize =
+      new WindowButton(Glyph::minimize, QStringLiteral("minimizeWindowButton"), tr("Minimize"), this);
+  _zoom = new WindowButton(Glyph::zoom, QStringLiteral("zoomWindowButton"), tr("Maximize"), this);
   auto* close = new WindowButton(Glyph::close, QStringLiteral("closeWindowButton"), tr("Close"), this);
   layout->addWidget(minimize);
-  layout->addWidget(zoom);
+  layout->addWidget(_zoom);
   layout->addWidget(close);
   connect(minimize, &QAbstractButton::clicked, this, [this] { window()->showMinimized(); });
-  connect(zoom, &QAbstractButton::clicked, this, [this] { _toggleZoom(); });
+  connect(_zoom, &QAbstractButton::clicked, this, [this] { _toggleZoom(); });
   connect(close, &QAbstractButton::clicked, this, [this] { window()->close(); });
+}
+
+void WindowButtons::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // The window is known for certain only once the buttons are shown in it; its state is followed
+  // from then on.
+  if (window() != _watchedWindow) {
+    if (_watchedWindow) _watchedWindow->removeEventFilter(this);
+    _watchedWindow = window();
+    _watchedWindow->installEventFilter(this);
+  }
+  _nameZoom();
+}
+
+bool WindowButtons::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == _watchedWindow && event->type() == QEvent::WindowStateChange) _nameZoom();
+  return QWidget::eventFilter(watched, event);
+}
+
+void WindowButtons::_nameZoom() {
+  // The zoom button says what a press will do, so a screen reader user knows which way it goes.
+  const QString name = window()->isMaximized() ? tr("Restore") : tr("Maximize");
+  if (_zoom->accessibleName() == name) return;
+  _zoom->setToolTip(name);
+  _zoom->setAccessibleName(name);
 }
 
 void WindowButtons::_toggleZoom() {

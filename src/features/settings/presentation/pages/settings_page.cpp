@@ -119,6 +119,7 @@ SettingsPage::SettingsPage(QWidget* parent)
   formColumn->setAutoFillBackground(false);
   auto* card = new platform::Card;
   card->setObjectName("settingsForm");
+  card->setAccessibleName(QStringLiteral("Session setup"));
   auto* items = new QVBoxLayout(card);
   items->setContentsMargins(24, 24, 24, 24);
   items->setSpacing(0);

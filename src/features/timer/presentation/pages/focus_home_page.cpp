@@ -57,6 +57,9 @@ FocusHomePage::FocusHomePage(QWidget* parent)
   column->addSpacing(16);
 
   _scroll->setObjectName("panelScroll");
+  // Only a frame around the panels: the keyboard and screen readers go straight to their controls
+  // rather than stopping on a nameless area first.
+  _scroll->setFocusPolicy(Qt::NoFocus);
   _scroll->setWidgetResizable(true);
   _scroll->setFrameShape(QFrame::NoFrame);
   _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
