@@ -169,6 +169,7 @@ void CircularProgressTimer::setInputs(std::int64_t remainingSeconds, std::int64_
   const std::int64_t previousRemaining = _remainingSeconds;
   const std::int64_t previousTotal = _totalSeconds;
   const SessionPhaseType previousPhase = _phaseType;
+  const int previousFilled = ringPainter().filledSegments();
   _remainingSeconds = remainingSeconds;
   _totalSeconds = totalSeconds;
   _phaseType = phaseType;
@@ -178,7 +179,13 @@ void CircularProgressTimer::setInputs(std::int64_t remainingSeconds, std::int64_
     resize(side, side);
     updateGeometry();
   }
-  update();
+  // Most ticks change nothing on screen (above ten minutes the time reads in whole minutes, and a
+  // segment fills every 1/60 of the phase): those repaint nothing, the glow keeps its own schedule.
+  if (resized || previousTotal != _totalSeconds || previousPhase != _phaseType ||
+      previousFilled != ringPainter().filledSegments() ||
+      formatSecondsDynamic(previousRemaining) != formatSecondsDynamic(_remainingSeconds)) {
+    update();
+  }
   _notifyAccessibility(previousRemaining, previousTotal, previousPhase);
 }
 

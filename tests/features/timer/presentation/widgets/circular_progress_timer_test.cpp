@@ -188,5 +188,57 @@ TEST(CircularProgressTimer, TellsAssistiveTechnologiesOnlyOfChangesItShows) {
   EXPECT_EQ(iface->text(QAccessible::Value), "5 minutes remaining");
 }
 
+// Counts the paints of one widget.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+TEST(CircularProgressTimer, ATickRepaintsOnlyWhenTheShownTimeOrTheFilledSegmentsChange) {
+  constexpr auto focusPhase = SessionPhaseType::focus;
+  constexpr auto breakPhase = SessionPhaseType::breakTime;
+  struct Case {
+    std::int64_t from;
+    std::int64_t to;
+    std::int64_t total;
+    SessionPhaseType fromPhase;
+    SessionPhaseType toPhase;
+    bool repaints;
+  };
+  // A 25-minute phase fills a segment every 25 s (the first at 12.5 s, as the share is rounded);
+  // from ten minutes up the time reads in whole minutes, rounded up, below in seconds.
+  const Case cases[] = {
+      {1499, 1498, 1500, focusPhase, focusPhase, false},  // "25" stays, no segment fills
+      {1488, 1487, 1500, focusPhase, focusPhase, true},   // the first segment fills
+      {1441, 1440, 1500, focusPhase, focusPhase, true},   // "25" becomes "24"
+      {601, 600, 3600, focusPhase, focusPhase, true},     // "11" becomes "10"
+      {3599, 3598, 3600, focusPhase, focusPhase, false},  // an hour's phase: "60" stays
+      {299, 298, 300, breakPhase, breakPhase, true},      // "04:59" becomes "04:58"
+      {300, 300, 300, breakPhase, focusPhase, true},      // the same seconds in the next phase
+  };
+  CircularProgressTimer ring;
+  ring.setInputs(1500, 1500, focusPhase, 200);
+  ring.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&ring));
+  PaintCounter counter(&ring);
+  for (const auto& c : cases) {
+    ring.setInputs(c.from, c.total, c.fromPhase, 200);
+    // Only posted repaint requests are delivered, never the glow's timer, so every paint counted
+    // comes from the tick.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    counter.paints = 0;
+    ring.setInputs(c.to, c.total, c.toPhase, 200);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    EXPECT_EQ(counter.paints > 0, c.repaints) << c.from << " -> " << c.to << " of " << c.total;
+  }
+}
+
 }  // namespace
 }  // namespace kestrow
