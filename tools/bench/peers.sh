@@ -65,7 +65,7 @@ printf '[Job0]\nConsecutive=false\nDelay=1500\nLoop=false\nOneInstance=true\nSta
   echo "uptime_before=$(uptime)"
 } | tee "$out/env.txt"
 
-failed=()
+failed=() names=()
 # measure NAME START PREP -- COMMAND...: one program, through measure.sh, with its own XDG dirs.
 # START starts the countdown (empty: none); PREP prepares the program's files before each launch.
 measure_one() {
@@ -80,12 +80,20 @@ measure_one() {
     # measure.sh takes at the end: the two together show the countdown moving.
     args+=(--run "$run" --start "$start; sleep 1; import -window root '$out/$name-start.png'")
   fi
+  names+=("$name")
   echo "== $name"
-  if ! XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" \
-    XDG_STATE_HOME="$home/state" "$measure" "${args[@]}" -- "$@" >"$out/$name.log" 2>&1; then
-    failed+=("$name")
+  # One retry: on a machine shared with other jobs a measurement now and then ends early.
+  local attempt code
+  for attempt in 1 2; do
+    code=0
+    XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" \
+      XDG_STATE_HOME="$home/state" "$measure" "${args[@]}" -- "$@" >"$out/$name.log" 2>&1 || code=$?
+    ((code == 0)) && break
+    echo "attempt $attempt: measure.sh exited with $code; log:"
     tail -5 "$out/$name.log"
-  fi
+    cp "$out/$name.log" "$out/$name.attempt$attempt.failed"
+  done
+  ((code == 0)) || failed+=("$name")
   grep -v '^SUMMARY' "$out/$name.log" || true
 }
 
@@ -107,17 +115,17 @@ measure_one ktimer "$click 150 41 click 1; sleep 0.5; $click 460 195 click 1" \
 echo "uptime_after=$(uptime)" | tee -a "$out/env.txt"
 
 # ---- one table of all figures (Markdown), from measure.sh's key=value lines
-python3 - "$out" "$idle" "$run" <<'PY' | tee "$out/table.md"
-import glob, os, sys
-out, idle, run = sys.argv[1:]
+python3 - "$out" "$idle" "$run" "${names[@]}" <<'PY' | tee "$out/table.md"
+import os, sys
+out, idle, run, names = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
 def fields(line):
     return dict(kv.split("=", 1) for kv in line.split() if "=" in kv)
 print("| program | start-up ms, median (min–max) | RSS MB | PSS MB | PSS with session helpers MB "
       "| idle CPU % | idle wakeups/s | countdown CPU % | countdown wakeups/s "
       "| countdown CPU % with helpers | countdown X server CPU % | machine busy % (idle / countdown) |")
 print("|---|---|---|---|---|---|---|---|---|---|---|---|")
-for log in sorted(glob.glob(os.path.join(out, "*.log"))):
-    name = os.path.basename(log)[:-4]
+for name in names:
+    log = os.path.join(out, name + ".log")
     start, mem, rest, running = {}, {}, {}, {}
     for line in open(log):
         if line.startswith("start_ms "): start = fields(line)
