@@ -1,6 +1,7 @@
 # Sources and tests of the Material 3 widget kit.
 target_sources(kestrow_platform PRIVATE
   ${PROJECT_SOURCE_DIR}/src/platform/ui/material_paint.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/ui/accessibility.cpp
   ${PROJECT_SOURCE_DIR}/src/platform/ui/button_base.cpp
   ${PROJECT_SOURCE_DIR}/src/platform/ui/labelled_button.cpp
   ${PROJECT_SOURCE_DIR}/src/platform/ui/filled_button.cpp
@@ -28,5 +29,7 @@ if(KESTROW_BUILD_TESTS)
     ${PROJECT_SOURCE_DIR}/tests/platform/ui/numeric_field_test.cpp
     ${PROJECT_SOURCE_DIR}/tests/platform/ui/progress_indicator_test.cpp
     ${PROJECT_SOURCE_DIR}/tests/platform/ui/widget_rendering_test.cpp
+    ${PROJECT_SOURCE_DIR}/tests/platform/ui/focus_ring_test.cpp
+    ${PROJECT_SOURCE_DIR}/tests/platform/ui/accessibility_test.cpp
   )
 endif()

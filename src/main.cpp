@@ -1,11 +1,15 @@
 #include <QApplication>
+#include <QDBusConnection>
+#include <QIcon>
 #include <QTimer>
 
 #include <cstdio>
 #include <exception>
 
+#include "app/app.h"
 #include "app/injection_container.h"
 #include "app/startup.h"
+#include "platform/instance/single_instance.h"
 #include "platform/window/shared_main_window.h"
 
 namespace {
@@ -26,20 +30,36 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Kestrow");
   QApplication::setOrganizationName("Kestrow");
+  QApplication::setDesktopFileName(kestrow::KestrowApp::applicationId);
+  QApplication::setWindowIcon(QIcon(":/icons/kestrow.png"));
 
-  bool failed = false;
-  auto startup = [&failed]() -> QCoro::Task<> {
+  // One Kestrow per desktop session: a second launch shows the running one's window and leaves.
+  kestrow::platform::SingleInstance instance(QDBusConnection::sessionBus(), kestrow::KestrowApp::applicationId);
+  bool started = false;
+  // A request during start-up needs nothing: the window is about to be shown anyway.
+  instance.setActivationHandler([&started] {
+    if (!started) return;
+    [[maybe_unused]] auto showing = kestrow::platform::sharedWindowManager()->show();
+  });
+
+  auto startup = [&instance, &started]() -> QCoro::Task<> {
+    int exitCode = 1;
     try {
-      co_await kestrow::startKestrow(kestrow::sl, *kestrow::platform::sharedWindowManager(), &kestrow::runKestrowApp);
+      if (co_await instance.claim() == kestrow::platform::SingleInstance::Role::secondary) {
+        exitCode = 0;
+      } else {
+        co_await kestrow::startKestrow(kestrow::sl, *kestrow::platform::sharedWindowManager(),
+                                       &kestrow::runKestrowApp);
+        started = true;
+        co_return;
+      }
     } catch (const std::exception& error) {
       std::fprintf(stderr, "kestrow: could not start: %s\n", error.what());
-      failed = true;
     } catch (...) {
       std::fprintf(stderr, "kestrow: could not start: an unknown error\n");
-      failed = true;
     }
-    // Leaves the event loop once it runs (a failure may come before it has started).
-    if (failed) QTimer::singleShot(0, [] { QCoreApplication::exit(1); });
+    // Leaves the event loop once it runs (this may come before it has started).
+    QTimer::singleShot(0, [exitCode] { QCoreApplication::exit(exitCode); });
   }();
   return QApplication::exec();
 }

@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include <QLocale>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "app/app_router.h"
@@ -39,6 +40,19 @@ QWidget* KestrowApp::build(QWidget* parent) const {
   auto* navigator = new platform::Navigator(&AppRouter::onGenerateRoute, initialRoute, application);
   navigator->setObjectName("navigator");
   layout->addWidget(navigator, 1);
+
+  // The frame's keys, whatever page shows: Ctrl+, opens the settings as the home page's settings
+  // button does (once: not over a settings page already showing), and Ctrl+Q closes the window as
+  // its close button does, which ends the program when it is the last window.
+  auto* settingsKey = new QShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_Comma), application);
+  settingsKey->setAutoRepeat(false);
+  QObject::connect(settingsKey, &QShortcut::activated, navigator, [navigator] {
+    if (navigator->currentSettings().name != settingsRoute) navigator->pushNamed(settingsRoute);
+  });
+  auto* quitKey = new QShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_Q), application);
+  quitKey->setAutoRepeat(false);
+  QObject::connect(quitKey, &QShortcut::activated, application,
+                   [application] { application->window()->close(); });
 
   auto* settingsScope = new platform::Scope<SettingsBloc>(_settingsStateMachine, application);
   auto* timerScope = new platform::Scope<TimerBloc>(_timerStateMachine, settingsScope, parent);

@@ -17,13 +17,18 @@ class KestrowApp final {
  public:
   static inline const QString title = QStringLiteral("Kestrow");
   static inline const QString initialRoute = QStringLiteral("/");
+  static inline const QString settingsRoute = QStringLiteral("/settings");
+  // The desktop's name for Kestrow: its desktop entry, icon and metadata, and its name on the
+  // session bus, which keeps one Kestrow per session. The build's install rules use the same id.
+  static inline const QString applicationId = QStringLiteral("io.github.kestrow.Kestrow");
 
   KestrowApp(std::shared_ptr<TimerBloc> timerStateMachine, std::shared_ptr<SettingsBloc> settingsStateMachine);
 
   const std::shared_ptr<TimerBloc>& timerStateMachine() const { return _timerStateMachine; }
   const std::shared_ptr<SettingsBloc>& settingsStateMachine() const { return _settingsStateMachine; }
 
-  // The frame's widgets: the scopes, the window buttons and the page stack.
+  // The frame's widgets: the scopes, the window buttons and the page stack. Ctrl+, opens the
+  // settings and Ctrl+Q closes the window the frame is shown in.
   QWidget* build(QWidget* parent = nullptr) const;
 
  private:

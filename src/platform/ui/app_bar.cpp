@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
+#include "platform/ui/accessibility.h"
 #include "platform/ui/icon_button.h"
 #include "platform/ui/navigator.h"
 
@@ -21,6 +22,7 @@ AppBar::AppBar(const QString& title, QWidget* parent)
     : QWidget(parent),
       _back(new IconButton(QStringLiteral("arrow_back"), tr("Back"), this)),
       _trailing(nullptr) {
+  installKitAccessibility();
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   _back->setObjectName(QStringLiteral("backButton"));
   _back->hide();

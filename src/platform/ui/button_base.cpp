@@ -3,11 +3,13 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 
+#include "platform/ui/accessibility.h"
 #include "platform/ui/material_paint.h"
 
 namespace kestrow::platform {
 
 ButtonBase::ButtonBase(QWidget* parent) : QAbstractButton(parent) {
+  installKitAccessibility();
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_Hover);
   setCursor(Qt::PointingHandCursor);
@@ -15,6 +17,19 @@ ButtonBase::ButtonBase(QWidget* parent) : QAbstractButton(parent) {
 
 qreal ButtonBase::stateOpacity() const {
   return material::stateLayerOpacity(isEnabled(), isDown(), showsFocusRing(), isHovered());
+}
+
+bool ButtonBase::event(QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain &&
+        (key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+      event->accept();
+      return true;
+    }
+  }
+  return QAbstractButton::event(event);
 }
 
 void ButtonBase::keyPressEvent(QKeyEvent* event) {

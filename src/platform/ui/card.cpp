@@ -2,12 +2,13 @@
 
 #include <QPainter>
 
+#include "platform/ui/accessibility.h"
 #include "platform/ui/material_paint.h"
 #include "platform/ui/theme.h"
 
 namespace kestrow::platform {
 
-Card::Card(QWidget* parent) : QWidget(parent) {}
+Card::Card(QWidget* parent) : QWidget(parent) { installKitAccessibility(); }
 
 void Card::setColour(QColor colour) {
   _colour = colour;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/accessibility.h"
 #include "platform/ui/theme.h"
 
 namespace kestrow::platform {
@@ -24,6 +25,7 @@ constexpr qreal turnsPerPattern = 2;
 
 CircularProgressIndicator::CircularProgressIndicator(QWidget* parent)
     : QWidget(parent), _spin(new QVariantAnimation(this)) {
+  installKitAccessibility();
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   setAccessibleName(tr("Loading"));
   _spin->setStartValue(0.0);

@@ -12,8 +12,7 @@ IconButton::IconButton(const QString& iconName, const QString& tooltip, QWidget*
     : ButtonBase(parent), _iconName(iconName) {
   setIconSize(QSize(iconPixels, iconPixels));
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  setToolTip(tooltip);
-  setAccessibleName(tooltip);
+  setToolTip(tooltip);  // which names the button too, in event()
 }
 
 void IconButton::setIconName(const QString& iconName) {
@@ -31,8 +30,12 @@ QColor IconButton::iconColour() const {
 }
 
 bool IconButton::event(QEvent* event) {
-  // Screens set the tooltip after construction too; the accessible name follows it.
-  if (event->type() == QEvent::ToolTipChange) setAccessibleName(toolTip());
+  // Screens set the tooltip after construction too; the accessible name follows it, unless a
+  // screen has named the button otherwise (the tooltip may say by how much, the name what).
+  if (event->type() == QEvent::ToolTipChange && accessibleName() == _tooltipName) {
+    _tooltipName = toolTip();
+    setAccessibleName(_tooltipName);
+  }
   return ButtonBase::event(event);
 }
 

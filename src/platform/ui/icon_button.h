@@ -8,7 +8,8 @@
 namespace kestrow::platform {
 
 // The Material standard icon button: a 40-pixel circle holding a 24-pixel icon, no container.
-// The tooltip, when there is one, is also its accessible name.
+// The tooltip, when there is one, is also its accessible name, unless the button is given a name
+// of its own with setAccessibleName.
 class IconButton final : public ButtonBase {
   Q_OBJECT
 
@@ -35,6 +36,8 @@ class IconButton final : public ButtonBase {
 
  private:
   QString _iconName;
+  // The tooltip the accessible name was last taken from.
+  QString _tooltipName;
   QColor _iconColour;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/ui/navigator.h"
 
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
 
@@ -39,6 +40,14 @@ bool Navigator::pop() {
   }
   Q_EMIT routeChanged();
   return true;
+}
+
+bool Navigator::event(QEvent* event) {
+  // The window passes its activation down to its children before it restores the focus.
+  if (event->type() == QEvent::WindowActivate && window()->focusWidget() == nullptr) {
+    if (auto* page = currentPage()) page->setFocus(Qt::ActiveWindowFocusReason);
+  }
+  return QWidget::event(event);
 }
 
 QWidget* Navigator::currentPage() const { return _entries.empty() ? nullptr : _entries.back().page.data(); }

@@ -26,7 +26,10 @@ struct Route {
 using RouteGenerator = std::function<Route(const RouteSettings&)>;
 
 // A stack of full-window pages. Every page comes from the route generator; the newest page is the
-// one shown, and it arrives with a short fade-in.
+// one shown, and it arrives with a short fade-in. The page shown takes the keyboard focus when it
+// arrives, and again whenever the window becomes active with nothing in it focused: the desktop
+// would otherwise hand the focus to the window's first control, unseen, where a key meant for the
+// page would press that control.
 class Navigator final : public QWidget {
   Q_OBJECT
 
@@ -50,6 +53,9 @@ class Navigator final : public QWidget {
 
  Q_SIGNALS:
   void routeChanged();
+
+ protected:
+  bool event(QEvent* event) override;
 
  private:
   struct Entry {

@@ -1,6 +1,7 @@
 #include "platform/ui/numeric_field.h"
 
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QRegularExpressionValidator>
 #include <QTimer>
@@ -56,7 +57,22 @@ void NumericField::_applyTheme() {
   if (themed != palette()) setPalette(themed);
 }
 
+bool NumericField::event(QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride) {
+    const auto key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      event->accept();
+      return true;
+    }
+  }
+  return QLineEdit::event(event);
+}
+
 void NumericField::focusInEvent(QFocusEvent* event) {
+  // Re-activating the window gives focus back as it was: keep whatever the ring showed before.
+  if (event->reason() != Qt::ActiveWindowFocusReason) {
+    _keyboardFocus = event->reason() != Qt::MouseFocusReason && event->reason() != Qt::PopupFocusReason;
+  }
   QLineEdit::focusInEvent(event);
   if (_selectAllOnFocus) {
     // After the press that brought the focus has placed the cursor.
@@ -92,6 +108,11 @@ void NumericField::paintEvent(QPaintEvent* event) {
     painter.setBrush(Qt::NoBrush);
     const qreal inset = width / 2;
     painter.drawPath(material::roundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), radius));
+  } else if (hasFocus() && _keyboardFocus) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    material::paintFocusRing(painter, material::roundedRect(rect(), radius),
+                             toQColor(Theme::current().colours.primary));
   }
   QLineEdit::paintEvent(event);
 }

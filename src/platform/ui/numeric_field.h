@@ -11,7 +11,11 @@ namespace kestrow::platform {
 //
 // Outline: 1 pixel in the theme's outline colour at rest, onSurface under the pointer, 2 pixels of
 // primary while focused; 4-pixel corners. setOutlined(false) leaves only the text, for fields
-// that sit inside a box of their own.
+// that sit inside a box of their own; such a field shows keyboard focus (Tab, a shortcut, code)
+// with the kit's focus ring along its bounds instead.
+//
+// While focused the field keeps Return and Enter for itself, ahead of any window shortcut bound to
+// them: they end the editing here, and must not also act on the page.
 class NumericField final : public QLineEdit {
   Q_OBJECT
 
@@ -35,6 +39,7 @@ class NumericField final : public QLineEdit {
   void focusChanged(bool hasFocus);
 
  protected:
+  bool event(QEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
@@ -44,6 +49,7 @@ class NumericField final : public QLineEdit {
 
   bool _outlined = true;
   bool _selectAllOnFocus = false;
+  bool _keyboardFocus = false;
 };
 
 }  // namespace kestrow::platform

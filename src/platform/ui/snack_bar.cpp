@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/accessibility.h"
 #include "platform/ui/material_paint.h"
 #include "platform/ui/theme.h"
 
@@ -19,6 +20,7 @@ constexpr int textFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
 }  // namespace
 
 SnackBar::SnackBar(QWidget* parent) : QWidget(parent) {
+  installKitAccessibility();
   setObjectName(QStringLiteral("snackBar"));
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setFocusPolicy(Qt::NoFocus);

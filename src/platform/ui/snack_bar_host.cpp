@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QWidget>
 
+#include "platform/ui/accessibility.h"
 #include "platform/ui/snack_bar.h"
 
 namespace kestrow::platform {
@@ -41,6 +42,9 @@ void SnackBarHost::showMessage(const QString& text, std::chrono::milliseconds du
   _place();
   _bar->raise();
   _bar->show();
+  // Said at once, whatever has the focus: a message that replaces another is not shown anew, and
+  // a screen reader would not otherwise read a widget that takes no focus.
+  notifyAccessibility(_bar, QAccessible::Alert);
   if (duration.count() > 0) _timeout.start(duration);
 }
 

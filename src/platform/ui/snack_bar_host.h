@@ -34,8 +34,9 @@ class SnackBarHost final : public QObject {
   // The host of the nearest widget from `widget` upwards that has one, else that of its window.
   static SnackBarHost* of(const QWidget* widget);
 
-  // Shows `text` for `duration`, replacing whatever is shown. A duration of zero or less keeps
-  // the message up until the next one or hideMessage().
+  // Shows `text` for `duration`, replacing whatever is shown, and announces it to assistive
+  // technologies as an alert. A duration of zero or less keeps the message up until the next one
+  // or hideMessage().
   void showMessage(const QString& text, std::chrono::milliseconds duration);
   void hideMessage();
 

@@ -1,9 +1,13 @@
 #include "platform/window/window_buttons.h"
 
 #include <QAbstractButton>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+
+#include "platform/ui/button_base.h"
+#include "platform/ui/material_paint.h"
 
 namespace kestrow::platform {
 namespace {
@@ -11,14 +15,16 @@ namespace {
 enum class Glyph { close, minimize, zoom };
 
 // A small round button with a line-drawn glyph, light on the dark theme, filled when hovered.
-class WindowButton final : public QAbstractButton {
+// Reached by Tab only, so a click on it never takes the focus away from a field being edited; with
+// keyboard focus it shows the kit's focus ring.
+class WindowButton final : public ButtonBase {
  public:
   WindowButton(Glyph glyph, const QString& name, const QString& tip, QWidget* parent)
-      : QAbstractButton(parent), _glyph(glyph) {
+      : ButtonBase(parent), _glyph(glyph) {
     setObjectName(name);
     setToolTip(tip);
     setAccessibleName(tip);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::ArrowCursor);
     setAttribute(Qt::WA_Hover);
   }
@@ -36,7 +42,9 @@ class WindowButton final : public QAbstractButton {
       painter.setBrush(hover);
       painter.drawEllipse(area);
     }
-    painter.setPen(QPen(QColor(0xFFE2E2E6), 1.5, Qt::SolidLine, Qt::RoundCap));
+    const QColor glyphColour(0xFFE2E2E6);
+    if (showsFocusRing()) material::paintFocusRing(painter, material::pill(area), glyphColour);
+    painter.setPen(QPen(glyphColour, 1.5, Qt::SolidLine, Qt::RoundCap));
     painter.setBrush(Qt::NoBrush);
     const QPointF c = area.center();
     const qreal r = 4.5;
@@ -65,15 +73,41 @@ WindowButtons::WindowButtons(QWidget* parent) : QWidget(parent) {
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(4);
-  auto* minimize = new WindowButton(Glyph::minimize, QStringLiteral("minimizeWindowButton"), tr("Minimise"), this);
-  auto* zoom = new WindowButton(Glyph::zoom, QStringLiteral("zoomWindowButton"), tr("Zoom"), this);
+  auto* minimize =
+      new WindowButton(Glyph::minimize, QStringLiteral("minimizeWindowButton"), tr("Minimize"), this);
+  _zoom = new WindowButton(Glyph::zoom, QStringLiteral("zoomWindowButton"), tr("Maximize"), this);
   auto* close = new WindowButton(Glyph::close, QStringLiteral("closeWindowButton"), tr("Close"), this);
   layout->addWidget(minimize);
-  layout->addWidget(zoom);
+  layout->addWidget(_zoom);
   layout->addWidget(close);
   connect(minimize, &QAbstractButton::clicked, this, [this] { window()->showMinimized(); });
-  connect(zoom, &QAbstractButton::clicked, this, [this] { _toggleZoom(); });
+  connect(_zoom, &QAbstractButton::clicked, this, [this] { _toggleZoom(); });
   connect(close, &QAbstractButton::clicked, this, [this] { window()->close(); });
+}
+
+void WindowButtons::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // The window is known for certain only once the buttons are shown in it; its state is followed
+  // from then on.
+  if (window() != _watchedWindow) {
+    if (_watchedWindow) _watchedWindow->removeEventFilter(this);
+    _watchedWindow = window();
+    _watchedWindow->installEventFilter(this);
+  }
+  _nameZoom();
+}
+
+bool WindowButtons::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == _watchedWindow && event->type() == QEvent::WindowStateChange) _nameZoom();
+  return QWidget::eventFilter(watched, event);
+}
+
+void WindowButtons::_nameZoom() {
+  // The zoom button says what a press will do, so a screen reader user knows which way it goes.
+  const QString name = window()->isMaximized() ? tr("Restore") : tr("Maximize");
+  if (_zoom->accessibleName() == name) return;
+  _zoom->setToolTip(name);
+  _zoom->setAccessibleName(name);
 }
 
 void WindowButtons::_toggleZoom() {

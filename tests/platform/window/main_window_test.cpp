@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
 
 #include "platform/window/main_window.h"
 #include "platform/window/window_buttons.h"
+#include "support/accessibility_recorder.h"
 
 namespace kestrow::platform {
 namespace {
@@ -68,6 +70,41 @@ TEST(WindowButtons, MinimiseZoomAndCloseActOnTheirWindow) {
 
   QTest::mouseClick(button("closeWindowButton"), Qt::LeftButton);
   EXPECT_FALSE(window.isVisible());
+}
+
+TEST(WindowButtons, ScreenReadersHearWhatEachButtonWillDo) {
+  MainWindow window;
+  auto* content = new QWidget;
+  new WindowButtons(content);
+  window.setContent(content);
+  window.resize(980, 660);
+  window.show();
+  const auto accessible = [&](const char* name) {
+    return QAccessible::queryAccessibleInterface(window.findChild<QAbstractButton*>(name));
+  };
+  for (const auto& [object, name] :
+       {std::pair{"minimizeWindowButton", "Minimize"}, std::pair{"zoomWindowButton", "Maximize"},
+        std::pair{"closeWindowButton", "Close"}}) {
+    SCOPED_TRACE(object);
+    ASSERT_NE(accessible(object), nullptr);
+    EXPECT_EQ(accessible(object)->role(), QAccessible::Button);
+    EXPECT_EQ(accessible(object)->text(QAccessible::Name), name);
+  }
+
+  testing::AccessibilityRecorder events;
+  auto* zoom = window.findChild<QAbstractButton*>("zoomWindowButton");
+  QTest::mouseClick(zoom, Qt::LeftButton);
+  ASSERT_TRUE(window.isMaximized());
+  EXPECT_EQ(accessible("zoomWindowButton")->text(QAccessible::Name), "Restore");
+  EXPECT_EQ(zoom->toolTip(), "Restore");
+  const auto renamed = events.about(zoom, QAccessible::NameChanged);
+  ASSERT_FALSE(renamed.empty());
+  EXPECT_EQ(renamed.back().name, "Restore");
+
+  // Pressed through the interface, as a screen reader does.
+  accessible("zoomWindowButton")->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isMaximized(); }));
+  EXPECT_EQ(accessible("zoomWindowButton")->text(QAccessible::Name), "Maximize");
 }
 
 TEST(MainWindow, DoubleClickOnTheEmptyTopStripZooms) {

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -16,6 +17,7 @@
 #include "platform/ui/card.h"
 #include "platform/ui/circular_progress_indicator.h"
 #include "platform/ui/filled_button.h"
+#include "platform/ui/icon_button.h"
 #include "platform/ui/scope.h"
 #include "platform/ui/snack_bar_host.h"
 #include "platform/ui/theme.h"
@@ -117,6 +119,7 @@ SettingsPage::SettingsPage(QWidget* parent)
   formColumn->setAutoFillBackground(false);
   auto* card = new platform::Card;
   card->setObjectName("settingsForm");
+  card->setAccessibleName(QStringLiteral("Session setup"));
   auto* items = new QVBoxLayout(card);
   items->setContentsMargins(24, 24, 24, 24);
   items->setSpacing(0);
@@ -166,6 +169,15 @@ SettingsPage::SettingsPage(QWidget* parent)
   save->setObjectName("saveButton");
   items->addWidget(save, 0, Qt::AlignRight);
   connect(save, &QAbstractButton::clicked, this, &SettingsPage::_saveSettings);
+
+  // Escape and Alt+Left go back as the back control does, and only when it shows. They work only
+  // while this page shows.
+  auto* backKey = new QShortcut(this);
+  backKey->setKeys({QKeySequence(Qt::Key_Escape), QKeySequence(Qt::AltModifier | Qt::Key_Left)});
+  backKey->setAutoRepeat(false);
+  connect(backKey, &QShortcut::activated, this, [this] {
+    if (auto* back = _appBar->backButton(); back->isVisibleTo(_appBar)) back->click();
+  });
 
   formColumn->setCard(card);
   _formScroll->setWidget(formColumn);

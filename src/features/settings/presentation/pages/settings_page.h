@@ -34,6 +34,8 @@ class CircularProgressIndicator;
 //
 // "Settings saved." is shown at once on every press, before the outcome is known; should the save
 // fail, the confirmation is taken down as the error replaces the form.
+//
+// Escape and Alt+Left go back, as the back control in the title bar does.
 class SettingsPage final : public QWidget {
   Q_OBJECT
 

@@ -1,24 +1,40 @@
 #include "features/timer/presentation/pages/focus_home_page.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QResizeEvent>
 #include <QLabel>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 #include "core/utils/int64_math.h"
 #include "features/settings/presentation/bloc/settings_bloc.h"
 #include "features/timer/presentation/bloc/timer_bloc.h"
 #include "features/timer/presentation/widgets/active_session_content.h"
 #include "features/timer/presentation/widgets/no_session_content.h"
+#include "platform/ui/button_base.h"
 #include "platform/ui/icon_button.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/scope.h"
 #include "platform/ui/theme.h"
 
 namespace kestrow {
+namespace {
+
+// When the keyboard focus is inside `panel`, the reason to give the control that takes its place:
+// one that shows the ring if the focused control showed it, one that does not otherwise.
+std::optional<Qt::FocusReason> focusToHandOver(const QWidget* panel) {
+  const QWidget* focused = QApplication::focusWidget();
+  if (panel == nullptr || focused == nullptr || !panel->isAncestorOf(focused)) return std::nullopt;
+  const auto* button = qobject_cast<const platform::ButtonBase*>(focused);
+  return button != nullptr && button->showsFocusRing() ? Qt::TabFocusReason : Qt::MouseFocusReason;
+}
+
+}  // namespace
 
 FocusHomePage::FocusHomePage(QWidget* parent)
     : QWidget(parent), _content(new QWidget(this)), _scroll(new QScrollArea(_content)),
@@ -41,10 +57,15 @@ FocusHomePage::FocusHomePage(QWidget* parent)
   column->addSpacing(16);
 
   _scroll->setObjectName("panelScroll");
+  // Only a frame around the panels: the keyboard and screen readers go straight to their controls
+  // rather than stopping on a nameless area first.
+  _scroll->setFocusPolicy(Qt::NoFocus);
   _scroll->setWidgetResizable(true);
   _scroll->setFrameShape(QFrame::NoFrame);
   _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   _scroll->viewport()->setAutoFillBackground(false);
+  // The keyboard goes from the settings button straight to the panel's controls.
+  _scroll->setFocusPolicy(Qt::NoFocus);
   column->addWidget(_scroll, 1);
 
   _completionLine->setObjectName("completionLine");
@@ -60,6 +81,16 @@ FocusHomePage::FocusHomePage(QWidget* parent)
   connect(more, &QAbstractButton::clicked, this, [this] {
     if (auto* navigator = platform::Navigator::of(this)) navigator->pushNamed(QStringLiteral("/settings"));
   });
+
+  // The page's keys work only while the page shows, so never under the settings page. A focused
+  // control that uses the same key (a button, a switch, the minutes field) keeps it.
+  auto* pauseKey = new QShortcut(QKeySequence(Qt::Key_Space), this);
+  pauseKey->setAutoRepeat(false);
+  connect(pauseKey, &QShortcut::activated, this, &FocusHomePage::_togglePause);
+  auto* startKey = new QShortcut(this);
+  startKey->setKeys({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+  startKey->setAutoRepeat(false);
+  connect(startKey, &QShortcut::activated, this, &FocusHomePage::_startFromKeyboard);
 }
 
 FocusHomePage::~FocusHomePage() = default;
@@ -96,6 +127,11 @@ void FocusHomePage::_rebuild() {
   if (_targetMinutes < 1) _targetMinutes = settings.focusDurationMinutes();
   const auto& state = _timer->state();
   const bool active = state.status == TimerStatus::running || state.status == TimerStatus::paused;
+  // The focus in a panel that goes moves to the main control of the one that comes: left alone,
+  // the desktop would pass it on to the next control in the window, a window button, where Space
+  // would act on the window instead of the session.
+  const auto handOver =
+      focusToHandOver(active ? static_cast<QWidget*>(_setupPanel.data()) : _activePanel.data());
 
   if (active) {
     if (_setupPanel) {
@@ -108,6 +144,7 @@ void FocusHomePage::_rebuild() {
     } else {
       _activePanel->setState(state);
     }
+    if (handOver) _activePanel->primaryControl()->setFocus(*handOver);
   } else {
     if (_activePanel) {
       _activePanel->deleteLater();
@@ -126,6 +163,7 @@ void FocusHomePage::_rebuild() {
     } else {
       _setupPanel->setInputs(_targetMinutes, settings.focusDurationMinutes(), settings.breakDurationMinutes());
     }
+    if (handOver) _setupPanel->startControl()->setFocus(*handOver);
   }
   _completionLine->setVisible(state.status == TimerStatus::completed);
 }
@@ -139,6 +177,27 @@ void FocusHomePage::_start(bool skipBreaks) {
   auto settings = _effectiveSettings();
   if (skipBreaks) settings = settings.copyWith({.breakDurationMinutes = 0});
   _timer->add(TimerStarted{_targetMinutes, settings});
+}
+
+void FocusHomePage::_togglePause() {
+  // What the session's primary control sends: pause while running, resume while paused.
+  if (!_timer) return;
+  const TimerStatus status = _timer->state().status;
+  if (status == TimerStatus::running) {
+    _timer->add(TimerPaused{});
+  } else if (status == TimerStatus::paused) {
+    _timer->add(TimerResumed{});
+  }
+}
+
+void FocusHomePage::_startFromKeyboard() {
+  // As the start button, with the panel's skip-breaks choice; never while the target is being
+  // typed (Return then ends the typing) and never over a session that runs or is paused.
+  if (!_timer || !_setupPanel) return;
+  const TimerStatus status = _timer->state().status;
+  if (status == TimerStatus::running || status == TimerStatus::paused) return;
+  if (_setupPanel->isEditingMinutes()) return;
+  _setupPanel->start();
 }
 
 void FocusHomePage::resizeEvent(QResizeEvent* event) {

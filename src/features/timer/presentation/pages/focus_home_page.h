@@ -23,6 +23,9 @@ class AppSettings;
 // The home page: follows the settings for the focus and break lengths and the timer for the
 // session, keeps the target the user is choosing (25 minutes at first, 5 to 720), and shows the
 // setup panel or the running session. It is the only place a session starts.
+//
+// Keys while the page shows: Space pauses a running session and resumes a paused one; Return (or
+// Enter) starts a session from the setup panel unless the minutes field is being edited.
 class FocusHomePage final : public QWidget {
   Q_OBJECT
 
@@ -51,6 +54,8 @@ class FocusHomePage final : public QWidget {
   void _rebuild();
   void _setTarget(std::int64_t minutes);
   void _start(bool skipBreaks);
+  void _togglePause();
+  void _startFromKeyboard();
   AppSettings _effectiveSettings() const;
 
   std::int64_t _targetMinutes = 25;

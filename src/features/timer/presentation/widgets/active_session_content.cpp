@@ -35,6 +35,7 @@ ActiveSessionContent::ActiveSessionContent(const TimerState& state, QWidget* par
       _controls(new TimerControls(
           state.status, [this] { _send(0); }, [this] { _send(1); }, [this] { _send(2); }, _card)) {
   setObjectName("activePanel");
+  _card->setAccessibleName(QStringLiteral("Current session"));
   const auto& theme = platform::Theme::current();
 
   auto* outer = new QVBoxLayout(this);
@@ -72,6 +73,8 @@ void ActiveSessionContent::setState(const TimerState& state) {
   _applyState();
 }
 
+QWidget* ActiveSessionContent::primaryControl() const { return _controls->primaryControl(); }
+
 QString ActiveSessionContent::phaseLabel(const TimerState& state) {
   std::int64_t focusCount = 0;
   std::int64_t breakCount = 0;
@@ -101,10 +104,13 @@ double ActiveSessionContent::ringDiameter(double slotWidth, double windowHeight)
 void ActiveSessionContent::_applyState() {
   // A running session rebuilds this panel every second; only what changed is touched, so only the
   // ring repaints.
-  const QString caption = phaseLabel(_state).toUpper();
+  const QString phase = phaseLabel(_state);
+  const QString caption = phase.toUpper();
   if (_caption->text() != caption) {
     _caption->setText(caption);
     _caption->adjustSize();
+    // The ring is what a screen reader follows; it is named by the phase the caption shows.
+    _ring->setAccessibleName(phase);
   }
   const QString status = _state.status == TimerStatus::paused ? QStringLiteral("Paused")
                                                               : QStringLiteral("Focus session active");

@@ -27,6 +27,9 @@ class ActiveSessionContent final : public QWidget {
 
   void setState(const TimerState& state);
 
+  // The pause or resume control.
+  QWidget* primaryControl() const;
+
   // "Focus period (2 of 3)", "Break period" and so on, before upper-casing.
   static QString phaseLabel(const TimerState& state);
   // The ring's diameter for a slot of `slotWidth` in a window `windowHeight` high.

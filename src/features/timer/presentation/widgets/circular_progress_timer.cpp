@@ -1,5 +1,7 @@
 #include "features/timer/presentation/widgets/circular_progress_timer.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "core/utils/time_formatter.h"
+#include "platform/ui/accessibility.h"
 #include "platform/ui/theme.h"
 
 namespace kestrow {
@@ -83,9 +86,66 @@ void drawFocusFrame(QPainter& painter, const QRectF& box, const QColor& colour) 
   painter.drawEllipse(box.center(), w * 0.13, w * 0.13);
 }
 
+// The time elapsed in a phase, 0 to its length, whatever the inputs hold.
+std::int64_t elapsedOf(std::int64_t remainingSeconds, std::int64_t totalSeconds) {
+  if (totalSeconds <= 0) return 0;
+  return totalSeconds - std::clamp<std::int64_t>(remainingSeconds, 0, totalSeconds);
+}
+
+// What a screen reader is given for the ring: it paints everything itself, so the phase and the
+// remaining time are said here in words and the progress as a value.
+class AccessibleRing final : public QAccessibleWidget, public QAccessibleValueInterface {
+ public:
+  explicit AccessibleRing(CircularProgressTimer* ring) : QAccessibleWidget(ring, QAccessible::ProgressBar) {}
+
+  QString text(QAccessible::Text type) const override {
+    switch (type) {
+      case QAccessible::Name:
+        return widget()->accessibleName().isEmpty() ? CircularProgressTimer::phaseName(_ring()->phaseType())
+                                                    : widget()->accessibleName();
+      case QAccessible::Value:
+      case QAccessible::Description:
+        return CircularProgressTimer::spokenRemaining(_ring()->remainingSeconds());
+      default:
+        return QAccessibleWidget::text(type);
+    }
+  }
+
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+  }
+
+  QVariant currentValue() const override {
+    return QVariant::fromValue<qlonglong>(elapsedOf(_ring()->remainingSeconds(), _ring()->totalSeconds()));
+  }
+  // Only the timer moves the ring; a value set from outside is ignored, as a progress bar's is.
+  void setCurrentValue(const QVariant&) override {}
+  QVariant maximumValue() const override {
+    return QVariant::fromValue<qlonglong>(std::max<std::int64_t>(0, _ring()->totalSeconds()));
+  }
+  QVariant minimumValue() const override { return QVariant::fromValue<qlonglong>(0); }
+  QVariant minimumStepSize() const override { return QVariant::fromValue<qlonglong>(1); }
+
+ private:
+  CircularProgressTimer* _ring() const { return static_cast<CircularProgressTimer*>(widget()); }
+};
+
+QAccessibleInterface* ringInterface(const QString& className, QObject* object) {
+  if (object == nullptr || className != QLatin1String(CircularProgressTimer::staticMetaObject.className())) {
+    return nullptr;
+  }
+  return new AccessibleRing(static_cast<CircularProgressTimer*>(object));
+}
+
 }  // namespace
 
 CircularProgressTimer::CircularProgressTimer(QWidget* parent) : QWidget(parent) {
+  static const bool accessible = [] {
+    QAccessible::installFactory(&ringInterface);
+    return true;
+  }();
+  (void)accessible;
   setObjectName("circularProgressTimer");
   setAttribute(Qt::WA_TranslucentBackground);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -106,6 +166,9 @@ void CircularProgressTimer::setInputs(std::int64_t remainingSeconds, std::int64_
   if (!resized && remainingSeconds == _remainingSeconds && totalSeconds == _totalSeconds && phaseType == _phaseType) {
     return;
   }
+  const std::int64_t previousRemaining = _remainingSeconds;
+  const std::int64_t previousTotal = _totalSeconds;
+  const SessionPhaseType previousPhase = _phaseType;
   _remainingSeconds = remainingSeconds;
   _totalSeconds = totalSeconds;
   _phaseType = phaseType;
@@ -116,6 +179,43 @@ void CircularProgressTimer::setInputs(std::int64_t remainingSeconds, std::int64_
     updateGeometry();
   }
   update();
+  _notifyAccessibility(previousRemaining, previousTotal, previousPhase);
+}
+
+void CircularProgressTimer::_notifyAccessibility(std::int64_t previousRemaining, std::int64_t previousTotal,
+                                                 SessionPhaseType previousPhase) {
+  const bool phaseChanged = previousPhase != _phaseType;
+  if (phaseChanged && accessibleName().isEmpty()) {
+    platform::notifyAccessibility(this, QAccessible::NameChanged);
+  }
+  // Ticks that leave the shown time as it was say nothing: above ten minutes that is all but one
+  // tick a minute.
+  if (phaseChanged || previousTotal != _totalSeconds ||
+      formatSecondsDynamic(previousRemaining) != formatSecondsDynamic(_remainingSeconds)) {
+    QAccessibleValueChangeEvent valueChange(
+        this, QVariant::fromValue<qlonglong>(elapsedOf(_remainingSeconds, _totalSeconds)));
+    QAccessible::updateAccessibility(&valueChange);
+    platform::notifyAccessibility(this, QAccessible::DescriptionChanged);
+  }
+}
+
+QString CircularProgressTimer::spokenRemaining(std::int64_t remainingSeconds) {
+  const auto count = [](std::int64_t n, const char* one, const char* many) {
+    return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
+  };
+  const std::int64_t seconds = std::max<std::int64_t>(0, remainingSeconds);
+  const std::int64_t minutes = seconds / 60;
+  if (minutes >= 10) {
+    return count(minutes + (seconds % 60 != 0 ? 1 : 0), "minute", "minutes") + QStringLiteral(" remaining");
+  }
+  QStringList parts;
+  if (minutes > 0) parts << count(minutes, "minute", "minutes");
+  if (seconds % 60 != 0 || minutes == 0) parts << count(seconds % 60, "second", "seconds");
+  return parts.join(QLatin1Char(' ')) + QStringLiteral(" remaining");
+}
+
+QString CircularProgressTimer::phaseName(SessionPhaseType phaseType) {
+  return phaseType == SessionPhaseType::breakTime ? QStringLiteral("Break") : QStringLiteral("Focus");
 }
 
 int CircularProgressTimer::glowMargin() const {
@@ -186,8 +286,9 @@ void CircularProgressTimer::hideEvent(QHideEvent* event) {
 
 void CircularProgressTimer::_renderGlow() {
   const QColor colour = phaseColourOf(_phaseType);
-  if (_glowSize == _size && _glowColour == colour && !_glow.isNull()) return;
+  // A move to a screen of another scale makes the cached pixels the wrong size: drawn again.
   const double ratio = devicePixelRatioF();
+  if (_glowSize == _size && _glowColour == colour && !_glow.isNull() && _glow.devicePixelRatio() == ratio) return;
   const int side = static_cast<int>(std::ceil((_size + 2 * glowMargin()) * ratio));
   if (side <= 0) return;
 
@@ -235,10 +336,11 @@ QFont robotoFont(double pixelSize, QFont::Weight weight = QFont::Normal) {
 void CircularProgressTimer::_renderRing() {
   const auto ring = ringPainter();
   const QColor colour = phaseColourOf(_phaseType);
-  if (!_ring.isNull() && _ringFilled == ring.filledSegments() && _ringColour == colour.rgba() && _ringSize == _size) {
+  const double ratio = devicePixelRatioF();
+  if (!_ring.isNull() && _ringFilled == ring.filledSegments() && _ringColour == colour.rgba() && _ringSize == _size &&
+      _ring.devicePixelRatio() == ratio) {
     return;
   }
-  const double ratio = devicePixelRatioF();
   const int side = static_cast<int>(std::ceil(_size));
   _ring = QPixmap(QSize(side, side) * ratio);
   _ring.setDevicePixelRatio(ratio);

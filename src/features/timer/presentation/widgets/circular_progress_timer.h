@@ -22,6 +22,13 @@ namespace kestrow {
 // costs next to nothing. The glow needs room beyond the ring: the widget is `glowMargin()` larger
 // than `size` on every side, with the ring centred in it, so a layout should give the ring a slot
 // of `size` and let this widget float over it.
+//
+// To assistive technologies it is a progress bar named by the phase ("Focus", "Break", or the name
+// its panel gives it), whose value is the time elapsed in the phase out of the phase's length and
+// whose value text and description read the remaining time as the ring shows it ("24 minutes
+// remaining", "9 minutes 59 seconds remaining"). They are told of a change only when the shown
+// time or the phase changes: once a minute from ten minutes up, once a second below, never per
+// paint.
 class CircularProgressTimer final : public QWidget {
   Q_OBJECT
 
@@ -43,6 +50,13 @@ class CircularProgressTimer final : public QWidget {
   SessionPhaseType phaseType() const { return _phaseType; }
   double ringSize() const { return _size; }
   int glowMargin() const;
+
+  // The remaining time in words, as precise as the ring shows it: whole minutes rounded up from
+  // ten minutes on, minutes and seconds below ("25 minutes remaining", "1 minute 5 seconds
+  // remaining", "0 seconds remaining").
+  static QString spokenRemaining(std::int64_t remainingSeconds);
+  // "Break" for a break, "Focus" for anything else, as the ring's colour tells them apart.
+  static QString phaseName(SessionPhaseType phaseType);
 
   // Elapsed fraction of the phase, 0 to 1; 0 when the phase has no length.
   static double progressOf(std::int64_t remainingSeconds, std::int64_t totalSeconds);
@@ -71,6 +85,8 @@ class CircularProgressTimer final : public QWidget {
   void hideEvent(QHideEvent* event) override;
 
  private:
+  void _notifyAccessibility(std::int64_t previousRemaining, std::int64_t previousTotal,
+                            SessionPhaseType previousPhase);
   void _renderRing();
   void _scheduleGlow();
   void _renderGlow();

@@ -61,6 +61,7 @@ NoSessionContent::NoSessionContent(std::int64_t targetMinutes, std::int64_t focu
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   auto* card = new platform::Card(this);
+  card->setAccessibleName(QStringLiteral("New session"));
   outer->addWidget(card);
   outer->addStretch(1);
   auto* column = new QVBoxLayout(card);
@@ -112,12 +113,15 @@ NoSessionContent::NoSessionContent(std::int64_t targetMinutes, std::int64_t focu
   arrows->setSpacing(2);
   auto* up = new platform::IconButton(QStringLiteral("keyboard_arrow_up"), QStringLiteral("Add 5 minutes"), box);
   up->setObjectName("incrementButton");
+  // The tooltip says by how much; the name says what changes.
+  up->setAccessibleName(QStringLiteral("Increase target minutes"));
   auto* line = new QFrame(box);
   line->setFrameShape(QFrame::HLine);
   line->setFixedHeight(1);
   line->setStyleSheet(QStringLiteral("background: #44464D; border: none;"));
   auto* down = new platform::IconButton(QStringLiteral("keyboard_arrow_down"), QStringLiteral("Take away 5 minutes"), box);
   down->setObjectName("decrementButton");
+  down->setAccessibleName(QStringLiteral("Decrease target minutes"));
   arrows->addStretch();
   arrows->addWidget(up);
   arrows->addWidget(line);
@@ -163,9 +167,7 @@ NoSessionContent::NoSessionContent(std::int64_t targetMinutes, std::int64_t focu
     _skipBreaks = checked;
     _updatePreview();
   });
-  connect(_startButton, &QAbstractButton::clicked, this, [this] {
-    if (_actions.onStart) _actions.onStart(_skipBreaks);
-  });
+  connect(_startButton, &QAbstractButton::clicked, this, &NoSessionContent::start);
   _updatePreview();
 }
 
@@ -177,6 +179,14 @@ void NoSessionContent::setInputs(std::int64_t targetMinutes, std::int64_t focusM
   if (targetChanged && !_minutesField->hasFocus()) _minutesField->setText(QString::number(_targetMinutes));
   _updatePreview();
 }
+
+bool NoSessionContent::isEditingMinutes() const { return _minutesField->hasFocus(); }
+
+void NoSessionContent::start() {
+  if (_actions.onStart) _actions.onStart(_skipBreaks);
+}
+
+QWidget* NoSessionContent::startControl() const { return _startButton; }
 
 QString NoSessionContent::breaksPreview(std::int64_t targetMinutes, std::int64_t focusMinutes,
                                         std::int64_t breakMinutes, bool skipBreaks) {

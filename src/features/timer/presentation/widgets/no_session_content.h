@@ -37,6 +37,12 @@ class NoSessionContent final : public QWidget {
   // typing in it.
   void setInputs(std::int64_t targetMinutes, std::int64_t focusMinutes, std::int64_t breakMinutes);
 
+  // Whether the minutes field has the focus, i.e. the target is being typed.
+  bool isEditingMinutes() const;
+  // What the start button does: asks for a session with the current skip-breaks choice.
+  void start();
+  QWidget* startControl() const;
+
   // "You'll have no breaks.", "You'll have 1 break." or "You'll have n breaks.".
   static QString breaksPreview(std::int64_t targetMinutes, std::int64_t focusMinutes, std::int64_t breakMinutes,
                                bool skipBreaks);

@@ -40,6 +40,8 @@ TimerControls::TimerControls(TimerStatus status, std::function<void()> onPause, 
   setStatus(status);
 }
 
+QWidget* TimerControls::primaryControl() const { return _primary; }
+
 void TimerControls::setStatus(TimerStatus status) {
   // Called on every tick of a running session; the buttons repaint only when their face changes.
   if (status == _status && !_primary->label().isEmpty()) return;

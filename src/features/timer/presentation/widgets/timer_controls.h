@@ -25,6 +25,9 @@ class TimerControls final : public QWidget {
 
   void setStatus(TimerStatus status);
 
+  // Pause or resume.
+  QWidget* primaryControl() const;
+
  private:
   TimerStatus _status;
   std::function<void()> _onPause;

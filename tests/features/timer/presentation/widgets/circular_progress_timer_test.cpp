@@ -9,6 +9,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/utils/time_formatter.h"
+#include "support/accessibility_recorder.h"
+
 namespace kestrow {
 namespace {
 
@@ -130,6 +133,59 @@ TEST(CircularProgressTimer, DrawsTheGlowBeneathTheRing) {
   EXPECT_GT(glow.blue(), glow.red());
   // The top segment is drawn over it in the track colour (no progress yet).
   EXPECT_EQ(image.pixelColor(m + 150 + 2, m + 3), track);
+}
+
+TEST(CircularProgressTimer, SpeaksTheRemainingTimeAsPreciselyAsItShowsIt) {
+  struct Case {
+    std::int64_t remaining;
+    const char* shown;
+    const char* spoken;
+  };
+  const Case cases[] = {
+      {1500, "25", "25 minutes remaining"},
+      {1441, "25", "25 minutes remaining"},
+      {601, "11", "11 minutes remaining"},
+      {600, "10", "10 minutes remaining"},
+      {599, "09:59", "9 minutes 59 seconds remaining"},
+      {300, "05:00", "5 minutes remaining"},
+      {61, "01:01", "1 minute 1 second remaining"},
+      {60, "01:00", "1 minute remaining"},
+      {1, "00:01", "1 second remaining"},
+      {0, "00:00", "0 seconds remaining"},
+      {-3, "00:00", "0 seconds remaining"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.remaining);
+    EXPECT_EQ(formatSecondsDynamic(c.remaining), c.shown);
+    EXPECT_EQ(CircularProgressTimer::spokenRemaining(c.remaining), c.spoken);
+  }
+}
+
+TEST(CircularProgressTimer, TellsAssistiveTechnologiesOnlyOfChangesItShows) {
+  CircularProgressTimer ring;
+  ring.setInputs(1500, 1500, SessionPhaseType::focus, 200);
+  ring.show();
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&ring);
+  ASSERT_NE(iface, nullptr);
+  EXPECT_EQ(iface->role(), QAccessible::ProgressBar);
+  EXPECT_EQ(iface->text(QAccessible::Name), "Focus") << "unnamed by a panel, it names the phase";
+
+  testing::AccessibilityRecorder events;
+  ring.setInputs(1499, 1500, SessionPhaseType::focus, 260);  // a tick within the shown minute, and a resize
+  ring.repaint();
+  EXPECT_TRUE(events.about(&ring, QAccessible::ValueChanged).empty());
+  EXPECT_TRUE(events.about(&ring, QAccessible::NameChanged).empty());
+
+  ring.setInputs(1440, 1500, SessionPhaseType::focus, 260);
+  const auto changes = events.about(&ring, QAccessible::ValueChanged);
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes[0].value, "24 minutes remaining");
+
+  ring.setInputs(300, 300, SessionPhaseType::breakTime, 260);
+  const auto renamed = events.about(&ring, QAccessible::NameChanged);
+  ASSERT_EQ(renamed.size(), 1u);
+  EXPECT_EQ(renamed[0].name, "Break");
+  EXPECT_EQ(iface->text(QAccessible::Value), "5 minutes remaining");
 }
 
 }  // namespace

@@ -1,0 +1,63 @@
+# What `cmake --install` lays out, and the Debian package CPack makes of it (tools/package.sh).
+#
+# One application id names the desktop entry, the icon, the AppStream component and the id the
+# program gives the desktop (Wayland's app id), so that docks and software centres tie them together.
+include(GNUInstallDirs)
+
+# The program holds the same id as KestrowApp::applicationId (src/app/app.h).
+set(KESTROW_APP_ID io.github.kestrow.Kestrow)
+set(_kestrow_icon_sizes 16 24 32 48 64 128 256 512)
+
+# The window icon, for desktops that show the window's own icon rather than the entry's. One size
+# is enough: Qt scales it down for title bars and task switchers.
+set_source_files_properties(${PROJECT_SOURCE_DIR}/assets/icons/128x128/${KESTROW_APP_ID}.png
+  PROPERTIES QT_RESOURCE_ALIAS kestrow.png)
+qt_add_resources(kestrow kestrow_window_icon
+  PREFIX "/icons"
+  FILES ${PROJECT_SOURCE_DIR}/assets/icons/128x128/${KESTROW_APP_ID}.png
+)
+
+# The fonts, the bell and the window icon are compiled in: the executable is all the program needs.
+install(TARGETS kestrow RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/assets/desktop/${KESTROW_APP_ID}.desktop
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/assets/desktop/${KESTROW_APP_ID}.metainfo.xml
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${PROJECT_SOURCE_DIR}/assets/icons/${KESTROW_APP_ID}.svg
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+foreach(size IN LISTS _kestrow_icon_sizes)
+  install(FILES ${PROJECT_SOURCE_DIR}/assets/icons/${size}x${size}/${KESTROW_APP_ID}.png
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+
+if(KESTROW_BUILD_TESTS)
+  # Installs into a scratch prefix and checks the tree, the validators' verdict and the installed
+  # program on the test display.
+  add_test(NAME system.install_layout
+    COMMAND ${PROJECT_SOURCE_DIR}/tests/system/install_layout_test.sh
+      ${CMAKE_COMMAND} ${PROJECT_BINARY_DIR} $<TARGET_FILE:kestrow> ${KESTROW_APP_ID} ${PROJECT_VERSION})
+  set_tests_properties(system.install_layout PROPERTIES LABELS system TIMEOUT 60)
+endif()
+
+# The Debian package. dpkg-shlibdeps finds the libraries the executable links (Qt, QCoro, the C++
+# runtime); the plugins Qt loads at run time it cannot see, so they are named here: the platform
+# plugins (only recommended by Qt's GUI library) and the GStreamer elements the bell plays through.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME kestrow)
+set(CPACK_PACKAGE_VENDOR "The Kestrow developers")
+set(CPACK_PACKAGE_CONTACT "The Kestrow developers <kestrow@example.org>")
+set(CPACK_PACKAGE_HOMEPAGE_URL "https://github.com/kestrow/kestrow")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "focus timer that splits your time into focus and break phases")
+# Lines of the control file's long description stay under 80 characters.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "Say how many minutes you have, and Kestrow splits them into focus and break"
+  "phases. Each phase counts down on a ring against the wall clock, and a bell"
+  "rings at every change, with a desktop notification that can silence it.")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+  "qt6-qpa-plugins, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-pulseaudio")
+include(CPack)

@@ -1,0 +1,131 @@
+#include "platform/instance/single_instance.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusReply>
+#include <QCoro/QCoroDBusPendingCall>
+
+#include <cstdio>
+#include <utility>
+
+namespace kestrow::platform {
+
+namespace {
+
+// Values of the bus's RequestName call.
+constexpr unsigned doNotQueue = 0x4;
+constexpr unsigned primaryOwner = 1;
+constexpr unsigned alreadyOwner = 4;
+
+// How often a claim is tried when the name keeps changing hands under it.
+constexpr int claimAttempts = 3;
+
+const QString applicationInterface = QStringLiteral("org.freedesktop.Application");
+
+}  // namespace
+
+SingleInstance::SingleInstance(QDBusConnection bus, QString serviceName, QObject* parent)
+    : QObject(parent), _bus(std::move(bus)), _serviceName(std::move(serviceName)) {
+  // Passing the launch's token lets the desktop hand the focus to the window that is raised.
+  const std::pair<const char*, QString> tokens[] = {{"XDG_ACTIVATION_TOKEN", QStringLiteral("activation-token")},
+                                                    {"DESKTOP_STARTUP_ID", QStringLiteral("desktop-startup-id")}};
+  for (const auto& [variable, key] : tokens) {
+    const QString token = qEnvironmentVariable(variable);
+    if (!token.isEmpty()) _launchTokens.insert(key, token);
+  }
+}
+
+SingleInstance::~SingleInstance() { release(); }
+
+QString SingleInstance::objectPath() const {
+  return QLatin1Char('/') + QString(_serviceName).replace(QLatin1Char('.'), QLatin1Char('/'));
+}
+
+void SingleInstance::setActivationHandler(std::function<void()> onActivate) { _onActivate = std::move(onActivate); }
+
+void SingleInstance::Activate(const QVariantMap& platformData) {
+  // The launch's token lets a Wayland compositor give the focus to the window raised for it; the
+  // windowing layer takes it from the environment at the next activation.
+  const QString token = platformData.value(QStringLiteral("activation-token")).toString();
+  if (!token.isEmpty()) qputenv("XDG_ACTIVATION_TOKEN", token.toUtf8());
+  if (_onActivate) _onActivate();
+}
+
+QCoro::Task<SingleInstance::Role> SingleInstance::claim(std::chrono::milliseconds answerTimeout) {
+  if (!_bus.isConnected()) {
+    _role = Role::standalone;
+    co_return _role;
+  }
+  // The object answers before the name is public, so a request can never find the name without it.
+  _registered = _bus.registerObject(objectPath(), this, QDBusConnection::ExportScriptableSlots);
+  if (!_registered) {
+    std::fprintf(stderr, "kestrow: could not offer the activation object on the session bus; running without the one-window guard\n");
+    _role = Role::standalone;
+    co_return _role;
+  }
+  for (int attempt = 0; attempt < claimAttempts; ++attempt) {
+    if (co_await requestName()) {
+      _role = Role::primary;
+      co_return _role;
+    }
+    if (_role == Role::standalone) break;
+    if (co_await activateHolder(answerTimeout)) {
+      release();
+      _role = Role::secondary;
+      co_return _role;
+    }
+  }
+  if (_role == Role::standalone) {
+    release();
+    co_return _role;
+  }
+  release();
+  throw OtherInstanceError("Kestrow is already running but its name on the session bus keeps changing hands");
+}
+
+// True when this process now holds the name. A bus that refuses the request outright leaves the
+// role standalone; a name held by another process leaves it secondary.
+QCoro::Task<bool> SingleInstance::requestName() {
+  auto message = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                                QStringLiteral("org.freedesktop.DBus"), QStringLiteral("RequestName"));
+  message << _serviceName << doNotQueue;
+  const QDBusPendingCall call = _bus.asyncCall(message);
+  const QDBusReply<unsigned> reply = co_await call;
+  if (!reply.isValid()) {
+    std::fprintf(stderr, "kestrow: the session bus refused the name %s (%s); running without the one-window guard\n",
+                 qUtf8Printable(_serviceName), qUtf8Printable(reply.error().message()));
+    _role = Role::standalone;
+    co_return false;
+  }
+  if (reply.value() == primaryOwner || reply.value() == alreadyOwner) co_return true;
+  _role = Role::secondary;
+  co_return false;
+}
+
+// True when the holder answered. A holder that left before answering makes the name free again
+// (false, so the claim is retried); any other failure is an OtherInstanceError.
+QCoro::Task<bool> SingleInstance::activateHolder(std::chrono::milliseconds answerTimeout) {
+  auto message = QDBusMessage::createMethodCall(_serviceName, objectPath(), applicationInterface, QStringLiteral("Activate"));
+  message << _launchTokens;
+  const QDBusPendingCall call = _bus.asyncCall(message, static_cast<int>(answerTimeout.count()));
+  const QDBusMessage reply = co_await call;
+  if (reply.type() != QDBusMessage::ErrorMessage) co_return true;
+  const QDBusError error(reply);
+  if (error.type() == QDBusError::ServiceUnknown || error.name() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")) co_return false;
+  if (error.type() == QDBusError::NoReply || error.type() == QDBusError::Timeout) {
+    throw OtherInstanceError("Kestrow is already running but does not answer");
+  }
+  throw OtherInstanceError("Kestrow is already running but could not be asked to show its window: " +
+                           error.message().toStdString());
+}
+
+void SingleInstance::release() {
+  if (!_registered) return;
+  _registered = false;
+  _bus.unregisterObject(objectPath());
+  if (_role == Role::primary && _bus.isConnected()) _bus.interface()->unregisterService(_serviceName);
+}
+
+}  // namespace kestrow::platform

@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QWidget>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "features/timer/presentation/widgets/active_session_content.h"
+#include "features/timer/presentation/widgets/circular_progress_timer.h"
+#include "platform/ui/navigator.h"
+#include "support/accessibility_recorder.h"
+#include "support/frame_fixture.h"
+
+namespace kestrow {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::AccessibilityRecorder;
+using testing::FakeTime;
+using Controls = std::map<std::string, QAccessible::Role>;
+
+// What a screen reader can reach: every object of the tree that is not hidden, depth first.
+void collect(QAccessibleInterface* iface, std::vector<QAccessibleInterface*>& found) {
+  if (iface == nullptr || iface->state().invisible) return;
+  found.push_back(iface);
+  for (int i = 0; i < iface->childCount(); ++i) collect(iface->child(i), found);
+}
+
+// Something a user can operate: it takes the focus, or it can be pressed or toggled.
+bool operable(QAccessibleInterface* iface) {
+  if (iface->state().focusable) return true;
+  const auto* actions = iface->actionInterface();
+  if (actions == nullptr) return false;
+  const QStringList names = actions->actionNames();
+  return names.contains(QAccessibleActionInterface::pressAction()) ||
+         names.contains(QAccessibleActionInterface::toggleAction());
+}
+
+std::string describe(QAccessibleInterface* iface) {
+  return std::string(iface->object()->metaObject()->className()) + " \"" +
+         iface->object()->objectName().toStdString() + "\"";
+}
+
+// The whole frame over in-memory preferences and virtual time, as a screen reader sees it.
+struct Frame {
+  testing::FrameFixture frame;
+  std::unique_ptr<QWidget> root{KestrowApp(frame.timer, frame.settings).build()};
+
+  Frame() {
+    root->resize(980, 660);
+    root->show();
+    frame.settings->add(SettingsRequested{});
+    FakeTime::settle();
+  }
+
+  std::vector<QAccessibleInterface*> onScreen() const {
+    std::vector<QAccessibleInterface*> found;
+    collect(QAccessible::queryAccessibleInterface(root.get()), found);
+    return found;
+  }
+
+  // The operable objects on screen by name, each checked to be named and operable by its role.
+  Controls controls() const {
+    Controls found;
+    for (QAccessibleInterface* iface : onScreen()) {
+      if (!operable(iface)) continue;
+      const std::string name = iface->text(QAccessible::Name).toStdString();
+      EXPECT_FALSE(name.empty()) << "unnamed: " << describe(iface);
+      const QAccessible::Role role = iface->role();
+      EXPECT_TRUE(role == QAccessible::Button || role == QAccessible::CheckBox ||
+                  role == QAccessible::EditableText)
+          << describe(iface) << " has role " << role;
+      EXPECT_TRUE(found.emplace(name, role).second) << "two controls named " << name;
+    }
+    return found;
+  }
+
+  // The one object on screen with this name and role, or null (and a failure).
+  QAccessibleInterface* find(const QString& name, QAccessible::Role role) const {
+    QAccessibleInterface* match = nullptr;
+    for (QAccessibleInterface* iface : onScreen()) {
+      if (iface->role() != role || iface->text(QAccessible::Name) != name) continue;
+      EXPECT_EQ(match, nullptr) << "more than one " << name.toStdString();
+      match = iface;
+    }
+    EXPECT_NE(match, nullptr) << "nothing named " << name.toStdString() << " with role " << role;
+    return match;
+  }
+
+  // Operates a control as an assistive technology does, through its action interface.
+  void act(const QString& name, QAccessible::Role role, const QString& action) {
+    if (QAccessibleInterface* control = find(name, role)) {
+      ASSERT_NE(control->actionInterface(), nullptr);
+      EXPECT_TRUE(control->actionInterface()->actionNames().contains(action)) << name.toStdString();
+      control->actionInterface()->doAction(action);
+      FakeTime::settle();
+    }
+  }
+  void press(const QString& name) {
+    act(name, QAccessible::Button, QAccessibleActionInterface::pressAction());
+  }
+  void toggle(const QString& name) {
+    act(name, QAccessible::CheckBox, QAccessibleActionInterface::toggleAction());
+  }
+
+  int depth() const { return root->findChild<platform::Navigator*>("navigator")->depth(); }
+};
+
+TEST(Accessibility, EveryControlOfEveryScreenIsNamedAndOperableByItsRole) {
+  const Controls window = {{"Minimize", QAccessible::Button},
+                           {"Maximize", QAccessible::Button},
+                           {"Close", QAccessible::Button},
+                           {"Settings", QAccessible::Button}};
+  const auto with = [&window](Controls more) {
+    more.insert(window.begin(), window.end());
+    return more;
+  };
+  const Controls atRest = with({{"Target minutes", QAccessible::EditableText},
+                                {"Increase target minutes", QAccessible::Button},
+                                {"Decrease target minutes", QAccessible::Button},
+                                {"Skip breaks", QAccessible::CheckBox},
+                                {"Start focus session", QAccessible::Button}});
+  const Controls running =
+      with({{"Pause session", QAccessible::Button}, {"Stop session", QAccessible::Button}});
+  Controls settings = {{"Back", QAccessible::Button},
+                       {"Decrease Focus duration", QAccessible::Button},
+                       {"Increase Focus duration", QAccessible::Button},
+                       {"Decrease Break duration", QAccessible::Button},
+                       {"Increase Break duration", QAccessible::Button},
+                       {"Enable sound", QAccessible::CheckBox},
+                       {"Enable notifications", QAccessible::CheckBox},
+                       {"Save changes", QAccessible::Button}};
+  settings.insert(window.begin(), window.end());
+  settings.erase("Settings");  // the home page's button, hidden under the settings page
+
+  Frame app;
+  EXPECT_EQ(app.controls(), atRest);
+  // Parts of the screen are named where they stand for something; the field reads its value.
+  app.find("New session", QAccessible::Grouping);
+  if (auto* field = app.find("Target minutes", QAccessible::EditableText)) {
+    EXPECT_EQ(field->text(QAccessible::Value), "25");
+  }
+
+  app.press("Start focus session");
+  ASSERT_EQ(app.frame.timer->state().status, TimerStatus::running);
+  EXPECT_EQ(app.controls(), running);
+  app.find("Current session", QAccessible::Grouping);
+
+  app.press("Pause session");
+  EXPECT_EQ(app.frame.timer->state().status, TimerStatus::paused);
+  EXPECT_EQ(app.controls(),
+            with({{"Resume session", QAccessible::Button}, {"Stop session", QAccessible::Button}}));
+
+  app.press("Settings");
+  ASSERT_EQ(app.depth(), 2);
+  EXPECT_EQ(app.controls(), settings);
+  app.find("Settings", QAccessible::ToolBar);
+  app.find("Session setup", QAccessible::Grouping);
+}
+
+TEST(Accessibility, TheRingReadsThePhaseAndTheRemainingTimeAndSpeaksOnlyWhenTheShownTimeChanges) {
+  Frame app;
+  // 35 minutes of 25-minute focus and 5-minute breaks: focus, a break, focus again.
+  app.press("Increase target minutes");
+  app.press("Increase target minutes");
+  app.press("Start focus session");
+  ASSERT_EQ(app.frame.timer->state().status, TimerStatus::running);
+  ASSERT_EQ(app.frame.timer->state().phases.size(), 3);
+
+  auto* widget = app.root->findChild<CircularProgressTimer*>();
+  ASSERT_NE(widget, nullptr);
+  QAccessibleInterface* ring = app.find("Focus period (1 of 2)", QAccessible::ProgressBar);
+  ASSERT_NE(ring, nullptr);
+  EXPECT_EQ(ring->object(), widget);
+  const auto reads = [ring](const char* remaining) {
+    EXPECT_EQ(ring->text(QAccessible::Value), remaining);
+    EXPECT_EQ(ring->text(QAccessible::Description), remaining);
+  };
+  reads("25 minutes remaining");
+  QAccessibleValueInterface* value = ring->valueInterface();
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(value->minimumValue().toLongLong(), 0);
+  EXPECT_EQ(value->maximumValue().toLongLong(), 1500);
+  EXPECT_EQ(value->currentValue().toLongLong(), 0);
+
+  AccessibilityRecorder events;
+  const auto valueChanges = [&] { return events.about(widget, QAccessible::ValueChanged); };
+
+  // From ten minutes up the ring shows whole minutes: a second later nothing visible has changed,
+  // so nothing is said, though the value read on request is exact.
+  app.frame.time->advance(1s);
+  EXPECT_TRUE(valueChanges().empty());
+  reads("25 minutes remaining");
+  EXPECT_EQ(value->currentValue().toLongLong(), 1);
+  app.frame.time->advance(59s);
+  ASSERT_EQ(valueChanges().size(), 1u);
+  EXPECT_EQ(valueChanges()[0].carried.toLongLong(), 60);
+  EXPECT_EQ(valueChanges()[0].value, "24 minutes remaining");
+  reads("24 minutes remaining");
+
+  // Below ten minutes it shows seconds, and says each one.
+  app.frame.time->advance(840s);
+  reads("10 minutes remaining");
+  events.clear();
+  app.frame.time->advance(10s);
+  const auto below = valueChanges();
+  ASSERT_EQ(below.size(), 10u);
+  EXPECT_EQ(below.front().value, "9 minutes 59 seconds remaining");
+  EXPECT_EQ(below.back().value, "9 minutes 50 seconds remaining");
+  EXPECT_EQ(below.back().carried.toLongLong(), 910);
+
+  // The break renames the ring, and says so.
+  events.clear();
+  app.frame.time->advance(600s);
+  ASSERT_EQ(app.frame.timer->state().currentPhaseType(), SessionPhaseType::breakTime);
+  EXPECT_EQ(ring->text(QAccessible::Name), "Break period");
+  const auto renamed = events.about(widget, QAccessible::NameChanged);
+  ASSERT_FALSE(renamed.empty());
+  EXPECT_EQ(renamed.back().name, "Break period");
+  reads("4 minutes 50 seconds remaining");
+  EXPECT_EQ(value->maximumValue().toLongLong(), 300);
+  EXPECT_EQ(value->currentValue().toLongLong(), 10);
+}
+
+TEST(Accessibility, PressingAndTogglingThroughTheInterfaceDoWhatClicksDo) {
+  Frame app;
+  AccessibilityRecorder events;
+  app.press("Settings");
+  ASSERT_EQ(app.depth(), 2);
+
+  // The settings switch reports a change on click only; a toggle that skipped the click would
+  // flip the switch on screen and save nothing.
+  app.toggle("Enable sound");
+  QAccessibleInterface* sound = app.find("Enable sound", QAccessible::CheckBox);
+  ASSERT_NE(sound, nullptr);
+  EXPECT_FALSE(sound->state().checked);
+  EXPECT_FALSE(events.about(sound->object(), QAccessible::StateChanged).empty());
+  app.press("Increase Focus duration");
+  app.press("Save changes");
+  const auto* loaded = std::get_if<SettingsLoaded>(&app.frame.settings->state());
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_FALSE(loaded->settings->soundEnabled());
+  EXPECT_EQ(loaded->settings->focusDurationMinutes(), 26);
+
+  // The confirmation is announced, though it never takes the focus.
+  if (QAccessibleInterface* message = app.find("Settings saved.", QAccessible::Notification)) {
+    const auto alerts = events.about(message->object(), QAccessible::Alert);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].name, "Settings saved.");
+  }
+
+  app.press("Back");
+  EXPECT_EQ(app.depth(), 1);
+  app.press("Increase target minutes");
+  app.press("Increase target minutes");  // 35 minutes: room for a break of 5 after 26
+  app.toggle("Skip breaks");
+  app.press("Start focus session");
+  ASSERT_EQ(app.frame.timer->state().status, TimerStatus::running);
+  EXPECT_EQ(app.frame.timer->state().phases.size(), 1) << "skip breaks was on";
+  app.press("Stop session");
+  EXPECT_EQ(app.frame.timer->state().status, TimerStatus::initial);
+}
+
+}  // namespace
+}  // namespace kestrow

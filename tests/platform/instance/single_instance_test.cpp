@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusVirtualObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "platform/instance/single_instance.h"
+#include "support/await_task.h"
+
+// The one-program-per-session guard against a private bus of its own, with every process of the
+// story played by a separate connection of this test.
+namespace kestrow::platform {
+namespace {
+
+using testing::awaitTask;
+using Role = SingleInstance::Role;
+using namespace std::chrono_literals;
+
+const QString appId = QStringLiteral("org.kestrow.SingleInstanceTest");
+
+// A session bus that starts nothing on demand, for this test alone.
+class PrivateBus {
+ public:
+  PrivateBus() {
+    const QString config = _dir.filePath(QStringLiteral("bus.conf"));
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write the bus configuration");
+    file.write(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+)");
+    file.close();
+    _daemon.start(QStringLiteral("dbus-daemon"),
+                  {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
+                   QStringLiteral("--print-address=1")});
+    if (!_daemon.waitForStarted(10000)) throw std::runtime_error("dbus-daemon did not start");
+    while (!_daemon.canReadLine() && _daemon.waitForReadyRead(10000)) {
+    }
+    _address = QString::fromUtf8(_daemon.readLine()).trimmed();
+    if (_address.isEmpty()) throw std::runtime_error("dbus-daemon printed no address");
+  }
+
+  ~PrivateBus() {
+    for (const auto& name : _connections) QDBusConnection::disconnectFromBus(name);
+    _daemon.kill();
+    _daemon.waitForFinished();
+  }
+
+  // A new connection, as a separate process would have.
+  QDBusConnection connect() {
+    const QString name = QStringLiteral("single-instance-test-%1").arg(_connections.size());
+    _connections.push_back(name);
+    return QDBusConnection::connectToBus(_address, name);
+  }
+
+ private:
+  QTemporaryDir _dir;
+  QProcess _daemon;
+  QString _address;
+  std::vector<QString> _connections;
+};
+
+// Holds a name and takes every call to it without ever answering.
+class SilentObject : public QDBusVirtualObject {
+ public:
+  QString introspect(const QString&) const override { return {}; }
+  bool handleMessage(const QDBusMessage&, const QDBusConnection&) override { return true; }
+};
+
+TEST(SingleInstance, theFirstHoldsTheNameAndALaterOneAsksItToShowItselfAndLeaves) {
+  PrivateBus bus;
+  SingleInstance first(bus.connect(), appId);
+  int activations = 0;
+  first.setActivationHandler([&activations] { ++activations; });
+  ASSERT_EQ(awaitTask(first.claim()), Role::primary);
+  EXPECT_EQ(activations, 0);
+
+  for (int launch = 1; launch <= 2; ++launch) {
+    SingleInstance later(bus.connect(), appId);
+    later.setActivationHandler([] { ADD_FAILURE() << "a later launch must never be activated"; });
+    EXPECT_EQ(awaitTask(later.claim()), Role::secondary);
+    EXPECT_EQ(activations, launch);
+  }
+  EXPECT_EQ(first.role(), Role::primary);
+}
+
+TEST(SingleInstance, theLaunchsActivationTokenReachesTheRunningWindow) {
+  PrivateBus bus;
+  SingleInstance first(bus.connect(), appId);
+  QByteArray tokenSeen;
+  first.setActivationHandler([&tokenSeen] { tokenSeen = qgetenv("XDG_ACTIVATION_TOKEN"); });
+  ASSERT_EQ(awaitTask(first.claim()), Role::primary);
+
+  qputenv("XDG_ACTIVATION_TOKEN", "token-of-the-later-launch");
+  SingleInstance later(bus.connect(), appId);
+  qunsetenv("XDG_ACTIVATION_TOKEN");
+  // From here only the request carries the token: this process's environment no longer does.
+  auto claim = later.claim();
+  EXPECT_EQ(awaitTask(std::move(claim)), Role::secondary);
+  EXPECT_EQ(tokenSeen, "token-of-the-later-launch");
+  qunsetenv("XDG_ACTIVATION_TOKEN");
+}
+
+TEST(SingleInstance, theNameIsFreeAgainOnceTheHolderIsGone) {
+  PrivateBus bus;
+  auto watcher = bus.connect();
+  {
+    SingleInstance first(bus.connect(), appId);
+    ASSERT_EQ(awaitTask(first.claim()), Role::primary);
+    EXPECT_TRUE(watcher.interface()->isServiceRegistered(appId));
+  }
+  EXPECT_FALSE(watcher.interface()->isServiceRegistered(appId));
+  SingleInstance next(bus.connect(), appId);
+  EXPECT_EQ(awaitTask(next.claim()), Role::primary);
+}
+
+TEST(SingleInstance, twoLaunchesAtOnceMakeExactlyOneHolder) {
+  PrivateBus bus;
+  SingleInstance a(bus.connect(), appId);
+  SingleInstance b(bus.connect(), appId);
+  int activations = 0;
+  a.setActivationHandler([&activations] { ++activations; });
+  b.setActivationHandler([&activations] { ++activations; });
+  auto claimA = a.claim();
+  auto claimB = b.claim();
+  const Role roleA = awaitTask(std::move(claimA));
+  const Role roleB = awaitTask(std::move(claimB));
+  EXPECT_NE(roleA, roleB);
+  EXPECT_TRUE(roleA == Role::primary || roleB == Role::primary);
+  EXPECT_TRUE(roleA == Role::secondary || roleB == Role::secondary);
+  EXPECT_EQ(activations, 1);
+}
+
+TEST(SingleInstance, withoutASessionBusTheProgramRunsOnItsOwn) {
+  SingleInstance instance(QDBusConnection(QStringLiteral("no-bus-at-all")), appId);
+  EXPECT_EQ(awaitTask(instance.claim()), Role::standalone);
+}
+
+TEST(SingleInstance, aHolderThatCannotBeAskedIsAnErrorNotASilentExit) {
+  PrivateBus bus;
+  auto holder = bus.connect();
+
+  // The name held by something that offers no activation at all.
+  ASSERT_TRUE(holder.registerService(appId));
+  SingleInstance refused(bus.connect(), appId);
+  EXPECT_THROW(awaitTask(refused.claim()), OtherInstanceError);
+
+  // Held by something that takes the request and never answers.
+  SilentObject silent;
+  ASSERT_TRUE(holder.registerVirtualObject(QStringLiteral("/org/kestrow/SingleInstanceTest"), &silent));
+  SingleInstance unanswered(bus.connect(), appId);
+  try {
+    awaitTask(unanswered.claim(200ms));
+    ADD_FAILURE() << "a holder that never answers was taken as activated";
+  } catch (const OtherInstanceError& error) {
+    EXPECT_STREQ(error.what(), "Kestrow is already running but does not answer");
+  }
+}
+
+}  // namespace
+}  // namespace kestrow::platform

@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# The installed tree, as a package or a user install lays it out: every file where the desktop
+# looks for it, the desktop entry and the AppStream metadata accepted by their validators and
+# agreeing with each other and with the program, the icons the size their folders say, and the
+# installed program running on the test display with nothing but the installed tree.
+#
+# Usage: install_layout_test.sh <cmake> <build dir> <built kestrow> <app id> <project version>
+set -euo pipefail
+cmake="$1" build="$2" built="$3" id="$4" version="$5"
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+work="$(mktemp -d)"
+pid=""
+cleanup() {
+  if [[ -n "$pid" ]]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# As the Debian package installs it: prefix /usr under a staging root.
+DESTDIR="$work/root" "$cmake" --install "$build" --prefix /usr >/dev/null
+usr="$work/root/usr"
+share="$usr/share"
+desktop="$share/applications/$id.desktop"
+metainfo="$share/metainfo/$id.metainfo.xml"
+
+sizes=(16 24 32 48 64 128 256 512)
+expected=(
+  "$usr/bin/kestrow"
+  "$desktop"
+  "$metainfo"
+  "$share/icons/hicolor/scalable/apps/$id.svg"
+)
+for size in "${sizes[@]}"; do expected+=("$share/icons/hicolor/${size}x${size}/apps/$id.png"); done
+for file in "${expected[@]}"; do
+  [[ -f "$file" ]] || fail "not installed: ${file#"$work/root"}"
+done
+# Nothing beyond those: a stray file (a static library, a test) would ship in the package too.
+declare -A wanted
+for file in "${expected[@]}"; do wanted["$file"]=1; done
+while IFS= read -r file; do
+  [[ -n "${wanted[$file]:-}" ]] || fail "installed but not expected: ${file#"$work/root"}"
+done < <(find "$work/root" -type f -o -type l)
+((failures == 0)) || exit 1
+
+[[ -x "$usr/bin/kestrow" ]] || fail "the installed kestrow is not executable"
+cmp -s "$built" "$usr/bin/kestrow" || fail "the installed kestrow is not the built program"
+
+# Each PNG is the size its folder names.
+for size in "${sizes[@]}"; do
+  actual="$(identify -format '%wx%h' "$share/icons/hicolor/${size}x${size}/apps/$id.png")"
+  [[ "$actual" == "${size}x${size}" ]] || fail "the ${size}x${size} icon is $actual"
+done
+
+validation="$(desktop-file-validate "$desktop" 2>&1)" || fail "desktop-file-validate: $validation"
+[[ -z "$validation" ]] || fail "desktop-file-validate has remarks: $validation"
+# The whole tree: the metadata, and the desktop entry it launches found where it says.
+validation="$(appstreamcli validate-tree --no-net "$work/root" 2>&1)" || fail "appstreamcli validate-tree: $validation"
+
+# The entry, the metadata and the program name the same things.
+entry() { sed -n "s/^$1=//p" "$desktop"; }
+[[ "$(entry Exec)" == kestrow ]] || fail "Exec is '$(entry Exec)', not the installed kestrow"
+[[ "$(entry Icon)" == "$id" ]] || fail "Icon is '$(entry Icon)', not $id"
+grep -q "<id>$id</id>" "$metainfo" || fail "the metadata's component id is not $id"
+grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
+  fail "the metadata does not launch $id.desktop"
+grep -q '<binary>kestrow</binary>' "$metainfo" || fail "the metadata does not provide the binary kestrow"
+# The newest release comes first; a new version needs its entry.
+newest="$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$metainfo" | sed -n 1p)"
+[[ "$newest" == "$version" ]] || fail "the newest release in the metadata is '$newest', the project is $version"
+
+# The installed program, started from outside the source and build trees, maps its window; the
+# window's class is the one the entry names (how an X11 dock ties the window to the entry), and the
+# window has its icon.
+: "${KESTROW_TEST_DISPLAY:?the test command starts an X server and names it in KESTROW_TEST_DISPLAY}"
+export DISPLAY="$KESTROW_TEST_DISPLAY"
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS
+export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+(cd "$work" && exec "$usr/bin/kestrow") >"$work/kestrow.log" 2>&1 &
+pid=$!
+window=""
+for _ in $(seq 1 100); do
+  # Mapped only: Qt's hidden client leader window carries the title and process id too.
+  window="$(xdotool search --all --onlyvisible --pid "$pid" --name '^Kestrow$' 2>/dev/null || true)"
+  [[ -n "$window" ]] && break
+  if ! kill -0 "$pid" 2>/dev/null; then
+    fail "the installed program exited: $(cat "$work/kestrow.log")"
+    exit 1
+  fi
+  sleep 0.1
+done
+if [[ -z "$window" ]]; then fail "the installed program mapped no window within 10 s"; exit 1; fi
+
+class="$(xprop -id "$window" WM_CLASS | sed -n 's/.*= "[^"]*", "\([^"]*\)"$/\1/p')"
+[[ "$class" == "$(entry StartupWMClass)" ]] ||
+  fail "the window's class is '$class', the entry's StartupWMClass '$(entry StartupWMClass)'"
+xprop -id "$window" _NET_WM_ICON >"$work/icon.txt"
+grep -q 'Icon (' "$work/icon.txt" || fail "the window has no icon"
+
+((failures == 0)) || exit 1
+echo "PASS: installed tree, entry, metadata, icons and the installed program agree"
