@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# Measures Kestrow beside its peers in one run: the bare Qt window (the lower bound), gnome-pomodoro
+# and KDE's ktimer. Each program goes through ../shared/bench/measure.sh (or the script named in
+# KESTROW_MEASURE) under its own Xvfb: start-up to the mapped window, memory 5 s after launch, CPU
+# and wakeups at rest, and CPU and wakeups while a 25-minute countdown runs.
+#
+# Usage: tools/bench/peers.sh [-n START_RUNS] [--idle SECS] [--run SECS] [--out DIR]
+#   defaults: 9 timed start-ups each, 30 s at rest, 60 s of countdown, results in /tmp/kestrow-peers
+#
+# Every program is treated alike: a private D-Bus session bus per launch (measure.sh), dunst as the
+# notification server started before each launch (a helper, not counted as the program), no audio
+# server, and private XDG directories of its own that start empty on every run of this script.
+# The peers are installed here when missing; they are bench-only and stay out of tools/packages.txt.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+build="${KESTROW_BUILD_DIR:-$root/build}"
+measure="${KESTROW_MEASURE:-$root/../shared/bench/measure.sh}"
+runs=9 idle=30 run=60 out=/tmp/kestrow-peers
+while (($#)); do
+  case "$1" in
+    -n) runs=$2; shift 2 ;;
+    --idle) idle=$2; shift 2 ;;
+    --run) run=$2; shift 2 ;;
+    --out) out=$2; shift 2 ;;
+    *) echo "usage: $0 [-n START_RUNS] [--idle SECS] [--run SECS] [--out DIR]" >&2; exit 2 ;;
+  esac
+done
+[[ -f "$measure" ]] || { echo "$0: no $measure (set KESTROW_MEASURE)" >&2; exit 2; }
+
+# ---- packages: Kestrow's own, the peers, and what measure.sh needs (mapwait is built against Xlib)
+mapfile -t packages < <(grep -v '^\s*#' "$root/tools/packages.txt" | grep -v '^\s*$')
+packages+=(gnome-shell-pomodoro ktimer libx11-dev gcc libc6-dev)
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+done
+if ((${#missing[@]})); then
+  echo "Installing missing packages: ${missing[*]}"
+  sudo=()
+  [[ $(id -u) -ne 0 ]] && sudo=(sudo)
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# ---- Kestrow and the bare window, from this tree's build (only these two targets)
+[[ -f "$build/build.ninja" ]] || cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" --target kestrow bench_bare_window >/dev/null
+build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt")
+
+rm -rf "$out"
+mkdir -p "$out"
+printf '[global]\n    timeout = 10\n' >"$out/dunstrc"
+# ktimer keeps its countdown jobs in ktimerrc: one stopped 25-minute job (1500 s), no command.
+printf '[Job0]\nConsecutive=false\nDelay=1500\nLoop=false\nOneInstance=true\nState=0\n\n[Jobs]\nNumber=1\n' \
+  >"$out/ktimerrc"
+
+{
+  echo "date=$(date -u '+%F %T UTC')"
+  echo "host=$(nproc) cores, $(. /etc/os-release && echo "$PRETTY_NAME"), kernel $(uname -r)"
+  echo "kestrow_build=$build_type ($build)"
+  echo "qt6=$(dpkg-query -W -f='${Version}' libqt6core6) qt5=$(dpkg-query -W -f='${Version}' libqt5core5a)" \
+    "gtk3=$(dpkg-query -W -f='${Version}' libgtk-3-0) gnome-pomodoro=$(dpkg-query -W -f='${Version}' gnome-shell-pomodoro)" \
+    "ktimer=$(dpkg-query -W -f='${Version}' ktimer) dunst=$(dpkg-query -W -f='${Version}' dunst)"
+  echo "runs=$runs idle_s=$idle run_s=$run"
+  echo "uptime_before=$(uptime)"
+} | tee "$out/env.txt"
+
+failed=() names=()
+# measure NAME START PREP -- COMMAND...: one program, through measure.sh, with its own XDG dirs.
+# START starts the countdown (empty: none); PREP prepares the program's files before each launch.
+measure_one() {
+  local name=$1 start=$2 prep=$3
+  shift 4
+  local home="$out/xdg/$name"
+  mkdir -p "$home"/{config,data,cache,state}
+  local args=(-n "$runs" --idle "$idle" --name "$name" --timeout 30000
+    --pre "$prep dunst -config '$out/dunstrc'" --shot "$out/$name-end.png")
+  if [[ -n "$start" ]]; then
+    # A root screenshot a second after the start, outside the measured window, beside the one
+    # measure.sh takes at the end: the two together show the countdown moving.
+    args+=(--run "$run" --start "$start; sleep 1; import -window root '$out/$name-start.png'")
+  fi
+  names+=("$name")
+  echo "== $name"
+  # One retry: on a machine shared with other jobs a measurement now and then ends early.
+  local attempt code
+  for attempt in 1 2; do
+    code=0
+    XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" \
+      XDG_STATE_HOME="$home/state" "$measure" "${args[@]}" -- "$@" >"$out/$name.log" 2>&1 || code=$?
+    ((code == 0)) && break
+    echo "attempt $attempt: measure.sh exited with $code; log:"
+    tail -5 "$out/$name.log"
+    cp "$out/$name.log" "$out/$name.attempt$attempt.failed"
+  done
+  ((code == 0)) || failed+=("$name")
+  grep -v '^SUMMARY' "$out/$name.log" || true
+}
+
+click='xdotool mousemove --window $APP_WIN'
+# Kestrow's setup card: Start at (490, 474) of the window, the duration's down arrow at (563, 328);
+# the default is 25 minutes, each step 5.
+measure_one kestrow "$click 490 474 click 1" "" -- "$build/src/kestrow"
+# A session under ten minutes shows minutes and seconds, so the time is redrawn every second.
+measure_one kestrow_5min "for i in 1 2 3 4; do $click 563 328 click 1; sleep 0.3; done; $click 490 474 click 1" \
+  "" -- "$build/src/kestrow"
+measure_one bare_qt "" "" -- "$build/tools/bench/bench_bare_window"
+# gnome-pomodoro's default pomodoro is 25 minutes; a second instance hands --start to the first
+# over the session bus.
+measure_one gnome_pomodoro "gnome-pomodoro --start" "" -- gnome-pomodoro
+# ktimer: select the prepared job in the list, then its start button (">").
+measure_one ktimer "$click 150 41 click 1; sleep 0.5; $click 460 195 click 1" \
+  "cp '$out/ktimerrc' \"\$XDG_CONFIG_HOME/ktimerrc\";" -- ktimer
+
+echo "uptime_after=$(uptime)" | tee -a "$out/env.txt"
+
+# ---- one table of all figures (Markdown), from measure.sh's key=value lines
+python3 - "$out" "$idle" "$run" "${names[@]}" <<'PY' | tee "$out/table.md"
+import os, sys
+out, idle, run, names = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
+def fields(line):
+    return dict(kv.split("=", 1) for kv in line.split() if "=" in kv)
+print("| program | start-up ms, median (min–max) | RSS MB | PSS MB | PSS with session helpers MB "
+      "| idle CPU % | idle wakeups/s | countdown CPU % | countdown wakeups/s "
+      "| countdown CPU % with helpers | countdown X server CPU % | machine busy % (idle / countdown) |")
+print("|---|---|---|---|---|---|---|---|---|---|---|---|")
+for name in names:
+    log = os.path.join(out, name + ".log")
+    start, mem, rest, running = {}, {}, {}, {}
+    for line in open(log):
+        if line.startswith("start_ms "): start = fields(line)
+        elif line.startswith("mem_5s "): mem = fields(line)
+        elif line.startswith(f"idle_{idle}s "): rest = fields(line)
+        elif line.startswith(f"running_{run}s "): running = fields(line)
+    if not start:
+        print(f"| {name} | failed, see {name}.log |" + " |" * 10)
+        continue
+    mb = lambda d, k: "%.1f" % (int(d[k]) / 1024) if k in d else "—"
+    g = lambda d, k: d.get(k, "—")
+    print(f"| {name} | {start['median']} ({start['min']}–{start['max']}) | {mb(mem, 'rss_kb')} "
+          f"| {mb(mem, 'pss_kb')} | {mb(mem, 'all_pss_kb')} | {g(rest, 'cpu')} | {g(rest, 'wakeups')} "
+          f"| {g(running, 'cpu')} | {g(running, 'wakeups')} | {g(running, 'all_cpu')} "
+          f"| {g(running, 'xserver_cpu')} | {g(rest, 'machine_busy')} / {g(running, 'machine_busy')} |")
+PY
+echo "logs, screenshots and table in $out"
+((${#failed[@]} == 0)) || { echo "failed: ${failed[*]}" >&2; exit 1; }
