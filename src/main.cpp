@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QIcon>
+#include <QPixmapCache>
 #include <QTimer>
 
 #include <cstdio>
@@ -51,6 +52,9 @@ int main(int argc, char* argv[]) {
         co_await kestrow::startKestrow(kestrow::sl, *kestrow::platform::sharedWindowManager(),
                                        &kestrow::runKestrowApp);
         started = true;
+        // The window icon's scaled copies went into the pixmap cache when the window was shown;
+        // dropping them now spares the idle program the cache's clean-up wakeup half a minute later.
+        QPixmapCache::clear();
         co_return;
       }
     } catch (const std::exception& error) {
