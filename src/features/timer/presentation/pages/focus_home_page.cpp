@@ -57,15 +57,13 @@ FocusHomePage::FocusHomePage(QWidget* parent)
   column->addSpacing(16);
 
   _scroll->setObjectName("panelScroll");
-  // Only a frame around the panels: the keyboard and screen readers go straight to their controls
-  // rather than stopping on a nameless area first.
+  // Only a frame around the panels: the keyboard (from the settings button) and screen readers go
+  // straight to their controls rather than stopping on a nameless area first.
   _scroll->setFocusPolicy(Qt::NoFocus);
   _scroll->setWidgetResizable(true);
   _scroll->setFrameShape(QFrame::NoFrame);
   _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   _scroll->viewport()->setAutoFillBackground(false);
-  // The keyboard goes from the settings button straight to the panel's controls.
-  _scroll->setFocusPolicy(Qt::NoFocus);
   column->addWidget(_scroll, 1);
 
   _completionLine->setObjectName("completionLine");

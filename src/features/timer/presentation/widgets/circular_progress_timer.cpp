@@ -181,24 +181,20 @@ void CircularProgressTimer::setInputs(std::int64_t remainingSeconds, std::int64_
   }
   // Most ticks change nothing on screen (above ten minutes the time reads in whole minutes, and a
   // segment fills every 1/60 of the phase): those repaint nothing, the glow keeps its own schedule.
-  if (resized || previousTotal != _totalSeconds || previousPhase != _phaseType ||
-      previousFilled != ringPainter().filledSegments() ||
-      formatSecondsDynamic(previousRemaining) != formatSecondsDynamic(_remainingSeconds)) {
-    update();
-  }
-  _notifyAccessibility(previousRemaining, previousTotal, previousPhase);
+  const bool phaseChanged = previousPhase != _phaseType;
+  const bool shownTimeChanged = previousTotal != _totalSeconds ||
+                                formatSecondsDynamic(previousRemaining) != formatSecondsDynamic(_remainingSeconds);
+  if (resized || phaseChanged || shownTimeChanged || previousFilled != ringPainter().filledSegments()) update();
+  _notifyAccessibility(phaseChanged, shownTimeChanged);
 }
 
-void CircularProgressTimer::_notifyAccessibility(std::int64_t previousRemaining, std::int64_t previousTotal,
-                                                 SessionPhaseType previousPhase) {
-  const bool phaseChanged = previousPhase != _phaseType;
+void CircularProgressTimer::_notifyAccessibility(bool phaseChanged, bool shownTimeChanged) {
   if (phaseChanged && accessibleName().isEmpty()) {
     platform::notifyAccessibility(this, QAccessible::NameChanged);
   }
   // Ticks that leave the shown time as it was say nothing: above ten minutes that is all but one
   // tick a minute.
-  if (phaseChanged || previousTotal != _totalSeconds ||
-      formatSecondsDynamic(previousRemaining) != formatSecondsDynamic(_remainingSeconds)) {
+  if (phaseChanged || shownTimeChanged) {
     QAccessibleValueChangeEvent valueChange(
         this, QVariant::fromValue<qlonglong>(elapsedOf(_remainingSeconds, _totalSeconds)));
     QAccessible::updateAccessibility(&valueChange);

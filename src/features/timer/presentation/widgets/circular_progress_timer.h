@@ -85,8 +85,8 @@ class CircularProgressTimer final : public QWidget {
   void hideEvent(QHideEvent* event) override;
 
  private:
-  void _notifyAccessibility(std::int64_t previousRemaining, std::int64_t previousTotal,
-                            SessionPhaseType previousPhase);
+  // `shownTimeChanged`: the phase length or the time as the ring shows it changed.
+  void _notifyAccessibility(bool phaseChanged, bool shownTimeChanged);
   void _renderRing();
   void _scheduleGlow();
   void _renderGlow();
