@@ -4,7 +4,6 @@
 #include <QDBusConnectionInterface>
 #include <QDBusVirtualObject>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <memory>
 
@@ -26,25 +25,8 @@ const QString appId = QStringLiteral("org.kestrow.SingleInstanceTest");
 class PrivateBus {
  public:
   PrivateBus() {
-    const QString config = _dir.filePath(QStringLiteral("bus.conf"));
-    QFile file(config);
-    if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write the bus configuration");
-    file.write(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:tmpdir=/tmp</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-)");
-    file.close();
     _daemon.start(QStringLiteral("dbus-daemon"),
-                  {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
+                  {QStringLiteral("--config-file=" KESTROW_TEST_BUS_CONFIG), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
                    QStringLiteral("--print-address=1")});
     if (!_daemon.waitForStarted(10000)) throw std::runtime_error("dbus-daemon did not start");
     while (!_daemon.canReadLine() && _daemon.waitForReadyRead(10000)) {
@@ -67,7 +49,6 @@ class PrivateBus {
   }
 
  private:
-  QTemporaryDir _dir;
   QProcess _daemon;
   QString _address;
   std::vector<QString> _connections;

@@ -7,6 +7,7 @@
 set -euo pipefail
 [[ -n "${KESTROW_TRACE:-}" ]] && set -x
 program="$1"
+bus_config="$2"
 
 work="$(mktemp -d)"
 pids=()
@@ -27,21 +28,7 @@ for _ in $(seq 1 100); do [[ -e "/tmp/.X11-unix/X$display" ]] && break; sleep 0.
 export DISPLAY=":$display"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 
-cat >"$work/bus.conf" <<'CONFIG'
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:tmpdir=/tmp</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-CONFIG
-dbus-daemon --config-file="$work/bus.conf" --nofork --nopidfile --print-address=1 >"$work/address" 2>/dev/null &
+dbus-daemon --config-file="$bus_config" --nofork --nopidfile --print-address=1 >"$work/address" 2>/dev/null &
 pids+=("$!")
 for _ in $(seq 1 100); do [[ -s "$work/address" ]] && break; sleep 0.05; done
 export DBUS_SESSION_BUS_ADDRESS="$(head -n 1 "$work/address")"

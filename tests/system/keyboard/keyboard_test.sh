@@ -31,8 +31,8 @@ fail() {
 controls_region="330x44+326+528"
 window_buttons_region="100x36+0+0"
 settings_button_region="48x48+772+44"
-sound_switch_region="56x32+690+366"
-notifications_switch_region="56x32+690+435"
+# Screenshots and what they show; the settings switches' regions.
+source "$(dirname "${BASH_SOURCE[0]}")/../screen.sh"
 
 "$program" >"$work/program.log" 2>&1 &
 pid=$!
@@ -54,30 +54,6 @@ done
 xdotool mousemove 0 0
 
 key() { xdotool key "$@"; }
-shot() { import -window root -crop "980x660+$window_x+$window_y" +repage "$work/shot.png"; }
-crop() { convert "$work/shot.png" -crop "$1" +repage "$2"; }
-count() {
-  convert "$work/shot.png" ${2:+-crop "$2" +repage} -fill black +opaque "$1" -fill white -opaque "$1" \
-    -format '%[fx:round(mean*w*h)]' info:
-}
-same() { [[ "$(compare -metric AE "$1" "$2" null: 2>&1 || true)" == "0" ]]; }
-until_shown() {
-  local what="$1"
-  shift
-  for _ in $(seq 1 100); do
-    shot
-    if "$@"; then return 0; fi
-    sleep 0.1
-  done
-  fail "not seen within 10 s: $what"
-}
-setup_panel() { (($(count '#53B5EA') > 2000 && $(count '#33353A') < 500)); }
-active_panel() { (($(count '#33353A') > 2000)); }
-settings_form() {
-  crop "$sound_switch_region" "$work/sound.png"
-  crop "$notifications_switch_region" "$work/notifications.png"
-  (($(count '#2D2E32' "$sound_switch_region") < 1000)) && same "$work/sound.png" "$work/notifications.png"
-}
 controls_differ_from() { crop "$controls_region" "$work/controls.png" && ! same "$work/controls.png" "$1"; }
 controls_same_as() { crop "$controls_region" "$work/controls.png" && same "$work/controls.png" "$1"; }
 # The page arrives with a 300 ms fade; what is compared pixel for pixel is taken after it.

@@ -13,26 +13,13 @@ mkdir -p "$session_bus_dir"
 
 # Our buses start nothing on demand: no installed notification server may stand in for dunst,
 # or appear on the bus that must have none.
-cat >"$session_bus_dir/bus.conf" <<'CONFIG'
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:tmpdir=/tmp</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-CONFIG
+bus_config="$root/tests/support/session-bus.conf"
 
 # Starts a private bus in the background and sets private_bus_address once it accepts connections.
 # (Not in a command substitution: its subshell would lose the process id.)
 start_private_bus() {
   local address_file="$1"
-  dbus-daemon --config-file="$session_bus_dir/bus.conf" --nofork --nopidfile --print-address=1 >"$address_file" 2>/dev/null &
+  dbus-daemon --config-file="$bus_config" --nofork --nopidfile --print-address=1 >"$address_file" 2>/dev/null &
   service_pids+=("$!")
   for _ in $(seq 1 100); do
     [[ -s "$address_file" ]] && break
