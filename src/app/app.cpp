@@ -6,6 +6,7 @@
 
 #include "app/app_router.h"
 #include "app/app_theme.h"
+#include "core/navigation/routes.h"
 #include "platform/ui/theme.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/scope.h"
@@ -47,7 +48,7 @@ QWidget* KestrowApp::build(QWidget* parent) const {
   auto* settingsKey = new QShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_Comma), application);
   settingsKey->setAutoRepeat(false);
   QObject::connect(settingsKey, &QShortcut::activated, navigator, [navigator] {
-    if (navigator->currentSettings().name != settingsRoute) navigator->pushNamed(settingsRoute);
+    if (navigator->currentSettings().name != routes::settings) navigator->pushNamed(routes::settings);
   });
   auto* quitKey = new QShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_Q), application);
   quitKey->setAutoRepeat(false);

@@ -17,7 +17,6 @@ class KestrowApp final {
  public:
   static inline const QString title = QStringLiteral("Kestrow");
   static inline const QString initialRoute = QStringLiteral("/");
-  static inline const QString settingsRoute = QStringLiteral("/settings");
   // The desktop's name for Kestrow: its desktop entry, icon and metadata, and its name on the
   // session bus, which keeps one Kestrow per session. The build's install rules use the same id.
   static inline const QString applicationId = QStringLiteral("io.github.kestrow.Kestrow");

@@ -1,12 +1,13 @@
 #include "app/app_router.h"
 
+#include "core/navigation/routes.h"
 #include "features/settings/presentation/pages/settings_page.h"
 #include "features/timer/presentation/pages/focus_home_page.h"
 
 namespace kestrow {
 
 platform::Route AppRouter::onGenerateRoute(const platform::RouteSettings& settings) {
-  if (settings.name == QStringLiteral("/settings")) {
+  if (settings.name == routes::settings) {
     return {settings, [] { return static_cast<QWidget*>(new SettingsPage); }};
   }
   return {settings, [] { return static_cast<QWidget*>(new FocusHomePage); }};

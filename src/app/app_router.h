@@ -6,7 +6,8 @@ namespace kestrow {
 
 class AppRouter final {
  public:
-  // "/settings", exactly, opens the settings page; every other name, and no name, the home page.
+  // `routes::settings`, exactly, opens the settings page; every other name, and no name, the home
+  // page.
   static platform::Route onGenerateRoute(const platform::RouteSettings& settings);
 };
 

@@ -10,8 +10,14 @@ namespace kestrow {
 // anything from it; everything else is handed what it needs.
 inline platform::ServiceLocator& sl = platform::ServiceLocator::instance();
 
-// Fills `registry`: the settings registrations first (which load the preferences), then the
-// timer's.
+// The one place that picks the desktop's back-ends. Registers what the whole program shares: the
+// window manager, the notification facility, the audio player, the preference store (loaded here
+// first), the clock and the timers, and the window, notification and audio services over them.
+// A back-end or service registered beforehand (by a test, or a host with its own) stays and is
+// the one used.
+QCoro::Task<> registerAppServices(platform::ServiceLocator& registry);
+
+// Fills `registry`: the shared services, then each feature's own registrations.
 QCoro::Task<> initDependencies(platform::ServiceLocator& registry = sl);
 
 }  // namespace kestrow

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "core/navigation/routes.h"
 #include "features/settings/presentation/widgets/duration_picker.h"
 #include "features/settings/presentation/widgets/settings_toggle_switch.h"
 #include "features/timer/presentation/pages/focus_home_page.h"
@@ -56,7 +57,7 @@ struct KeyboardFrame {
       FakeTime::settle();
     }
     if (settingsOnTop) {
-      navigator->pushNamed(KestrowApp::settingsRoute);
+      navigator->pushNamed(routes::settings);
       FakeTime::settle();
     }
     counting = frame.timer->subscribe([this](const TimerState&) { ++timerPublications; });
@@ -85,7 +86,7 @@ struct KeyboardFrame {
     for (const auto& phase : frame.timer->state().phases) total += phase.durationMinutes;
     return total;
   }
-  bool onSettings() const { return navigator->currentSettings().name == KestrowApp::settingsRoute; }
+  bool onSettings() const { return navigator->currentSettings().name == routes::settings; }
 };
 
 struct KeyCase {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -13,7 +14,9 @@
 #include "core/services/window_service.h"
 #include "support/await_task.h"
 #include "support/fake_time.h"
-#include "support/frame_fixture.h"
+#include "support/fake_audio_player.h"
+#include "support/fake_notification_facility.h"
+#include "support/fake_window_manager.h"
 #include "support/in_memory_preference_store.h"
 
 namespace kestrow {
@@ -21,68 +24,26 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-// A window manager writing to the shared log; any step can be made to fail.
-class LoggingWindowManager final : public platform::WindowManager {
- public:
-  explicit LoggingWindowManager(Log& log) : _log(log) {}
-  std::string failAt;
-
-  QCoro::Task<> ensureInitialized() override { return step("window manager initialised"); }
-  QCoro::Task<> waitUntilReadyToShow(platform::WindowOptions, ReadyCallback onReady) override {
-    co_await step("window ready");
-    auto ready = onReady();  // runs on by itself, as with the real window
-  }
-  QCoro::Task<> show() override { return step("window shown"); }
-  QCoro::Task<> focus() override { return step("window focused"); }
-
- private:
-  QCoro::Task<> step(std::string name) {
-    _log.push_back(name);
-    if (name == failAt) throw std::runtime_error(name + " failed");
-    co_return;
-  }
-  Log& _log;
-};
-
-class LoggingNotifications final : public platform::NotificationFacility {
- public:
-  explicit LoggingNotifications(Log& log) : _log(log) {}
-  bool failInitialize = false;
-
-  QCoro::Task<std::optional<bool>> initialize(platform::NotificationSettings, ResponseCallback) override {
-    _log.push_back("notifications initialised");
-    if (failInitialize) throw std::runtime_error("the notification facility is broken");
-    co_return true;
-  }
-  QCoro::Task<std::optional<bool>> requestPermissions(platform::NotificationPermissions) override {
-    _log.push_back("permissions requested");
-    co_return false;  // denied: start-up goes on
-  }
-  QCoro::Task<> show(int, std::string, std::string, std::string, platform::NotificationDetails) override {
-    co_return;
-  }
-
- private:
-  Log& _log;
-};
-
-// A registry with the platform-facing pieces already registered, as the guarded registrations
-// allow; everything else is registered by start-up itself.
+// A registry with the platform-facing pieces already registered, as the composition root allows;
+// everything else is registered by start-up itself. The window manager and the notification
+// facility write every call into one log, so the order of the steps shows.
 struct Startup {
   Log log;
   platform::ServiceLocator registry;
-  LoggingWindowManager windowManager{log};
-  std::shared_ptr<LoggingNotifications> facility = std::make_shared<LoggingNotifications>(log);
+  testing::FakeWindowManager windowManager;
+  std::shared_ptr<testing::FakeNotificationFacility> facility = std::make_shared<testing::FakeNotificationFacility>();
   std::shared_ptr<testing::InMemoryPreferenceStore> preferences = std::make_shared<testing::InMemoryPreferenceStore>();
   std::shared_ptr<testing::FakeTime> time = std::make_shared<testing::FakeTime>();
   std::shared_ptr<NotificationService> notifications = std::make_shared<NotificationService>(facility);
   std::shared_ptr<AudioService> audio =
-      std::make_shared<AudioService>(std::make_shared<testing::QuietPlayer>(), time);
+      std::make_shared<AudioService>(std::make_shared<testing::FakeAudioPlayer>(), time);
   std::shared_ptr<TimerBloc> startedTimer;
   std::shared_ptr<SettingsBloc> startedSettings;
   bool settingsLoadedWhenFrameStarted = true;
 
   Startup() {
+    windowManager.journal = &log;
+    facility->journal = &log;
     registry.registerLazySingleton<platform::PreferenceStore>([this] { return preferences; });
     registry.registerLazySingleton<WindowService>([this] {
       log.push_back("window service made");
@@ -91,6 +52,8 @@ struct Startup {
     });
     registry.registerLazySingleton<NotificationService>([this] { return notifications; });
     registry.registerLazySingleton<AudioService>([this] { return audio; });
+    registry.registerLazySingleton<platform::Clock>([this] { return time; });
+    registry.registerLazySingleton<platform::Timers>([this] { return time; });
   }
 
   void run() {
@@ -109,8 +72,9 @@ TEST(Startup, RunsEveryStepInOrderAndDoesNotWaitForTheSettings) {
                                           platform::StoredValue::text(R"({"focusDurationMinutes":50})"));
   s.run();
   // Showing and focusing are started once the window is ready; this window manager finishes them at once.
-  EXPECT_EQ(s.log, (Log{"window manager initialised", "notifications initialised", "permissions requested",
-                        "window service made", "window ready", "window shown", "window focused", "frame started"}));
+  EXPECT_EQ(s.log, (Log{"window.ensureInitialized", "notifications.initialize", "notifications.requestPermissions",
+                        "window service made", "window.waitUntilReadyToShow", "window.show", "window.shown",
+                        "window.focus", "frame started"}));
   EXPECT_FALSE(s.settingsLoadedWhenFrameStarted) << "the first screens are built while the settings load";
 
   testing::FakeTime::settle();
@@ -123,19 +87,25 @@ TEST(Startup, RunsEveryStepInOrderAndDoesNotWaitForTheSettings) {
 }
 
 TEST(Startup, AFailingStepEndsStartUpBeforeTheFrame) {
-  for (const std::string step : {"window manager initialised", "window ready"}) {
-    SCOPED_TRACE(step);
+  struct Case {
+    const char* name;
+    std::function<void(Startup&)> breakIt;
+    const char* lastStep;  // the step that failed: nothing after it ran
+  };
+  const Case cases[] = {
+      {"window system", [](Startup& s) { s.windowManager.failInitialize = true; }, "window.ensureInitialized"},
+      {"notifications", [](Startup& s) { s.facility->failInitialize = true; }, "notifications.initialize"},
+      {"window", [](Startup& s) { s.windowManager.failWait = true; }, "window.waitUntilReadyToShow"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     Startup s;
-    s.windowManager.failAt = step;
+    c.breakIt(s);
     EXPECT_THROW(s.run(), std::runtime_error);
     EXPECT_EQ(s.startedTimer, nullptr);
-    EXPECT_EQ(std::count(s.log.begin(), s.log.end(), "frame started"), 0);
+    ASSERT_FALSE(s.log.empty());
+    EXPECT_EQ(s.log.back(), c.lastStep);
   }
-  Startup broken;
-  broken.facility->failInitialize = true;
-  EXPECT_THROW(broken.run(), std::runtime_error);
-  EXPECT_EQ(broken.startedTimer, nullptr);
-  EXPECT_EQ(std::count(broken.log.begin(), broken.log.end(), "window ready"), 0);
 }
 
 TEST(Startup, EachRequestMakesANewTimerStateMachineAndRegistrationIsOnce) {

@@ -2,8 +2,11 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -12,9 +15,14 @@
 namespace kestrow::testing {
 
 // A notification facility that records every call, can be told to fail, and lets a test play the
-// user's responses.
+// user's responses. A test that checks the order of calls across several fakes gives each the
+// same journal, where every call is written down by name as well. A test on the real desktop
+// hands it the real facility, which then gets every call too: the fake only records.
 class FakeNotificationFacility final : public platform::NotificationFacility {
  public:
+  explicit FakeNotificationFacility(std::shared_ptr<platform::NotificationFacility> forwardTo = nullptr)
+      : _forwardTo(std::move(forwardTo)) {}
+
   struct Initialized {
     platform::NotificationSettings settings{};
     bool operator==(const Initialized&) const = default;
@@ -33,35 +41,25 @@ class FakeNotificationFacility final : public platform::NotificationFacility {
   };
   using Call = std::variant<Initialized, PermissionsRequested, Shown>;
 
+  // Each call is recorded as it is made; what it answers comes through its task.
   QCoro::Task<std::optional<bool>> initialize(platform::NotificationSettings settings,
                                               ResponseCallback onResponse) override {
-    Initialized call;
-    call.settings = settings;
-    calls.push_back(std::move(call));
-    if (failInitialize) throw std::runtime_error("initialize failed");
-    _onResponse = std::move(onResponse);
-    co_return true;
+    calls.emplace_back(Initialized{settings});
+    note("notifications.initialize");
+    return answerInitialize(std::move(settings), std::move(onResponse));
   }
 
   QCoro::Task<std::optional<bool>> requestPermissions(platform::NotificationPermissions permissions) override {
-    PermissionsRequested call;
-    call.permissions = permissions;
-    calls.push_back(std::move(call));
-    if (failPermissions) throw std::runtime_error("permission request failed");
-    co_return false;  // refused: the service must not care
+    calls.emplace_back(PermissionsRequested{permissions});
+    note("notifications.requestPermissions");
+    return answerPermissions(permissions);
   }
 
   QCoro::Task<> show(int id, std::string title, std::string body, std::string payload,
                      platform::NotificationDetails details) override {
-    Shown call;
-    call.id = id;
-    call.title = std::move(title);
-    call.body = std::move(body);
-    call.payload = std::move(payload);
-    call.details = std::move(details);
-    calls.push_back(std::move(call));
-    if (failShow) throw std::runtime_error("show failed");
-    co_return;
+    calls.emplace_back(Shown{id, title, body, payload, details});
+    note("notifications.show");
+    return answerShow(id, std::move(title), std::move(body), std::move(payload), std::move(details));
   }
 
   // The user responds to a notification, as the desktop would report it.
@@ -78,11 +76,39 @@ class FakeNotificationFacility final : public platform::NotificationFacility {
   }
 
   std::vector<Call> calls{};
+  std::vector<std::string>* journal = nullptr;
   bool failInitialize = false;
   bool failPermissions = false;
   bool failShow = false;
 
  private:
+  QCoro::Task<std::optional<bool>> answerInitialize(platform::NotificationSettings settings,
+                                                    ResponseCallback onResponse) {
+    if (failInitialize) throw std::runtime_error("initialize failed");
+    if (_forwardTo) co_return co_await _forwardTo->initialize(std::move(settings), std::move(onResponse));
+    _onResponse = std::move(onResponse);
+    co_return true;
+  }
+
+  QCoro::Task<std::optional<bool>> answerPermissions(platform::NotificationPermissions permissions) {
+    if (failPermissions) throw std::runtime_error("permission request failed");
+    if (_forwardTo) co_return co_await _forwardTo->requestPermissions(permissions);
+    co_return false;  // refused: the service must not care
+  }
+
+  QCoro::Task<> answerShow(int id, std::string title, std::string body, std::string payload,
+                           platform::NotificationDetails details) {
+    if (failShow) throw std::runtime_error("show failed");
+    if (_forwardTo) {
+      co_await _forwardTo->show(id, std::move(title), std::move(body), std::move(payload), std::move(details));
+    }
+  }
+
+  void note(const char* what) {
+    if (journal != nullptr) journal->push_back(what);
+  }
+
+  std::shared_ptr<platform::NotificationFacility> _forwardTo;
   ResponseCallback _onResponse;
 };
 

@@ -6,49 +6,19 @@
 #include "features/settings/data/repositories/settings_repository_impl.h"
 #include "features/settings/presentation/bloc/settings_bloc.h"
 #include "features/timer/presentation/bloc/timer_bloc.h"
+#include "support/fake_audio_player.h"
+#include "support/fake_notification_facility.h"
 #include "support/fake_time.h"
 #include "support/in_memory_preference_store.h"
 
 namespace kestrow::testing {
 
-// A player that plays nothing and remembers how often it was asked.
-class QuietPlayer final : public platform::AudioPlayer {
- public:
-  int plays = 0;
-  int stops = 0;
-  QCoro::Task<> setReleaseMode(platform::ReleaseMode) override { co_return; }
-  QCoro::Task<> play(platform::AssetSource) override {
-    ++plays;
-    co_return;
-  }
-  QCoro::Task<> stop() override {
-    ++stops;
-    co_return;
-  }
-};
-
-// A notification centre that only keeps what was posted.
-class QuietNotifications final : public platform::NotificationFacility {
- public:
-  std::vector<std::string> titles;
-  QCoro::Task<std::optional<bool>> initialize(platform::NotificationSettings, ResponseCallback) override {
-    co_return true;
-  }
-  QCoro::Task<std::optional<bool>> requestPermissions(platform::NotificationPermissions) override {
-    co_return true;
-  }
-  QCoro::Task<> show(int, std::string title, std::string, std::string, platform::NotificationDetails) override {
-    titles.push_back(std::move(title));
-    co_return;
-  }
-};
-
-// The two state machines of the frame over in-memory preferences, quiet services and virtual time.
+// The two state machines of the frame over in-memory preferences, fake back-ends and virtual time.
 struct FrameFixture {
   std::shared_ptr<FakeTime> time = std::make_shared<FakeTime>();
   std::shared_ptr<InMemoryPreferenceStore> preferences = std::make_shared<InMemoryPreferenceStore>();
-  std::shared_ptr<QuietPlayer> player = std::make_shared<QuietPlayer>();
-  std::shared_ptr<QuietNotifications> notifications = std::make_shared<QuietNotifications>();
+  std::shared_ptr<FakeAudioPlayer> player = std::make_shared<FakeAudioPlayer>();
+  std::shared_ptr<FakeNotificationFacility> notifications = std::make_shared<FakeNotificationFacility>();
   std::shared_ptr<SettingsRepositoryImpl> repository =
       std::make_shared<SettingsRepositoryImpl>(std::make_shared<SettingsLocalDataSourceImpl>(preferences));
   std::shared_ptr<SettingsBloc> settings = std::make_shared<SettingsBloc>(

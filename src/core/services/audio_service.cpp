@@ -2,12 +2,7 @@
 
 #include <utility>
 
-#include "platform/audio/qt_audio_player.h"
-
 namespace kestrow {
-
-AudioService::AudioService()
-    : AudioService(std::make_shared<platform::QtAudioPlayer>(), std::make_shared<platform::QtTimers>()) {}
 
 AudioService::AudioService(std::shared_ptr<platform::AudioPlayer> player,
                            std::shared_ptr<platform::Timers> timers)

@@ -22,8 +22,6 @@ class AudioService {
   static inline const QString transitionSound =
       QStringLiteral("audio/vantrel-creepy-halloween-bells-loop-408748.mp3");
 
-  // The real player and the real timers.
-  AudioService();
   AudioService(std::shared_ptr<platform::AudioPlayer> player, std::shared_ptr<platform::Timers> timers);
   AudioService(const AudioService&) = delete;
   AudioService& operator=(const AudioService&) = delete;

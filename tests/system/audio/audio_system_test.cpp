@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/services/audio_service.h"
 #include "platform/audio/audio_player_error.h"
 #include "platform/audio/qt_audio_player.h"
+#include "platform/time/timers.h"
 #include "sink_recorder.h"
 #include "support/await_task.h"
 
@@ -81,7 +83,7 @@ std::string failureOf(QCoro::Task<> task) {
 }
 
 TEST_F(AudioServiceOnPulseAudio, TheBellRingsUntilStopSound) {
-  AudioService service;
+  AudioService service{std::make_shared<QtAudioPlayer>(), std::make_shared<platform::QtTimers>()};
   awaitTask(service.playTransitionSound(true));
   EXPECT_TRUE(rings(1500ms));
 
@@ -91,7 +93,7 @@ TEST_F(AudioServiceOnPulseAudio, TheBellRingsUntilStopSound) {
 }
 
 TEST_F(AudioServiceOnPulseAudio, TheBellRingsForFifteenSecondsThenFallsSilent) {
-  AudioService service;
+  AudioService service{std::make_shared<QtAudioPlayer>(), std::make_shared<platform::QtTimers>()};
   awaitTask(service.playTransitionSound(true));
   // 11 to 13.5 s: the bell has looped twice and is striking again.
   runEventLoop(11s);

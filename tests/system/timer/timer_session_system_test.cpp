@@ -20,6 +20,7 @@
 #include "platform/notifications/freedesktop_notification_facility.h"
 #include "platform/time/timers.h"
 #include "support/await_task.h"
+#include "support/fake_notification_facility.h"
 #include "support/fake_time.h"
 #include "system/audio/sink_recorder.h"
 
@@ -54,27 +55,12 @@ QString latestInHistory() {
   return entries.isEmpty() ? QString() : entries.at(0).toObject().value("summary").toObject().value("data").toString();
 }
 
-// Passes everything to the real facility and keeps the titles, in the order they were posted.
-class TitleRecorder final : public platform::NotificationFacility {
- public:
-  explicit TitleRecorder(std::shared_ptr<platform::NotificationFacility> real) : _real(std::move(real)) {}
-  std::vector<std::string> titles;
-
-  QCoro::Task<std::optional<bool>> initialize(platform::NotificationSettings settings, ResponseCallback onResponse) override {
-    return _real->initialize(std::move(settings), std::move(onResponse));
-  }
-  QCoro::Task<std::optional<bool>> requestPermissions(platform::NotificationPermissions permissions) override {
-    return _real->requestPermissions(permissions);
-  }
-  QCoro::Task<> show(int id, std::string title, std::string body, std::string payload,
-                     platform::NotificationDetails details) override {
-    titles.push_back(title);
-    return _real->show(id, std::move(title), std::move(body), std::move(payload), std::move(details));
-  }
-
- private:
-  std::shared_ptr<platform::NotificationFacility> _real;
-};
+// The titles the session posted, in order.
+std::vector<std::string> titles(const testing::FakeNotificationFacility& facility) {
+  std::vector<std::string> result;
+  for (const auto& shown : facility.shown()) result.push_back(shown.title);
+  return result;
+}
 
 TEST(TimerSessionOnTheDesktop, NotificationsInOrderAndStopAlarmSilencesTheBell) {
   dunstctl({QStringLiteral("close-all")});
@@ -82,7 +68,7 @@ TEST(TimerSessionOnTheDesktop, NotificationsInOrderAndStopAlarmSilencesTheBell) 
 
   QDBusConnection connection = QDBusConnection::connectToBus(testBus(), QStringLiteral("kestrow-timer-test"));
   ASSERT_TRUE(connection.isConnected());
-  auto facility = std::make_shared<TitleRecorder>(std::make_shared<platform::FreedesktopNotificationFacility>(
+  auto facility = std::make_shared<testing::FakeNotificationFacility>(std::make_shared<platform::FreedesktopNotificationFacility>(
       std::make_unique<platform::DBusNotificationServer>(connection)));
   auto notifications = std::make_shared<NotificationService>(facility);
   testing::awaitTask(notifications->initialize());
@@ -99,7 +85,7 @@ TEST(TimerSessionOnTheDesktop, NotificationsInOrderAndStopAlarmSilencesTheBell) 
 
   // The focus minute runs out: the bell rings and the break is announced, then started.
   time->advance(60s + 1ms);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return facility->titles.size() == 2; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return facility->shown().size() == 2; }, 10000));
   EXPECT_EQ(bloc.state().currentPhaseIndex, 1);
   EXPECT_GT(sink.record(500ms).rms, 0.01) << "the bell rings";
 
@@ -110,9 +96,9 @@ TEST(TimerSessionOnTheDesktop, NotificationsInOrderAndStopAlarmSilencesTheBell) 
 
   // The break runs out: the session completes with its own notification.
   time->advance(60s);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return facility->titles.size() == 3; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return facility->shown().size() == 3; }, 10000));
   EXPECT_EQ(bloc.state().status, TimerStatus::completed);
-  EXPECT_EQ(facility->titles, (std::vector<std::string>{"Break time", "Break started", "Focus session complete"}));
+  EXPECT_EQ(titles(*facility), (std::vector<std::string>{"Break time", "Break started", "Focus session complete"}));
   dunstctl({QStringLiteral("close-all")});
   EXPECT_TRUE(QTest::qWaitFor([] { return latestInHistory() == QStringLiteral("Focus session complete"); }, 5000))
       << "the server showed the completion last";

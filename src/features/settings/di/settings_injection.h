@@ -1,14 +1,12 @@
 #pragma once
 
-#include <QCoro/QCoroTask>
-
 #include "platform/locator/service_locator.h"
 
 namespace kestrow {
 
-// Registers the preference store (loading it first, unless one is registered already), the
-// window, notification and audio services that are not registered yet, and the settings store,
-// repository, use cases and state machine.
-QCoro::Task<> registerSettingsDependencies(platform::ServiceLocator& registry);
+// Registers the settings store over the registered preference store, its repository, the two use
+// cases and the state machine. Nothing is resolved here. Unguarded: a second call on the same
+// registry fails.
+void registerSettingsDependencies(platform::ServiceLocator& registry);
 
 }  // namespace kestrow

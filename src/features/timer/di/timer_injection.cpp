@@ -20,7 +20,8 @@ void registerTimerDependencies(platform::ServiceLocator& registry) {
     auto notificationService = registry.get<NotificationService>();
     auto audioService = registry.get<AudioService>();
     return std::make_shared<TimerBloc>(std::move(calculateChunks), std::move(manageTimer),
-                                       std::move(notificationService), std::move(audioService));
+                                       std::move(notificationService), std::move(audioService),
+                                       registry.get<platform::Clock>(), registry.get<platform::Timers>());
   });
 }
 

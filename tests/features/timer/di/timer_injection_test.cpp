@@ -4,41 +4,25 @@
 
 #include "features/timer/data/repositories/timer_repository_impl.h"
 #include "features/timer/presentation/bloc/timer_bloc.h"
+#include "support/fake_audio_player.h"
+#include "support/fake_notification_facility.h"
 #include "support/fake_time.h"
 
 namespace kestrow {
 namespace {
-
-class SilentPlayer final : public platform::AudioPlayer {
- public:
-  QCoro::Task<> setReleaseMode(platform::ReleaseMode) override { co_return; }
-  QCoro::Task<> play(platform::AssetSource) override { co_return; }
-  QCoro::Task<> stop() override { co_return; }
-};
-
-class NoNotifications final : public platform::NotificationFacility {
- public:
-  QCoro::Task<std::optional<bool>> initialize(platform::NotificationSettings, ResponseCallback) override {
-    co_return true;
-  }
-  QCoro::Task<std::optional<bool>> requestPermissions(platform::NotificationPermissions) override {
-    co_return true;
-  }
-  QCoro::Task<> show(int, std::string, std::string, std::string, platform::NotificationDetails) override {
-    co_return;
-  }
-};
 
 TEST(TimerInjection, StateMachinesAreNewEachTimeAndShareTheServices) {
   platform::ServiceLocator registry;
   int notificationServicesMade = 0;
   registry.registerLazySingleton<NotificationService>([&] {
     ++notificationServicesMade;
-    return std::make_shared<NotificationService>(std::make_shared<NoNotifications>());
+    return std::make_shared<NotificationService>(std::make_shared<testing::FakeNotificationFacility>());
   });
   auto time = std::make_shared<testing::FakeTime>();
   registry.registerLazySingleton<AudioService>(
-      [time] { return std::make_shared<AudioService>(std::make_shared<SilentPlayer>(), time); });
+      [time] { return std::make_shared<AudioService>(std::make_shared<testing::FakeAudioPlayer>(), time); });
+  registry.registerLazySingleton<platform::Clock>([time] { return time; });
+  registry.registerLazySingleton<platform::Timers>([time] { return time; });
 
   registerTimerDependencies(registry);
   EXPECT_TRUE(registry.isRegistered<TimerRepository>());
@@ -50,6 +34,14 @@ TEST(TimerInjection, StateMachinesAreNewEachTimeAndShareTheServices) {
   EXPECT_EQ(notificationServicesMade, 1);
   EXPECT_EQ(registry.get<CalculateChunksUseCase>(), registry.get<CalculateChunksUseCase>());
   EXPECT_EQ(first->state(), TimerState::initial());
+
+  // The machine counts on the registered clock and timers: a one-minute session ends when that
+  // clock has moved a minute on.
+  first->add(TimerStarted{1, AppSettings()});
+  testing::FakeTime::settle();
+  EXPECT_EQ(first->state().status, TimerStatus::running);
+  time->advance(std::chrono::seconds(61));
+  EXPECT_EQ(first->state().status, TimerStatus::completed);
 
   EXPECT_THROW(registerTimerDependencies(registry), platform::ServiceLocatorError);
 }

@@ -47,4 +47,8 @@ FocusSession CalculateChunksUseCase::call(std::int64_t totalTargetMinutes,
   return FocusSession{PhaseList(std::move(phases)), target};
 }
 
+AppSettings withSkippedBreaks(const AppSettings& settings, bool skipBreaks) {
+  return skipBreaks ? settings.copyWith({.breakDurationMinutes = 0}) : settings;
+}
+
 }  // namespace kestrow

@@ -19,4 +19,8 @@ class CalculateChunksUseCase {
   FocusSession call(std::int64_t totalTargetMinutes, const AppSettings& settings) const;
 };
 
+// The settings a session runs with: as they are, or with breaks of 0 minutes (one focus phase)
+// when the user skips them.
+AppSettings withSkippedBreaks(const AppSettings& settings, bool skipBreaks);
+
 }  // namespace kestrow

@@ -32,8 +32,7 @@ class TimerBloc final : public platform::Bloc<TimerEvent, TimerState> {
             std::shared_ptr<ManageTimerUseCase> manageTimer,
             std::shared_ptr<NotificationService> notificationService,
             std::shared_ptr<AudioService> audioService,
-            std::shared_ptr<const platform::Clock> clock = std::make_shared<platform::SystemClock>(),
-            std::shared_ptr<platform::Timers> timers = std::make_shared<platform::QtTimers>());
+            std::shared_ptr<const platform::Clock> clock, std::shared_ptr<platform::Timers> timers);
 
   // The settings the current session runs with.
   const AppSettings& settings() const { return _settings; }

@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/navigation/routes.h"
 #include "core/utils/int64_math.h"
 #include "features/settings/presentation/bloc/settings_bloc.h"
+#include "features/timer/domain/usecases/calculate_chunks_usecase.h"
 #include "features/timer/presentation/bloc/timer_bloc.h"
 #include "features/timer/presentation/widgets/active_session_content.h"
 #include "features/timer/presentation/widgets/no_session_content.h"
@@ -77,7 +79,7 @@ FocusHomePage::FocusHomePage(QWidget* parent)
   column->addWidget(_completionLine);
 
   connect(more, &QAbstractButton::clicked, this, [this] {
-    if (auto* navigator = platform::Navigator::of(this)) navigator->pushNamed(QStringLiteral("/settings"));
+    if (auto* navigator = platform::Navigator::of(this)) navigator->pushNamed(routes::settings);
   });
 
   // The page's keys work only while the page shows, so never under the settings page. A focused
@@ -172,9 +174,7 @@ void FocusHomePage::_setTarget(std::int64_t minutes) {
 }
 
 void FocusHomePage::_start(bool skipBreaks) {
-  auto settings = _effectiveSettings();
-  if (skipBreaks) settings = settings.copyWith({.breakDurationMinutes = 0});
-  _timer->add(TimerStarted{_targetMinutes, settings});
+  _timer->add(TimerStarted{_targetMinutes, withSkippedBreaks(_effectiveSettings(), skipBreaks)});
 }
 
 void FocusHomePage::_togglePause() {

@@ -6,11 +6,13 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <charconv>
+#include <exception>
 #include <optional>
 #include <string>
 
-#include "core/utils/int64_math.h"
+#include "features/timer/domain/usecases/calculate_chunks_usecase.h"
 #include "platform/ui/card.h"
 #include "platform/ui/checkbox.h"
 #include "platform/ui/filled_button.h"
@@ -190,12 +192,17 @@ QWidget* NoSessionContent::startControl() const { return _startButton; }
 
 QString NoSessionContent::breaksPreview(std::int64_t targetMinutes, std::int64_t focusMinutes,
                                         std::int64_t breakMinutes, bool skipBreaks) {
-  // Stored settings may hold any values; their sum wraps like any 64-bit sum.
-  const std::int64_t cycle = int64::wrappingAdd(focusMinutes, breakMinutes);
-  const std::int64_t breaks = cycle < 1 ? 0 : targetMinutes / cycle;
-  if (skipBreaks || breakMinutes == 0 || targetMinutes <= focusMinutes || breaks == 0) {
-    return QStringLiteral("You'll have no breaks.");
+  // The breaks of the plan the start button would run: the planner's own plan over the settings
+  // the start sends, so the preview can never promise another session than the one that starts.
+  const AppSettings settings({.focusDurationMinutes = focusMinutes, .breakDurationMinutes = breakMinutes});
+  std::int64_t breaks = 0;
+  try {
+    const FocusSession plan = CalculateChunksUseCase().call(targetMinutes, withSkippedBreaks(settings, skipBreaks));
+    breaks = std::ranges::count(plan.phases, SessionPhaseType::breakTime, &SessionPhase::type);
+  } catch (const std::exception&) {
+    // No session can be planned from these values; starting one says why.
   }
+  if (breaks == 0) return QStringLiteral("You'll have no breaks.");
   if (breaks == 1) return QStringLiteral("You'll have 1 break.");
   return QStringLiteral("You'll have %1 breaks.").arg(breaks);
 }

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "support/await_task.h"
+#include "support/fake_audio_player.h"
+#include "support/fake_notification_facility.h"
 #include "support/fake_time.h"
 #include "support/gate.h"
 
@@ -21,62 +23,14 @@ using platform::DateTime;
 using testing::FakeTime;
 using testing::Gate;
 
-// A player that counts what it is asked to do and can hold a play at a gate.
-class CountingPlayer final : public platform::AudioPlayer {
- public:
-  int plays = 0;
-  int stops = 0;
-  Gate* holdPlays = nullptr;
-
-  QCoro::Task<> setReleaseMode(platform::ReleaseMode) override { co_return; }
-  QCoro::Task<> play(platform::AssetSource) override {
-    ++plays;
-    if (holdPlays != nullptr) co_await *holdPlays;
-  }
-  QCoro::Task<> stop() override {
-    ++stops;
-    co_return;
-  }
-};
-
-// A notification centre that keeps what is posted and lets the test respond like the user.
-class PostingFacility final : public platform::NotificationFacility {
- public:
-  struct Shown {
-    std::string title;
-    std::string body;
-  };
-  bool failShow = false;
-
-  QCoro::Task<std::optional<bool>> initialize(platform::NotificationSettings, ResponseCallback onResponse) override {
-    _onResponse = std::move(onResponse);
-    co_return true;
-  }
-  QCoro::Task<std::optional<bool>> requestPermissions(platform::NotificationPermissions) override {
-    co_return true;
-  }
-  QCoro::Task<> show(int, std::string title, std::string body, std::string, platform::NotificationDetails) override {
-    _shown.push_back({std::move(title), std::move(body)});
-    if (failShow) throw std::runtime_error("show failed: no notification server");
-    co_return;
-  }
-  void respond() {
-    if (_onResponse) _onResponse(platform::NotificationResponse{});
-  }
-  const std::vector<Shown>& shown() const { return _shown; }
-
- private:
-  ResponseCallback _onResponse;
-  std::vector<Shown> _shown;
-};
-
 // Everything a timer machine talks to, on virtual time. Timer firings come 1 ms late, as real
 // timers do.
 struct Session {
   FakeTime time;
   std::shared_ptr<FakeTime> timeHandle{&time, [](FakeTime*) {}};
-  std::shared_ptr<CountingPlayer> player = std::make_shared<CountingPlayer>();
-  std::shared_ptr<PostingFacility> facility = std::make_shared<PostingFacility>();
+  std::shared_ptr<testing::FakeAudioPlayer> player = std::make_shared<testing::FakeAudioPlayer>();
+  std::shared_ptr<testing::FakeNotificationFacility> facility =
+      std::make_shared<testing::FakeNotificationFacility>();
   std::shared_ptr<NotificationService> notifications = std::make_shared<NotificationService>(facility);
   std::shared_ptr<AudioService> audio = std::make_shared<AudioService>(player, timeHandle);
   TimerBloc bloc{std::make_shared<CalculateChunksUseCase>(), std::make_shared<ManageTimerUseCase>(),
@@ -371,7 +325,7 @@ struct HeldAdvance : Session {
     start(30);
     time.advance(25min - 1s);
     take();
-    player->holdPlays = &bell;
+    player->playBehaviour.heldAt = &bell;
     time.advance(1s + 1ms);  // the phase runs out; the bell is held
   }
 };
@@ -380,7 +334,7 @@ TEST(TimerBloc, ARunOutPhaseIsAdvancedOnce) {
   HeldAdvance s;
   s.time.advance(3s);  // three more ticks arrive while the advance waits
   EXPECT_EQ(s.player->plays, 1);
-  s.player->holdPlays = nullptr;
+  s.player->playBehaviour.heldAt = nullptr;
   s.bell.open();
   FakeTime::settle();
   EXPECT_EQ(s.titles(), (std::vector<std::string>{"Break time", "Break started"}));
@@ -401,7 +355,7 @@ TEST(TimerBloc, AStopDuringAnAdvanceWins) {
 TEST(TimerBloc, APauseDuringAnAdvanceLeavesTheNextPhasePaused) {
   HeldAdvance s;
   s.send(TimerPaused{});
-  s.player->holdPlays = nullptr;
+  s.player->playBehaviour.heldAt = nullptr;
   s.bell.open();
   FakeTime::settle();
   EXPECT_EQ(s.bloc.state(), (TimerState{TimerStatus::paused, PhaseList{{SessionPhaseType::focus, 25},

@@ -156,6 +156,34 @@ TEST(NoSessionContent, BreaksPreview) {
   EXPECT_EQ(home.find<QLabel>("breaksPreview")->text(), "You'll have no breaks.");
 }
 
+TEST(FocusHomePage, TheBreaksPreviewIsTheBreaksOfTheSessionThatStarts) {
+  // Every target the field takes, with and without skipping: what the panel says is what a session
+  // started with the settings the start button sends (see StartSendsTheEffectiveSettings) holds.
+  Home home;
+  testing::FrameFixture other;
+  const auto expectedText = [](std::int64_t breaks) {
+    if (breaks == 0) return QStringLiteral("You'll have no breaks.");
+    if (breaks == 1) return QStringLiteral("You'll have 1 break.");
+    return QStringLiteral("You'll have %1 breaks.").arg(breaks);
+  };
+  for (const bool skip : {false, true}) {
+    if (skip) home.click("skipBreaksCheckbox");
+    for (std::int64_t target = 1; target <= 720; ++target) {
+      home.field()->setFocus();
+      home.field()->setText(QString::number(target));
+      QTest::keyClick(home.field(), Qt::Key_Return);
+      FakeTime::settle();
+      const QString shown = home.find<QLabel>("breaksPreview")->text();
+
+      other.timer->add(TimerStarted{target, withSkippedBreaks(AppSettings(), skip)});
+      FakeTime::settle();
+      const auto& phases = other.timer->state().phases;
+      const auto breaks = std::ranges::count(phases, SessionPhaseType::breakTime, &SessionPhase::type);
+      ASSERT_EQ(shown.toStdString(), expectedText(breaks).toStdString()) << target << (skip ? " minutes, breaks skipped" : " minutes");
+    }
+  }
+}
+
 TEST(FocusHomePage, StartSendsTheEffectiveSettings) {
   struct Case {
     const char* name;
