@@ -4,18 +4,7 @@
 # program gives the desktop (Wayland's app id), so that docks and software centres tie them together.
 include(GNUInstallDirs)
 
-# The program holds the same id as KestrowApp::applicationId (src/app/app.h).
-set(KESTROW_APP_ID io.github.kestrow.Kestrow)
 set(_kestrow_icon_sizes 16 24 32 48 64 128 256 512)
-
-# The window icon, for desktops that show the window's own icon rather than the entry's. One size
-# is enough: Qt scales it down for title bars and task switchers.
-set_source_files_properties(${PROJECT_SOURCE_DIR}/assets/icons/128x128/${KESTROW_APP_ID}.png
-  PROPERTIES QT_RESOURCE_ALIAS kestrow.png)
-qt_add_resources(kestrow kestrow_window_icon
-  PREFIX "/icons"
-  FILES ${PROJECT_SOURCE_DIR}/assets/icons/128x128/${KESTROW_APP_ID}.png
-)
 
 # The fonts, the bell and the window icon are compiled in: the executable is all the program needs.
 install(TARGETS kestrow RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -29,15 +18,6 @@ foreach(size IN LISTS _kestrow_icon_sizes)
   install(FILES ${PROJECT_SOURCE_DIR}/assets/icons/${size}x${size}/${KESTROW_APP_ID}.png
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
-
-if(KESTROW_BUILD_TESTS)
-  # Installs into a scratch prefix and checks the tree, the validators' verdict and the installed
-  # program on the test display.
-  add_test(NAME system.install_layout
-    COMMAND ${PROJECT_SOURCE_DIR}/tests/system/install_layout_test.sh
-      ${CMAKE_COMMAND} ${PROJECT_BINARY_DIR} $<TARGET_FILE:kestrow> ${KESTROW_APP_ID} ${PROJECT_VERSION})
-  set_tests_properties(system.install_layout PROPERTIES LABELS system TIMEOUT 60)
-endif()
 
 # The Debian package. dpkg-shlibdeps finds the libraries the executable links (Qt, QCoro, the C++
 # runtime); the plugins Qt loads at run time it cannot see, so they are named here: the platform

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace kestrow::platform {
@@ -41,6 +42,25 @@ QColor over(QColor top, QColor bottom) {
   }
   return ::testing::AssertionFailure() << "got " << actual.name(QColor::HexArgb).toStdString()
                                        << ", expected " << expected.name(QColor::HexArgb).toStdString();
+}
+
+int pixelsChangedByFocus(QWidget& widget, QWidget& control, Qt::FocusReason reason) {
+  control.clearFocus();
+  const QImage before = renderOver(widget, Theme::current().scaffoldBackground);
+  control.setFocus(reason);
+  EXPECT_TRUE(control.hasFocus());
+  const QImage after = renderOver(widget, Theme::current().scaffoldBackground);
+  int changed = 0;
+  for (int y = 0; y < std::min(before.height(), after.height()); ++y) {
+    for (int x = 0; x < std::min(before.width(), after.width()); ++x) {
+      const QColor a = before.pixelColor(x, y);
+      const QColor b = after.pixelColor(x, y);
+      const int step = std::max(
+          {std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+      if (step > 64) ++changed;
+    }
+  }
+  return changed;
 }
 
 }  // namespace kestrow::platform

@@ -34,4 +34,10 @@ QColor over(QColor top, QColor bottom);
 // Whether two colours match within a rounding step per channel.
 ::testing::AssertionResult sameColour(QColor actual, QColor expected);
 
+// How many pixels of the shown `widget` change clearly when `control` (the widget or a child of
+// it) takes the keyboard focus for `reason`: by more than a faint state layer could change them, a
+// quarter of the full range in some channel. A ring drawn in a control's strong colours changes a
+// few hundred; the focus wash alone, or a text cursor, far fewer.
+int pixelsChangedByFocus(QWidget& widget, QWidget& control, Qt::FocusReason reason);
+
 }  // namespace kestrow::platform

@@ -8,6 +8,7 @@
 
 #include "platform/window/main_window.h"
 #include "platform/window/window_buttons.h"
+#include "platform/ui/ui_kit_test_theme.h"
 #include "support/accessibility_recorder.h"
 
 namespace kestrow::platform {
@@ -70,6 +71,23 @@ TEST(WindowButtons, MinimiseZoomAndCloseActOnTheirWindow) {
 
   QTest::mouseClick(button("closeWindowButton"), Qt::LeftButton);
   EXPECT_FALSE(window.isVisible());
+}
+
+using WindowButtonsFocus = UiKitTest;
+
+TEST_F(WindowButtonsFocus, TabShowsTheFocusOnEachButton) {
+  WindowButtons buttons;
+  buttons.resize(buttons.sizeHint());
+  buttons.show();
+  buttons.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&buttons));
+  for (const char* name : {"minimizeWindowButton", "zoomWindowButton", "closeWindowButton"}) {
+    SCOPED_TRACE(name);
+    auto* button = buttons.findChild<QAbstractButton*>(name);
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->focusPolicy() & Qt::TabFocus) << "Tab reaches it";
+    EXPECT_GE(pixelsChangedByFocus(buttons, *button, Qt::TabFocusReason), 60);
+  }
 }
 
 TEST(WindowButtons, ScreenReadersHearWhatEachButtonWillDo) {

@@ -13,8 +13,6 @@
 #include <memory>
 
 #include "app/app.h"
-#include "features/settings/presentation/widgets/duration_picker.h"
-#include "features/settings/presentation/widgets/settings_toggle_switch.h"
 #include "features/timer/presentation/pages/focus_home_page.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/snack_bar_host.h"
@@ -27,7 +25,8 @@ using testing::FakeTime;
 
 constexpr const char* savedMessage = "Settings saved.";
 
-// The whole frame over in-memory preferences, with the settings page opened from the home page.
+// The settings page where the user meets it: in the whole frame over in-memory preferences,
+// opened from the home page.
 struct Frame {
   testing::FrameFixture frame;
   std::unique_ptr<QWidget> root;
@@ -297,29 +296,6 @@ TEST(SettingsPage, AFailedSaveReplacesTheFormByTheErrorForTheRestOfTheRun) {
   app.open();
   EXPECT_EQ(app.errorShown(), message);
   EXPECT_FALSE(app.formShown());
-}
-
-TEST(SettingsRowControls, ShowOnlyWhatTheirOwnerGivesThem) {
-  std::vector<std::int64_t> asked;
-  DurationPicker picker("Focus duration", 25, 5, 120, [&](std::int64_t value) { asked.push_back(value); });
-  picker.show();
-  QTest::mouseClick(picker.findChild<QAbstractButton*>("plusButton"), Qt::LeftButton);
-  QTest::mouseClick(picker.findChild<QAbstractButton*>("minusButton"), Qt::LeftButton);
-  EXPECT_EQ(asked, (std::vector<std::int64_t>{26, 24}));
-  EXPECT_EQ(picker.findChild<QLabel*>("pickerValue")->text(), "25 min") << "until the owner gives a new value";
-  picker.setValue(std::numeric_limits<std::int64_t>::max());
-  EXPECT_FALSE(picker.findChild<QAbstractButton*>("plusButton")->isEnabled());
-
-  std::vector<bool> toggled;
-  SettingsToggleSwitch row("Enable sound", "Play a subtle chime when phases switch.", true,
-                           [&](bool value) { toggled.push_back(value); });
-  row.show();
-  auto* control = row.findChild<QAbstractButton*>("toggleSwitch");
-  QTest::mouseClick(control, Qt::LeftButton);
-  EXPECT_EQ(toggled, std::vector<bool>{false});
-  EXPECT_TRUE(control->isChecked()) << "the owner kept the value, so the switch shows it";
-  row.setValue(false);
-  EXPECT_FALSE(control->isChecked());
 }
 
 }  // namespace

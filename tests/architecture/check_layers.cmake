@@ -1,0 +1,145 @@
+# Checks that no source file includes a header of a layer it may not depend on, and names each
+# include that does: `cmake -DSOURCE_DIR=<src> -P check_layers.cmake`.
+#
+# The folders under src/ are the layers, lowest first:
+#   platform/<part>         the host side: may include other platform parts only; the parts that
+#                           need no widgets never include ui/ or window/, and ui/colour/ includes
+#                           nothing but itself
+#   core/                   errors, utilities, route names; core/services/ adds the desktop
+#                           services over the platform (only services include services)
+#   features/<f>/domain     entities and use cases: core (not its services), the platform's
+#                           support, state and time, and any feature's domain
+#   features/<f>/data       its own domain and data, other features' domain, core (not its
+#                           services), the platform's storage
+#   features/<f>/presentation  its own domain and presentation, other features' domain and
+#                           presentation, core, the whole platform
+#   features/<f>/di         everything of its own feature, other features' domain, data and
+#                           presentation, core, the platform
+#   app/, main.cpp          everything
+# The linking of the CMake targets follows the same order; this check also catches the includes
+# of headers that need nothing linked.
+cmake_minimum_required(VERSION 3.25)
+if(NOT SOURCE_DIR)
+  message(FATAL_ERROR "check_layers: SOURCE_DIR names the folder to check")
+endif()
+get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
+
+# The layer of a path below src/: platform:<part>, core, core:services, feature:<name>:<layer>,
+# app, main, or none (a file of no layer, left alone).
+function(layer_of path out)
+  if(path MATCHES "^main\\.cpp$")
+    set(layer "main")
+  elseif(path MATCHES "^app/")
+    set(layer "app")
+  elseif(path MATCHES "^core/services/")
+    set(layer "core:services")
+  elseif(path MATCHES "^core/")
+    set(layer "core")
+  elseif(path MATCHES "^features/([^/]+)/(domain|data|presentation|di)/")
+    set(layer "feature:${CMAKE_MATCH_1}:${CMAKE_MATCH_2}")
+  elseif(path MATCHES "^platform/ui/colour/")
+    set(layer "platform:colour")
+  elseif(path MATCHES "^platform/([^/]+)/")
+    set(layer "platform:${CMAKE_MATCH_1}")
+  else()
+    set(layer "none")
+  endif()
+  set(${out} "${layer}" PARENT_SCOPE)
+endfunction()
+
+# Sets `out` to the reason `from` may not include `to`, or to nothing when it may.
+function(forbidden from to out)
+  set(reason "")
+  if(from STREQUAL "none" OR to STREQUAL "none" OR from STREQUAL "main")
+    # Nothing to say.
+  elseif(to STREQUAL "main")
+    set(reason "nothing includes the program's entry")
+  elseif(from STREQUAL "app")
+    # The frame and the composition root see everything.
+  elseif(to STREQUAL "app")
+    set(reason "only the program's entry includes the frame")
+  elseif(from MATCHES "^platform:(.*)$")
+    set(part "${CMAKE_MATCH_1}")
+    if(NOT to MATCHES "^platform:")
+      set(reason "the platform includes nothing of core, features or app")
+    elseif(part STREQUAL "colour" AND NOT to STREQUAL "platform:colour")
+      set(reason "the colour scheme is plain C++ and includes only itself")
+    elseif(NOT part MATCHES "^(ui|window|colour)$" AND to MATCHES "^platform:(ui|window|colour)$")
+      set(reason "a platform part without widgets includes no widget code")
+    endif()
+  elseif(from MATCHES "^core")
+    if(to MATCHES "^feature:")
+      set(reason "core includes no feature")
+    elseif(to STREQUAL "core:services" AND NOT from STREQUAL "core:services")
+      set(reason "only the services include the services")
+    endif()
+  elseif(from MATCHES "^feature:([^:]+):(.*)$")
+    set(feature "${CMAKE_MATCH_1}")
+    set(layer "${CMAKE_MATCH_2}")
+    if(to MATCHES "^feature:([^:]+):(.*)$")
+      if(CMAKE_MATCH_1 STREQUAL feature)
+        set(own TRUE)
+      else()
+        set(own FALSE)
+      endif()
+      set(target_layer "${CMAKE_MATCH_2}")
+      if(layer STREQUAL "domain")
+        set(allowed "domain")
+      elseif(layer STREQUAL "data")
+        set(allowed "domain")
+        if(own)
+          list(APPEND allowed "data")
+        endif()
+      elseif(layer STREQUAL "presentation")
+        set(allowed "domain;presentation")
+      else()
+        set(allowed "domain;data;presentation")
+        if(own)
+          list(APPEND allowed "di")
+        endif()
+      endif()
+      if(NOT target_layer IN_LIST allowed)
+        set(reason "a feature's ${layer} includes no ${target_layer} of ${CMAKE_MATCH_1}")
+      endif()
+    elseif(to STREQUAL "core:services" AND layer MATCHES "^(domain|data)$")
+      set(reason "a feature's ${layer} reaches no desktop service")
+    elseif(to MATCHES "^platform:(.*)$")
+      set(part "${CMAKE_MATCH_1}")
+      if(layer STREQUAL "domain" AND NOT part MATCHES "^(support|state|time)$")
+        set(reason "a feature's domain uses only the platform's support, state and time")
+      elseif(layer STREQUAL "data" AND NOT part MATCHES "^(support|state|time|prefs|locator)$")
+        set(reason "a feature's data uses only the platform's storage, support, state and time")
+      endif()
+    endif()
+  endif()
+  set(${out} "${reason}" PARENT_SCOPE)
+endfunction()
+
+file(GLOB_RECURSE files RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*.h" "${SOURCE_DIR}/*.cpp")
+list(SORT files)
+set(crossings 0)
+foreach(file IN LISTS files)
+  layer_of("${file}" from)
+  file(STRINGS "${SOURCE_DIR}/${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  foreach(line IN LISTS lines)
+    if(NOT line MATCHES "\"([^\"]+)\"")
+      continue()
+    endif()
+    set(included "${CMAKE_MATCH_1}")
+    layer_of("${included}" to)
+    forbidden("${from}" "${to}" reason)
+    if(reason)
+      message("${file}: #include \"${included}\": ${reason}")
+      math(EXPR crossings "${crossings} + 1")
+    endif()
+  endforeach()
+endforeach()
+
+list(LENGTH files checked)
+if(checked EQUAL 0)
+  message(FATAL_ERROR "no source files under ${SOURCE_DIR}: nothing was checked")
+endif()
+if(crossings GREATER 0)
+  message(FATAL_ERROR "${crossings} include(s) cross a layer the wrong way")
+endif()
+message("layers: ${checked} files checked, no include crosses a layer the wrong way")
