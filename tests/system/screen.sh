@@ -1,40 +1,39 @@
-# Sourced by the system tests that look at the real program's window: screenshots of the
-# 980 x 660 window at ($window_x, $window_y) into $work, and what they show. The caller sets
-# work, window_x, window_y and fail().
+# Sourced by the system tests that drive the real program's window. Its controls and pages are found
+# as a screen reader finds them, over AT-SPI (tests/system/atspi.py), so they are found wherever the
+# layout puts them; what must be compared as drawn is a screenshot of one control's own place on the
+# screen. The caller sets work, pid (the program's process) and fail().
 
-# The two switches of the settings form, in window coordinates.
-sound_switch_region="56x32+690+366"
-notifications_switch_region="56x32+690+435"
+system_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
-# shot: a screenshot of the window, the latest one for the helpers below.
-shot() {
-  import -window root -crop "980x660+$window_x+$window_y" +repage "$work/shot.png"
+# The accessibility bus on the test session bus says accessibility is off, so that the programs of
+# the other tests leave it alone; this one joins it all the same.
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+
+# atspi <command> <control>...: tests/system/atspi.py on the program; the test fails when it does.
+# Debian's interpreter, for the bindings Debian installs.
+atspi() {
+  /usr/bin/python3 "$system_dir/atspi.py" --pid "$pid" "$@" || fail "atspi.py $*"
 }
-# crop <region> <file>: a part of the latest screenshot.
-crop() { convert "$work/shot.png" -crop "$1" +repage "$2"; }
-# count <colour> [region]: pixels of exactly that colour in the latest screenshot.
-count() {
-  convert "$work/shot.png" ${2:+-crop "$2" +repage} -fill black +opaque "$1" -fill white -opaque "$1" \
-    -format '%[fx:round(mean*w*h)]' info:
+# click <control>: with the mouse, in the middle of where the control is.
+click() { atspi click "$1"; }
+# shoot <control> <file>: a screenshot of the control alone.
+shoot() {
+  local place
+  place="$(/usr/bin/python3 "$system_dir/atspi.py" --pid "$pid" extents "$1")" || fail "atspi.py extents $1"
+  import -window root -crop "$place" +repage "$2"
 }
 same() { [[ "$(compare -metric AE "$1" "$2" null: 2>&1 || true)" == "0" ]]; }
-
-# until <what> <command...>: screenshots until the command holds, for at most 10 s.
-until_shown() {
-  local what="$1"
-  shift
-  for _ in $(seq 1 100); do
-    shot
-    if "$@"; then return 0; fi
-    sleep 0.1
-  done
-  fail "not seen within 10 s: $what"
+# The page arrives with a 300 ms fade; what is compared pixel for pixel is taken after it.
+settle() { sleep 0.4; }
+# The whole screen as the test failed, for its report.
+keep_screen() {
+  import -window root "$1" 2>/dev/null && echo "screen at the failure: $1"
 }
-setup_panel() { (($(count '#53B5EA') > 2000 && $(count '#33353A') < 500)); }
-active_panel() { (($(count '#33353A') > 2000)); }
+
+# The pages, each told by what shows on it and what does not.
+setup_panel() { atspi wait 'panel:New session' 'push button:Start focus session' '!panel:Current session'; }
+active_panel() { atspi wait 'panel:Current session' 'progress bar:Focus period*' '!panel:New session'; }
 settings_form() {
-  # Both switches drawn in full: the rows of the form, not the home card behind a fading page.
-  crop "$sound_switch_region" "$work/sound.png"
-  crop "$notifications_switch_region" "$work/notifications.png"
-  (($(count '#2D2E32' "$sound_switch_region") < 1000)) && same "$work/sound.png" "$work/notifications.png"
+  atspi wait 'tool bar:Settings' 'panel:Session setup' 'check box:Enable sound' 'check box:Enable notifications' \
+    '!panel:New session' '!panel:Current session'
 }

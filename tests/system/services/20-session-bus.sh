@@ -2,6 +2,8 @@
 # - A private session bus with dunst on it, showing on $KESTROW_TEST_DISPLAY, in
 #   KESTROW_TEST_DBUS_ADDRESS. dunst's config keeps notifications until closed, except those whose
 #   summary contains "expires" (gone after a second), and its menu picks the "Stop alarm" action.
+# - On that bus, an accessibility bus with its registry, for the system tests that find the
+#   program's controls as a screen reader does (tests/system/atspi.py).
 # - A second private session bus with no notification server, in KESTROW_TEST_EMPTY_DBUS_ADDRESS.
 # - A second X server, one 3200 x 1200 screen split into two monitors (left 1600 x 1000 at 0,0 and
 #   right 1600 x 1200 at 1600,0), in KESTROW_TEST_DUAL_DISPLAY.
@@ -66,6 +68,32 @@ DBUS_SESSION_BUS_ADDRESS="$KESTROW_TEST_DBUS_ADDRESS" DISPLAY="$KESTROW_TEST_DIS
 service_pids+=("$!")
 for _ in $(seq 1 100); do
   DBUS_SESSION_BUS_ADDRESS="$KESTROW_TEST_DBUS_ADDRESS" dunstctl count displayed >/dev/null 2>&1 && break
+  sleep 0.05
+done
+
+# The accessibility bus. Its launcher answers as org.a11y.Bus on the dunst bus and says
+# accessibility is off, from settings of its own in memory (never the user's), so only a program
+# started with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 joins it and every other test's program runs as
+# before. It gets no display: there it would put the bus's address on the X server, where every Qt
+# program finds it and joins. The registry is started here rather than by the accessibility bus on
+# demand, so that its process id is recorded like the others'.
+a11y_dir="$session_bus_dir/a11y"
+mkdir -m 700 "$a11y_dir"
+DBUS_SESSION_BUS_ADDRESS="$KESTROW_TEST_DBUS_ADDRESS" XDG_RUNTIME_DIR="$a11y_dir" GSETTINGS_BACKEND=memory \
+  env -u DISPLAY /usr/libexec/at-spi-bus-launcher --launch-immediately >"$a11y_dir/launcher.log" 2>&1 &
+service_pids+=("$!")
+a11y_address=""
+for _ in $(seq 1 100); do
+  a11y_address="$(DBUS_SESSION_BUS_ADDRESS="$KESTROW_TEST_DBUS_ADDRESS" dbus-send --session --print-reply=literal \
+    --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress 2>/dev/null | tr -d ' ')" && [[ -n "$a11y_address" ]] && break
+  sleep 0.05
+done
+AT_SPI_BUS_ADDRESS="$a11y_address" DISPLAY="$KESTROW_TEST_DISPLAY" \
+  /usr/libexec/at-spi2-registryd >"$a11y_dir/registry.log" 2>&1 &
+service_pids+=("$!")
+for _ in $(seq 1 100); do
+  DBUS_SESSION_BUS_ADDRESS="$a11y_address" dbus-send --session --print-reply --dest=org.freedesktop.DBus \
+    /org/freedesktop/DBus org.freedesktop.DBus.GetNameOwner string:org.a11y.atspi.Registry >/dev/null 2>&1 && break
   sleep 0.05
 done
 

@@ -8,11 +8,8 @@
 #     stops it (setup panel), and the settings page shows the error instead of the form; the entry
 #     is left as it was.
 #
-# The window opens 980 x 660 and every position below is relative to its top-left corner, taken from
-# the layout at that size: home content 700 wide and centred, its "more" button at the end of the
-# top row; settings card 588 wide and centred below the 64-pixel title bar, one row per control.
-# Pages are told apart by colours the program fixes: the card 0xFF2D2E32, the ring's unfilled
-# segments 0xFF33353A, the start button 0xFF53B5EA.
+# Controls and pages are found by the names and roles a screen reader reads (see ../screen.sh), not
+# by where they stand; what is compared pixel for pixel is a screenshot of the control itself.
 set -euo pipefail
 program="$1"
 : "${KESTROW_TEST_DISPLAY:?the test command starts an X server and names it in KESTROW_TEST_DISPLAY}"
@@ -32,69 +29,37 @@ stop_program() {
 trap 'stop_program; rm -rf "$work"' EXIT
 
 fail() {
-  local kept="${TMPDIR:-/tmp}/kestrow-settings-round-trip-failure.png"
-  [[ -f "$work/shot.png" ]] && cp "$work/shot.png" "$kept" && echo "last screenshot: $kept"
   echo "FAIL: $*"
+  keep_screen "${TMPDIR:-/tmp}/kestrow-settings-round-trip-failure.png"
+  [[ -s "$work/program.log" ]] && echo "program output:" && cat "$work/program.log"
   exit 1
 }
 
-# Where things are, relative to the window.
-more_button=(796 68)
-back_button=(28 60)
-focus_plus=(731 258)
-sound_switch=(718 382)
-save_button=(691 600)
-start_button=(490 474)
-stop_button=(576 550)
-focus_value_region="76x24+636+246"
-# Screenshots and what they show; the settings switches' regions.
+# Finding controls, screenshots of them, and the pages.
 source "$(dirname "${BASH_SOURCE[0]}")/../screen.sh"
-body_region="980x500+0+150"
+focus_value='label:Focus duration: *'
+sound_switch='check box:Enable sound'
+notifications_switch='check box:Enable notifications'
 
-# Leftover notifications of earlier tests would cover the top right of the window.
+# Leftover notifications of earlier tests could cover the window, and take its clicks.
 dunstctl close-all >/dev/null 2>&1 || true
 
-window_x=0
-window_y=0
 start_program() {
   "$program" >"$work/program.log" 2>&1 &
   pid=$!
-  local id="" geometry
-  for _ in $(seq 1 100); do
-    kill -0 "$pid" 2>/dev/null || fail "the program exited: $(cat "$work/program.log")"
-    for candidate in $(xdotool search --onlyvisible --name '^Kestrow$' 2>/dev/null); do
-      geometry="$(xdotool getwindowgeometry --shell "$candidate")"
-      if grep -q '^WIDTH=980$' <<<"$geometry" && grep -q '^HEIGHT=660$' <<<"$geometry"; then
-        id="$candidate"
-        window_x="$(sed -n 's/^X=//p' <<<"$geometry")"
-        window_y="$(sed -n 's/^Y=//p' <<<"$geometry")"
-      fi
-    done
-    [[ -n "$id" ]] && return 0
-    sleep 0.1
-  done
-  fail "no 980 x 660 window titled Kestrow within 10 s"
+  # The home page's setup panel once the program is on the accessibility bus.
+  setup_panel
 }
 
-# Clicks at a place in the window, then moves the pointer off the window so nothing stays hovered.
-click() {
-  xdotool mousemove $((window_x + $1)) $((window_y + $2)) click 1
-  xdotool mousemove 2 2
-}
-
-sound_turned_off() {
-  crop "$sound_switch_region" "$work/sound.png"
-  crop "$notifications_switch_region" "$work/notifications.png"
-  ! same "$work/sound.png" "$work/notifications.png"
+# The settings page's state, as a screen reader reads it.
+settings_show() {
+  local focus="$1" sound="$2"
+  settings_form
+  atspi wait "label:Focus duration: $focus min" "${sound_switch}[$sound]" "${notifications_switch}[checked]"
 }
 error_instead_of_form() {
-  # No card at all, and text in the body.
-  (($(count '#2D2E32') < 1000)) &&
-    (($(convert "$work/shot.png" -crop "$body_region" +repage -fill black -opaque '#1E1F23' -fill white +opaque black \
-      -format '%[fx:round(mean*w*h)]' info:) > 200))
+  atspi wait 'tool bar:Settings' 'label:Unable to read settings*' '!panel:Session setup' "!$sound_switch"
 }
-# The page arrives with a 300 ms fade; what is compared pixel for pixel is taken after it.
-let_page_settle() { sleep 0.4; shot; }
 stored_entry() {
   # QSettings writes the text quoted, with its quotes escaped.
   [[ -f "$conf" ]] || return 0
@@ -103,19 +68,20 @@ stored_entry() {
 
 # 1. Edit and save.
 start_program
-until_shown "the setup panel at start-up" setup_panel
-click "${more_button[@]}"
-until_shown "the settings form with the defaults" settings_form
-let_page_settle
-crop "$focus_value_region" "$work/focus-25.png"
-for _ in 1 2 3 4 5; do click "${focus_plus[@]}"; done
-click "${sound_switch[@]}"
-until_shown "the sound switched off" sound_turned_off
-let_page_settle
-crop "$focus_value_region" "$work/focus-30.png"
-crop "$sound_switch_region" "$work/sound-off.png"
-same "$work/focus-25.png" "$work/focus-30.png" && fail "five presses of plus left the focus duration as it was"
-click "${save_button[@]}"
+click 'push button:Settings'
+settings_show 25 checked
+settle
+shoot "$focus_value" "$work/focus-25.png"
+for _ in 1 2 3 4 5; do click 'push button:Increase Focus duration'; done
+click "$sound_switch"
+settings_show 30 unchecked
+settle
+shoot "$focus_value" "$work/focus-30.png"
+shoot "$sound_switch" "$work/sound-off.png"
+shoot "$notifications_switch" "$work/notifications-on.png"
+same "$work/focus-25.png" "$work/focus-30.png" && fail "five presses of plus left the focus duration drawn as it was"
+same "$work/sound-off.png" "$work/notifications-on.png" && fail "the sound switch is drawn on though it reads off"
+click 'push button:Save changes'
 expected='{"focusDurationMinutes":30,"breakDurationMinutes":5,"soundEnabled":false,"notificationsEnabled":true}'
 for _ in $(seq 1 100); do
   [[ "$(stored_entry)" == "$expected" ]] && break
@@ -126,16 +92,15 @@ done
 stop_program
 echo "PASS: saved focus 30 and sound off as $expected"
 
-# 2. Start again: the page shows what was saved.
+# 2. Start again: the page shows what was saved, and draws it as it was left.
 start_program
-until_shown "the setup panel after the restart" setup_panel
-click "${more_button[@]}"
-until_shown "the settings page with the sound off" sound_turned_off
-let_page_settle
-crop "$focus_value_region" "$work/focus-reopened.png"
-crop "$sound_switch_region" "$work/sound-reopened.png"
-same "$work/focus-reopened.png" "$work/focus-30.png" || fail "the focus duration does not show 30 after the restart"
-same "$work/sound-reopened.png" "$work/sound-off.png" || fail "the sound switch does not show off after the restart"
+click 'push button:Settings'
+settings_show 30 unchecked
+settle
+shoot "$focus_value" "$work/focus-reopened.png"
+shoot "$sound_switch" "$work/sound-reopened.png"
+same "$work/focus-reopened.png" "$work/focus-30.png" || fail "the focus duration is not drawn as 30 after the restart"
+same "$work/sound-reopened.png" "$work/sound-off.png" || fail "the sound switch is not drawn off after the restart"
 stop_program
 echo "PASS: after a restart the settings page shows focus 30 and the sound off"
 
@@ -143,15 +108,14 @@ echo "PASS: after a restart the settings page shows focus 30 and the sound off"
 printf '[General]\napp_settings=not json\n' >"$conf"
 cp "$conf" "$work/unreadable.conf"
 start_program
-until_shown "the setup panel with an unreadable entry" setup_panel
-click "${start_button[@]}"
-until_shown "the active panel after start" active_panel
-click "${stop_button[@]}"
-until_shown "the setup panel after stop" setup_panel
-click "${more_button[@]}"
-until_shown "the error instead of the settings form" error_instead_of_form
-let_page_settle
-error_instead_of_form || fail "the settings page did not settle on the error"
+click 'push button:Start focus session'
+active_panel
+click 'push button:Stop session'
+setup_panel
+click 'push button:Settings'
+error_instead_of_form
+settle
+error_instead_of_form
 stop_program
 cmp -s "$conf" "$work/unreadable.conf" || fail "the unreadable entry was changed: $(cat "$conf")"
 echo "PASS: with an unreadable entry sessions start and stop, and the settings page shows the error"
