@@ -98,8 +98,22 @@ TEST(ServiceLocator, AFailedFactoryLeavesNothingBehind) {
   expectErrorNaming([&] { registry.get<Car>(); }, "made nothing", "Car");
 }
 
+// Start-up registers through `sl`; whatever reaches the registry later, by either name, must find
+// those registrations and share their singletons.
 TEST(ServiceLocator, TheProcessWideRegistryIsOneInstance) {
-  EXPECT_EQ(&sl, &ServiceLocator::instance());
+  struct ProcessWideProbe {
+    int value = 0;
+  };
+  // The process-wide registry outlives a repeated run of this test in the same process.
+  if (!sl.isRegistered<ProcessWideProbe>()) {
+    sl.registerLazySingleton<ProcessWideProbe>(
+        [] { return std::make_shared<ProcessWideProbe>(ProcessWideProbe{7}); });
+  }
+  ASSERT_TRUE(ServiceLocator::instance().isRegistered<ProcessWideProbe>());
+  const auto probe = ServiceLocator::instance().get<ProcessWideProbe>();
+  EXPECT_EQ(probe->value, 7);
+  EXPECT_EQ(probe, sl.get<ProcessWideProbe>());
+  EXPECT_EQ(probe, ServiceLocator::instance().get<ProcessWideProbe>());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <QTest>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <variant>
@@ -224,12 +225,28 @@ TEST(Bloc, MisuseIsRefusedWithTheTypeNamed) {
   }
 }
 
+// A machine whose handler reports to a count that outlives the machine.
+class CountingMachine final : public Bloc<TestEvent, TestState> {
+ public:
+  explicit CountingMachine(int& handled) : Bloc(TestState{0}) {
+    on<Set>([&handled](const Set&, Emitter<TestState>&) -> QCoro::Task<> {
+      ++handled;
+      co_return;
+    });
+  }
+};
+
 TEST(Bloc, EventsForAMachineThatIsGoneAreDiscarded) {
-  auto machine = std::make_unique<TestMachine>();
-  machine->add(Set{1});
-  machine.reset();
-  FakeTime::settle();  // would touch freed memory if the delivery were not discarded
-  SUCCEED();
+  int handledByGone = 0;
+  int handledByKept = 0;
+  auto gone = std::make_unique<CountingMachine>(handledByGone);
+  CountingMachine kept(handledByKept);
+  gone->add(Set{1});
+  kept.add(Set{1});
+  gone.reset();
+  FakeTime::settle();
+  EXPECT_EQ(handledByKept, 1) << "the queue was not delivered";
+  EXPECT_EQ(handledByGone, 0) << "a handler ran for a machine that was gone";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "features/timer/domain/entities/session_phase.h"
+#include "features/timer/presentation/widgets/ring_layout.h"
 #include "features/timer/presentation/widgets/segmented_circular_progress_painter.h"
 
 namespace kestrow {
@@ -43,7 +44,8 @@ class CircularProgressTimer final : public QWidget {
 
   explicit CircularProgressTimer(QWidget* parent = nullptr);
 
-  void setInputs(std::int64_t remainingSeconds, std::int64_t totalSeconds, SessionPhaseType phaseType, double size);
+  void setInputs(std::int64_t remainingSeconds, std::int64_t totalSeconds, SessionPhaseType phaseType,
+                 double size);
 
   std::int64_t remainingSeconds() const { return _remainingSeconds; }
   std::int64_t totalSeconds() const { return _totalSeconds; }
@@ -63,19 +65,11 @@ class CircularProgressTimer final : public QWidget {
   static QColor phaseColourOf(SessionPhaseType phaseType);
 
   SegmentedCircularProgressPainter ringPainter() const;
-  // The pulse's value now, 0 to 1.
-  double pulseValue() const;
-  // The glow's opacity now: 0.08 to 0.15.
-  double glowOpacity() const { return 0.08 + 0.07 * pulseValue(); }
+  // The glow's opacity `elapsedMilliseconds` into the pulse: 0.08 rising to 0.15 and back.
+  static double glowOpacityAt(std::int64_t elapsedMilliseconds);
+  // Milliseconds from `elapsedMilliseconds` into the pulse until the glow next changes on screen.
+  int millisecondsToNextGlowChange(std::int64_t elapsedMilliseconds) const;
   bool pulsing() const { return _pulseTimer.isActive(); }
-  // The glow's strength as the screen shows it: its opacity in 8-bit steps.
-  // The glow as the screen shows it over the card: how far, in 8-bit steps, its brightest point has
-  // moved from the card colour in the channel where the phase colour differs most, counted in
-  // pairs of steps. Each repaint costs a round trip to the display server, so the pulse is redrawn
-  // at every second visible step (about three times a second) rather than at every one.
-  int glowLevel(double opacity) const;
-  // Milliseconds from now until the glow's level next changes.
-  int millisecondsToNextGlowChange() const;
 
   QSize sizeHint() const override;
 
@@ -87,8 +81,14 @@ class CircularProgressTimer final : public QWidget {
  private:
   // `shownTimeChanged`: the phase length or the time as the ring shows it changed.
   void _notifyAccessibility(bool phaseChanged, bool shownTimeChanged);
-  void _renderRing();
+  // The glow as the screen shows it over the card: how far, in 8-bit steps, its brightest point has
+  // moved from the card colour in the channel where the phase colour differs most, counted in
+  // pairs of steps. Each repaint costs a round trip to the display server, so the pulse is redrawn
+  // at every second visible step rather than at every one.
+  int _glowLevel(double opacity) const;
   void _scheduleGlow();
+  const RingLayout& _currentLayout();
+  void _renderRing(const RingLayout& layout);
   void _renderGlow();
 
   std::int64_t _remainingSeconds = 0;
@@ -96,6 +96,10 @@ class CircularProgressTimer final : public QWidget {
   SessionPhaseType _phaseType = SessionPhaseType::focus;
   double _size = 0;
 
+  // Placed anew only when the size or the phase changes.
+  RingLayout _layout;
+  double _layoutSize = -1;
+  SessionPhaseType _layoutPhase = SessionPhaseType::focus;
   QElapsedTimer _pulseClock;
   QTimer _pulseTimer;
   // The ring and the badge, drawn again only when what they show changes (a segment fills, the
@@ -104,7 +108,7 @@ class CircularProgressTimer final : public QWidget {
   int _ringFilled = -1;
   QRgb _ringColour = 0;
   double _ringSize = -1;
-  QImage _glow;     // the blurred glow in the phase colour, at full opacity
+  QImage _glow;  // the blurred glow in the phase colour, at full opacity
   QColor _glowColour;
   double _glowSize = -1;
 };

@@ -40,9 +40,4 @@ void SegmentedCircularProgressPainter::paint(QPainter& painter, QSizeF size) con
   painter.restore();
 }
 
-bool SegmentedCircularProgressPainter::shouldRepaint(const SegmentedCircularProgressPainter& old) const {
-  return progress != old.progress || activeColor != old.activeColor || trackColor != old.trackColor ||
-         strokeWidth != old.strokeWidth;
-}
-
 }  // namespace kestrow

@@ -17,12 +17,10 @@ struct SegmentedCircularProgressPainter {
   double progress = 0;
   QColor activeColor;
   QColor trackColor;
-  int segments = segmentCount;
   double strokeWidth = 0;
 
   // Draws into an area of `size`, centred; a wide or tall area uses its shorter side.
   void paint(QPainter& painter, QSizeF size) const;
-  bool shouldRepaint(const SegmentedCircularProgressPainter& old) const;
 
   // How many segments are filled.
   int filledSegments() const;

@@ -81,11 +81,35 @@ TEST(TimerState, CurrentPhaseAcrossIndexes) {
   EXPECT_EQ(&TimerState::initial(), &initial);
 }
 
-TEST(TimerState, TextForms) {
-  EXPECT_EQ(toString(TimerStatus::running), "TimerStatus.running");
-  EXPECT_EQ(toString(TimerStatus::initial), "TimerStatus.initial");
-  EXPECT_EQ(toString(SessionPhaseType::breakTime), "SessionPhaseType.breakTime");
-  EXPECT_EQ(toString(SessionPhaseType::completed), "SessionPhaseType.completed");
+// The text form is what a failure or a trace shows of a state: two states that differ in any
+// property must read differently.
+TEST(TimerState, TextFormTellsDifferingStatesApart) {
+  const auto state = running();
+  const TimerState states[] = {
+      state,
+      state.copyWith({.status = TimerStatus::initial}),
+      state.copyWith({.status = TimerStatus::paused}),
+      state.copyWith({.status = TimerStatus::completed}),
+      TimerState{TimerStatus::running, PhaseList{{SessionPhaseType::focus, 25}}, 1, 200, 300,
+                 DateTime{5'000'000}},
+      TimerState{TimerStatus::running, PhaseList{{SessionPhaseType::breakTime, 25}}, 1, 200, 300,
+                 DateTime{5'000'000}},
+      TimerState{TimerStatus::running, PhaseList{{SessionPhaseType::completed, 25}}, 1, 200, 300,
+                 DateTime{5'000'000}},
+      TimerState{TimerStatus::running, PhaseList{{SessionPhaseType::focus, 24}}, 1, 200, 300,
+                 DateTime{5'000'000}},
+      state.copyWith({.currentPhaseIndex = 2}),
+      state.copyWith({.remainingSeconds = 201}),
+      state.copyWith({.currentPhaseTotalSeconds = 1'500}),
+      state.copyWith({.targetEndTime = DateTime{5'000'001, false}}),
+      state.copyWith({.targetEndTime = DateTime{5'000'000, true}}),
+      state.copyWith({.clearTargetEndTime = true}),
+  };
+  for (std::size_t i = 0; i < std::size(states); ++i) {
+    for (std::size_t j = i + 1; j < std::size(states); ++j) {
+      EXPECT_NE(states[i].toString(), states[j].toString()) << "states " << i << " and " << j;
+    }
+  }
 }
 
 TEST(TimerEvent, EqualityByTypeAndPayload) {

@@ -6,10 +6,14 @@
 #include <QPainter>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
+#include "app/app_theme.h"
 #include "core/utils/time_formatter.h"
+#include "features/timer/presentation/widgets/ring_glow.h"
+#include "platform/ui/theme.h"
 #include "support/accessibility_recorder.h"
 
 namespace kestrow {
@@ -50,8 +54,8 @@ TEST(SegmentedCircularProgressPainter, FillsTheRoundedShareOfSegmentsClockwiseFr
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.remaining) + " of " + std::to_string(c.total));
-    const SegmentedCircularProgressPainter ring{CircularProgressTimer::progressOf(c.remaining, c.total), focus, track,
-                                                60, 0.021 * 400};
+    const SegmentedCircularProgressPainter ring{CircularProgressTimer::progressOf(c.remaining, c.total),
+                                                focus, track, 0.021 * 400};
     EXPECT_EQ(ring.filledSegments(), c.filled);
     const auto colours = segmentColours(ring, QSize(400, 400));
     for (int i = 0; i < 60; ++i) {
@@ -61,7 +65,7 @@ TEST(SegmentedCircularProgressPainter, FillsTheRoundedShareOfSegmentsClockwiseFr
 }
 
 TEST(SegmentedCircularProgressPainter, AWideAreaKeepsTheRingCentredOnItsHeight) {
-  const SegmentedCircularProgressPainter ring{0.5, breakGreen, track, 60, 6};
+  const SegmentedCircularProgressPainter ring{0.5, breakGreen, track, 6};
   const auto colours = segmentColours(ring, QSize(600, 300));
   EXPECT_EQ(colours[0], breakGreen);
   EXPECT_EQ(colours[29], breakGreen);
@@ -80,21 +84,7 @@ TEST(SegmentedCircularProgressPainter, AWideAreaKeepsTheRingCentredOnItsHeight) 
   }
 }
 
-TEST(SegmentedCircularProgressPainter, RepaintsOnlyWhenWhatItDrawsChanges) {
-  const SegmentedCircularProgressPainter base{0.25, focus, track, 60, 8.4};
-  EXPECT_FALSE(base.shouldRepaint(base));
-  auto other = base;
-  other.segments = 30;
-  EXPECT_FALSE(other.shouldRepaint(base)) << "the ring always has 60 segments";
-  for (auto changed : {SegmentedCircularProgressPainter{0.26, focus, track, 60, 8.4},
-                       SegmentedCircularProgressPainter{0.25, breakGreen, track, 60, 8.4},
-                       SegmentedCircularProgressPainter{0.25, focus, QColor(Qt::gray), 60, 8.4},
-                       SegmentedCircularProgressPainter{0.25, focus, track, 60, 8.5}}) {
-    EXPECT_TRUE(changed.shouldRepaint(base));
-  }
-}
-
-TEST(CircularProgressTimer, ColoursTheRingAndGlowByPhaseAndPulsesBetweenItsOpacities) {
+TEST(CircularProgressTimer, ColoursTheRingByPhaseAndPulsesOnlyWhileShown) {
   CircularProgressTimer timer;
   timer.setInputs(300, 300, SessionPhaseType::breakTime, 200);
   EXPECT_EQ(timer.ringPainter().activeColor, breakGreen);
@@ -104,19 +94,69 @@ TEST(CircularProgressTimer, ColoursTheRingAndGlowByPhaseAndPulsesBetweenItsOpaci
   EXPECT_EQ(timer.ringPainter().activeColor, focus) << "anything but a break is drawn in the focus colour";
   EXPECT_EQ(timer.size(), QSize(200 + 2 * timer.glowMargin(), 200 + 2 * timer.glowMargin()));
 
-  // The focus blue is 184 steps from the card colour in its blue channel; the glow's opacity moves
-  // by 0.07, so it shows about 13 steps each way in 2 s and is redrawn at every second one.
-  const int wait = timer.millisecondsToNextGlowChange();
-  EXPECT_GT(wait, 0);
-  EXPECT_LE(wait, 300);
-  EXPECT_EQ(timer.glowLevel(0.15) - timer.glowLevel(0.08), 7);
-  EXPECT_GE(timer.glowOpacity(), 0.08);
-  EXPECT_LE(timer.glowOpacity(), 0.15);
   EXPECT_FALSE(timer.pulsing()) << "nothing animates while hidden";
   timer.show();
   EXPECT_TRUE(timer.pulsing());
   timer.hide();
   EXPECT_FALSE(timer.pulsing());
+}
+
+// The shade of the glow's brightest point over the card, `elapsed` into the pulse, as the screen
+// shows it.
+QColor glowOverCard(const QImage& glow, const QColor& card, std::int64_t elapsed) {
+  QImage canvas(1, 1, QImage::Format_ARGB32_Premultiplied);
+  canvas.fill(card);
+  QPainter painter(&canvas);
+  painter.setOpacity(CircularProgressTimer::glowOpacityAt(elapsed));
+  painter.drawImage(QPoint(-glow.width() / 2, -glow.height() / 2), glow);
+  painter.end();
+  return canvas.pixelColor(0, 0);
+}
+
+int stepsBetween(const QColor& a, const QColor& b) {
+  return std::max(
+      {std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+}
+
+// Over the card of the program's theme, the glow pulses from 0.08 to 0.15 of the phase colour and
+// back every 4 s, and is redrawn only about three times a second: at each redraw the shade moves by
+// a step or two the eye can see, never by a jump, and only the redraws where the pulse turns may
+// show nothing new.
+TEST(CircularProgressTimer, RedrawsThePulseOnlyAtItsVisibleSteps) {
+  struct ThemeGuard {
+    platform::Theme saved = platform::Theme::current();
+    ~ThemeGuard() { platform::Theme::setCurrent(saved); }
+  } guard;
+  platform::Theme::setCurrent(buildAppTheme());
+  const QColor card = platform::Theme::current().cardColour;
+  constexpr std::int64_t cycle = 2 * CircularProgressTimer::pulseMilliseconds;
+
+  for (const auto phase : {SessionPhaseType::focus, SessionPhaseType::breakTime}) {
+    SCOPED_TRACE(toString(phase));
+    CircularProgressTimer timer;
+    timer.setInputs(1500, 1500, phase, 200);
+    const QImage glow = ringGlowImage(200, CircularProgressTimer::phaseColourOf(phase), 1.0);
+    const int distance = stepsBetween(CircularProgressTimer::phaseColourOf(phase), card);
+    EXPECT_NEAR(stepsBetween(glowOverCard(glow, card, 0), card), 0.08 * distance, 2);
+    EXPECT_NEAR(stepsBetween(glowOverCard(glow, card, cycle / 2), card), 0.15 * distance, 2);
+    EXPECT_EQ(glowOverCard(glow, card, cycle), glowOverCard(glow, card, 0));
+
+    QColor shown = glowOverCard(glow, card, 0);
+    int redraws = 0;
+    int unchanged = 0;
+    for (std::int64_t now = timer.millisecondsToNextGlowChange(0); now < cycle;
+         now += timer.millisecondsToNextGlowChange(now)) {
+      ++redraws;
+      const QColor next = glowOverCard(glow, card, now);
+      const int step = stepsBetween(next, shown);
+      if (step == 0) ++unchanged;
+      EXPECT_LE(step, 3) << "the pulse jumps at " << now << " ms";
+      shown = next;
+    }
+    EXPECT_GE(redraws, 8) << "per 4 s";
+    EXPECT_LE(redraws, 16) << "per 4 s";
+    EXPECT_LE(unchanged, 2) << "of " << redraws << " redraws showed nothing new";
+  }
 }
 
 TEST(CircularProgressTimer, DrawsTheGlowBeneathTheRing) {

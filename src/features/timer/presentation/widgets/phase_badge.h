@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+#include "features/timer/domain/entities/session_phase.h"
+
+class QPainter;
+
+namespace kestrow {
+
+struct RingLayout;
+
+// "BREAK Phase" for a break, "FOCUS Session" for anything else.
+QString phaseBadgeLabel(SessionPhaseType phaseType);
+
+// Draws the badge naming the phase where `layout` puts it: a pale pill in the phase colour holding
+// an icon (a coffee cup for a break, a dot in a focus frame otherwise) and the label.
+void paintPhaseBadge(QPainter& painter, const RingLayout& layout, SessionPhaseType phaseType,
+                     const QColor& colour);
+
+}  // namespace kestrow
