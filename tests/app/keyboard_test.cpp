@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/shown_frame.h"
 #include "core/navigation/routes.h"
 #include "features/settings/presentation/widgets/duration_picker.h"
 #include "features/settings/presentation/widgets/settings_toggle_switch.h"
@@ -32,20 +33,13 @@ enum class Before { noSession, running, paused };
 // The whole frame in an active window, settings loaded, optionally with a session and with the
 // settings page on top. Keys go where the desktop would send them: to the focused widget, or to
 // the window when nothing has the focus.
-struct KeyboardFrame {
-  testing::FrameFixture frame;
-  std::unique_ptr<QWidget> root;
-  platform::Navigator* navigator = nullptr;
+struct KeyboardFrame : testing::ShownFrame {
   int timerPublications = 0;
   platform::Subscription counting;
 
   explicit KeyboardFrame(Before before = Before::noSession, bool settingsOnTop = false) {
-    root.reset(KestrowApp(frame.timer, frame.settings).build());
-    root->resize(980, 660);
-    root->show();
     root->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(root.get()));
-    navigator = root->findChild<platform::Navigator*>("navigator");
     frame.settings->add(SettingsRequested{});
     FakeTime::settle();
     if (before != Before::noSession) {

@@ -12,11 +12,10 @@
 #include <limits>
 #include <memory>
 
-#include "app/app.h"
+#include "app/shown_frame.h"
 #include "features/timer/presentation/pages/focus_home_page.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/snack_bar_host.h"
-#include "support/frame_fixture.h"
 
 namespace kestrow {
 namespace {
@@ -27,22 +26,12 @@ constexpr const char* savedMessage = "Settings saved.";
 
 // The settings page where the user meets it: in the whole frame over in-memory preferences,
 // opened from the home page.
-struct Frame {
-  testing::FrameFixture frame;
-  std::unique_ptr<QWidget> root;
-  platform::Navigator* navigator = nullptr;
+struct Frame : testing::ShownFrame {
   int publications = 0;
   platform::Subscription counting;
 
   // `stored` is the entry's text, or none; `load` asks for the settings as start-up does.
-  explicit Frame(const char* stored = nullptr, bool load = true) {
-    if (stored != nullptr) {
-      frame.preferences->entries.insert_or_assign("app_settings", platform::StoredValue::text(stored));
-    }
-    root.reset(KestrowApp(frame.timer, frame.settings).build());
-    root->resize(980, 660);
-    root->show();
-    navigator = root->findChild<platform::Navigator*>("navigator");
+  explicit Frame(const char* stored = nullptr, bool load = true) : ShownFrame(stored) {
     if (load) frame.settings->add(SettingsRequested{});
     FakeTime::settle();
     counting = frame.settings->subscribe([this](const SettingsState&) { ++publications; });

@@ -1,9 +1,43 @@
 # Sourced by the system tests that drive the real program's window. Its controls and pages are found
 # as a screen reader finds them, over AT-SPI (tests/system/atspi.py), so they are found wherever the
 # layout puts them; what must be compared as drawn is a screenshot of one control's own place on the
-# screen. The caller sets work, pid (the program's process) and fail().
+# screen.
+#
+# The caller sets program (the program to run) and test_name (for the screenshot a failure keeps).
+# The program runs on the test X server and session bus with a config folder of its own under $work;
+# start_program starts it (its process in pid) and waits for the home page, stop_program ends it,
+# and fail() reports with the screen and the program's output. Both go when the test ends.
 
 system_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+
+: "${KESTROW_TEST_DISPLAY:?the test command starts an X server and names it in KESTROW_TEST_DISPLAY}"
+: "${KESTROW_TEST_DBUS_ADDRESS:?the test command starts a session bus with dunst in KESTROW_TEST_DBUS_ADDRESS}"
+export DISPLAY="$KESTROW_TEST_DISPLAY"
+export DBUS_SESSION_BUS_ADDRESS="$KESTROW_TEST_DBUS_ADDRESS"
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+
+work="$(mktemp -d)"
+export XDG_CONFIG_HOME="$work/config"
+pid=""
+stop_program() {
+  if [[ -n "$pid" ]]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
+  pid=""
+}
+trap 'stop_program; rm -rf "$work"' EXIT
+
+fail() {
+  echo "FAIL: $*"
+  keep_screen "${TMPDIR:-/tmp}/kestrow-$test_name-failure.png"
+  [[ -s "$work/program.log" ]] && echo "program output:" && cat "$work/program.log"
+  exit 1
+}
+
+start_program() {
+  "$program" >"$work/program.log" 2>&1 &
+  pid=$!
+  # The home page's setup panel once the program is on the accessibility bus.
+  setup_panel
+}
 
 # The accessibility bus on the test session bus says accessibility is off, so that the programs of
 # the other tests leave it alone; this one joins it all the same.

@@ -48,10 +48,7 @@ TEST_F(FocusRingTest, EveryFocusableKitControlShowsKeyboardFocus) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::unique_ptr<QWidget> widget(c.build());
-    widget->resize(widget->sizeHint());
-    widget->show();
-    widget->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(widget.get()));
+    ASSERT_TRUE(shownActive(*widget));
     EXPECT_TRUE(widget->focusPolicy() & Qt::TabFocus) << "Tab reaches it";
     EXPECT_GE(pixelsChangedByFocus(*widget, *widget, Qt::TabFocusReason), 60);
   }
@@ -61,10 +58,7 @@ TEST_F(FocusRingTest, AClickedFieldInABoxShowsNoRing) {
   // The pointer puts the caret in the field; the ring is for finding the focus by keyboard.
   NumericField field;
   field.setOutlined(false);
-  field.resize(field.sizeHint());
-  field.show();
-  field.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&field));
+  ASSERT_TRUE(shownActive(field));
   EXPECT_LT(pixelsChangedByFocus(field, field, Qt::MouseFocusReason), 60);
 }
 

@@ -1,6 +1,7 @@
 #include "ui_kit_test_theme.h"
 
 #include <QPainter>
+#include <QTest>
 
 #include <algorithm>
 #include <cstdlib>
@@ -20,6 +21,14 @@ void UiKitTest::SetUp() {
 }
 
 void UiKitTest::TearDown() { Theme::setCurrent(_saved); }
+
+::testing::AssertionResult shownActive(QWidget& widget) {
+  widget.resize(widget.sizeHint());
+  widget.show();
+  widget.activateWindow();
+  if (QTest::qWaitForWindowActive(&widget)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the widget did not become the active window";
+}
 
 QImage renderOver(QWidget& widget, QColor background) {
   QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);

@@ -27,6 +27,10 @@ class UiKitTest : public ::testing::Test {
   Theme _saved;
 };
 
+// Shows `widget` at its preferred size as the active window, as a control the user works with is;
+// fails when it does not become active.
+::testing::AssertionResult shownActive(QWidget& widget);
+
 // `widget` painted over a canvas of `background`, at the widget's current size.
 QImage renderOver(QWidget& widget, QColor background);
 // `top` composited over the opaque `bottom`.

@@ -144,10 +144,7 @@ TEST_F(WidgetRenderingTest, WidgetsPaintWithTheThemesColours) {
 
 TEST_F(WidgetRenderingTest, KeyboardFocusDrawsARingPointerFocusDoesNot) {
   FilledButton button("Save changes");
-  button.resize(button.sizeHint());
-  button.show();
-  button.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&button));
+  ASSERT_TRUE(shownActive(button));
   const QPoint edge(button.width() / 2, 1);
   const QColor ring = toQColor(theme().colours.onPrimary);
   const auto edgeColour = [&] { return renderOver(button, theme().scaffoldBackground).pixelColor(edge); };
@@ -167,10 +164,7 @@ TEST_F(WidgetRenderingTest, KeyboardFocusDrawsARingPointerFocusDoesNot) {
 
 TEST_F(WidgetRenderingTest, AFocusedFieldIsOutlinedInPrimary) {
   NumericField field;
-  field.resize(field.sizeHint());
-  field.show();
-  field.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&field));
+  ASSERT_TRUE(shownActive(field));
   field.setFocus();
   ASSERT_TRUE(field.hasFocus());
   EXPECT_TRUE(sameColour(renderOver(field, theme().scaffoldBackground).pixelColor(field.width() / 2, 0),

@@ -50,13 +50,21 @@ TEST(MainWindow, NewContentReplacesAndDeletesTheOld) {
   EXPECT_EQ(window.content(), second);
 }
 
-TEST(WindowButtons, MinimiseZoomAndCloseActOnTheirWindow) {
+// A shown main window whose content carries the window buttons, as the frame's does.
+struct WindowWithButtons {
   MainWindow window;
-  auto* content = new QWidget;
-  new WindowButtons(content);
-  window.setContent(content);
-  window.resize(980, 660);
-  window.show();
+  WindowWithButtons() {
+    auto* content = new QWidget;
+    new WindowButtons(content);
+    window.setContent(content);
+    window.resize(980, 660);
+    window.show();
+  }
+};
+
+TEST(WindowButtons, MinimiseZoomAndCloseActOnTheirWindow) {
+  WindowWithButtons shown;
+  MainWindow& window = shown.window;
   auto button = [&](const char* name) { return window.findChild<QAbstractButton*>(name); };
   ASSERT_TRUE(button("zoomWindowButton") && button("minimizeWindowButton") && button("closeWindowButton"));
 
@@ -77,10 +85,7 @@ using WindowButtonsFocus = UiKitTest;
 
 TEST_F(WindowButtonsFocus, TabShowsTheFocusOnEachButton) {
   WindowButtons buttons;
-  buttons.resize(buttons.sizeHint());
-  buttons.show();
-  buttons.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&buttons));
+  ASSERT_TRUE(shownActive(buttons));
   for (const char* name : {"minimizeWindowButton", "zoomWindowButton", "closeWindowButton"}) {
     SCOPED_TRACE(name);
     auto* button = buttons.findChild<QAbstractButton*>(name);
@@ -91,12 +96,8 @@ TEST_F(WindowButtonsFocus, TabShowsTheFocusOnEachButton) {
 }
 
 TEST(WindowButtons, ScreenReadersHearWhatEachButtonWillDo) {
-  MainWindow window;
-  auto* content = new QWidget;
-  new WindowButtons(content);
-  window.setContent(content);
-  window.resize(980, 660);
-  window.show();
+  WindowWithButtons shown;
+  MainWindow& window = shown.window;
   const auto accessible = [&](const char* name) {
     return QAccessible::queryAccessibleInterface(window.findChild<QAbstractButton*>(name));
   };

@@ -8,30 +8,11 @@
 # ../screen.sh); the focus ring is seen in screenshots of the focused control itself.
 set -euo pipefail
 program="$1"
-: "${KESTROW_TEST_DISPLAY:?the test command starts an X server and names it in KESTROW_TEST_DISPLAY}"
-: "${KESTROW_TEST_DBUS_ADDRESS:?the test command starts a session bus with dunst in KESTROW_TEST_DBUS_ADDRESS}"
-export DISPLAY="$KESTROW_TEST_DISPLAY"
-export DBUS_SESSION_BUS_ADDRESS="$KESTROW_TEST_DBUS_ADDRESS"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-
-work="$(mktemp -d)"
-export XDG_CONFIG_HOME="$work/config"
-pid=""
-trap 'if [[ -n "$pid" ]]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi; rm -rf "$work"' EXIT
-
-fail() {
-  echo "FAIL: $*"
-  keep_screen "${TMPDIR:-/tmp}/kestrow-keyboard-failure.png"
-  [[ -s "$work/program.log" ]] && echo "program output:" && cat "$work/program.log"
-  exit 1
-}
-
-# Finding controls, screenshots of them, and the pages.
+test_name=keyboard
+# The program on the test desktop, finding controls, screenshots of them, and the pages.
 source "$(dirname "${BASH_SOURCE[0]}")/../screen.sh"
 
-"$program" >"$work/program.log" 2>&1 &
-pid=$!
-setup_panel
+start_program
 # Nothing hovered: the pointer rests outside the window.
 atspi rest
 

@@ -77,8 +77,10 @@ done
 # before. It gets no display: there it would put the bus's address on the X server, where every Qt
 # program finds it and joins. The registry is started here rather than by the accessibility bus on
 # demand, so that its process id is recorded like the others'.
-a11y_dir="$session_bus_dir/a11y"
-mkdir -m 700 "$a11y_dir"
+# Its socket goes into a short folder of its own: under the build folder of a deep checkout the
+# path would pass the length a Unix socket's address may have.
+a11y_dir="$(mktemp -d /tmp/kestrow-a11y.XXXXXX)"
+service_dirs+=("$a11y_dir")
 DBUS_SESSION_BUS_ADDRESS="$KESTROW_TEST_DBUS_ADDRESS" XDG_RUNTIME_DIR="$a11y_dir" GSETTINGS_BACKEND=memory \
   env -u DISPLAY /usr/libexec/at-spi-bus-launcher --launch-immediately >"$a11y_dir/launcher.log" 2>&1 &
 service_pids+=("$!")
@@ -97,16 +99,7 @@ for _ in $(seq 1 100); do
   sleep 0.05
 done
 
-dual_display=$((${KESTROW_TEST_DISPLAY#:} + 1))
-while [[ -e "/tmp/.X11-unix/X$dual_display" || -e "/tmp/.X$dual_display-lock" ]]; do
-  dual_display=$((dual_display + 1))
-done
-Xvfb ":$dual_display" -noreset -nolisten tcp -screen 0 3200x1200x24 >/dev/null 2>&1 &
-service_pids+=("$!")
-for _ in $(seq 1 100); do
-  [[ -e "/tmp/.X11-unix/X$dual_display" ]] && break
-  sleep 0.05
-done
-export KESTROW_TEST_DUAL_DISPLAY=":$dual_display"
+start_xvfb $((${KESTROW_TEST_DISPLAY#:} + 1)) 3200x1200x24
+export KESTROW_TEST_DUAL_DISPLAY="$xvfb_display"
 DISPLAY="$KESTROW_TEST_DUAL_DISPLAY" xrandr --setmonitor left 1600/423x1000/265+0+0 screen >/dev/null
 DISPLAY="$KESTROW_TEST_DUAL_DISPLAY" xrandr --setmonitor right 1600/423x1200/317+1600+0 none >/dev/null

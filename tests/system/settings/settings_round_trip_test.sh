@@ -12,44 +12,16 @@
 # by where they stand; what is compared pixel for pixel is a screenshot of the control itself.
 set -euo pipefail
 program="$1"
-: "${KESTROW_TEST_DISPLAY:?the test command starts an X server and names it in KESTROW_TEST_DISPLAY}"
-: "${KESTROW_TEST_DBUS_ADDRESS:?the test command starts a session bus with dunst in KESTROW_TEST_DBUS_ADDRESS}"
-export DISPLAY="$KESTROW_TEST_DISPLAY"
-export DBUS_SESSION_BUS_ADDRESS="$KESTROW_TEST_DBUS_ADDRESS"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-
-work="$(mktemp -d)"
-export XDG_CONFIG_HOME="$work/config"
-conf="$XDG_CONFIG_HOME/Kestrow/Kestrow.conf"
-pid=""
-stop_program() {
-  if [[ -n "$pid" ]]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
-  pid=""
-}
-trap 'stop_program; rm -rf "$work"' EXIT
-
-fail() {
-  echo "FAIL: $*"
-  keep_screen "${TMPDIR:-/tmp}/kestrow-settings-round-trip-failure.png"
-  [[ -s "$work/program.log" ]] && echo "program output:" && cat "$work/program.log"
-  exit 1
-}
-
-# Finding controls, screenshots of them, and the pages.
+test_name=settings-round-trip
+# The program on the test desktop, finding controls, screenshots of them, and the pages.
 source "$(dirname "${BASH_SOURCE[0]}")/../screen.sh"
+conf="$XDG_CONFIG_HOME/Kestrow/Kestrow.conf"
 focus_value='label:Focus duration: *'
 sound_switch='check box:Enable sound'
 notifications_switch='check box:Enable notifications'
 
 # Leftover notifications of earlier tests could cover the window, and take its clicks.
 dunstctl close-all >/dev/null 2>&1 || true
-
-start_program() {
-  "$program" >"$work/program.log" 2>&1 &
-  pid=$!
-  # The home page's setup panel once the program is on the accessibility bus.
-  setup_panel
-}
 
 # The settings page's state, as a screen reader reads it.
 settings_show() {

@@ -10,10 +10,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "app/app_theme.h"
 #include "core/utils/time_formatter.h"
 #include "features/timer/presentation/widgets/ring_glow.h"
-#include "platform/ui/theme.h"
 #include "support/accessibility_recorder.h"
 
 namespace kestrow {
@@ -118,17 +116,13 @@ int stepsBetween(const QColor& a, const QColor& b) {
       {std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
 }
 
-// Over the card of the program's theme, the glow pulses from 0.08 to 0.15 of the phase colour and
+// Over the card of the program's dark theme, the glow pulses from 0.08 to 0.15 of the phase colour and
 // back every 4 s, and is redrawn only about three times a second: at each redraw the shade moves by
 // a step or two the eye can see, never by a jump, and only the redraws where the pulse turns may
 // show nothing new.
 TEST(CircularProgressTimer, RedrawsThePulseOnlyAtItsVisibleSteps) {
-  struct ThemeGuard {
-    platform::Theme saved = platform::Theme::current();
-    ~ThemeGuard() { platform::Theme::setCurrent(saved); }
-  } guard;
-  platform::Theme::setCurrent(buildAppTheme());
-  const QColor card = platform::Theme::current().cardColour;
+  // The card the ring sits on in the program's dark theme.
+  const QColor card = QColor::fromRgb(0xFF2D2E32);
   constexpr std::int64_t cycle = 2 * CircularProgressTimer::pulseMilliseconds;
 
   for (const auto phase : {SessionPhaseType::focus, SessionPhaseType::breakTime}) {

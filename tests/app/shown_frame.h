@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+#include "app/app.h"
+#include "platform/ui/navigator.h"
+#include "support/frame_fixture.h"
+
+namespace kestrow::testing {
+
+// The whole frame over in-memory preferences, fake back-ends and virtual time, shown at the
+// window's size. `stored` is the settings entry's text, or none; nothing is loaded yet.
+struct ShownFrame {
+  FrameFixture frame;
+  std::unique_ptr<QWidget> root;
+  platform::Navigator* navigator = nullptr;
+
+  explicit ShownFrame(const char* stored = nullptr) {
+    if (stored != nullptr) {
+      frame.preferences->entries.insert_or_assign("app_settings", platform::StoredValue::text(stored));
+    }
+    root.reset(KestrowApp(frame.timer, frame.settings).build());
+    root->resize(980, 660);
+    root->show();
+    navigator = root->findChild<platform::Navigator*>("navigator");
+  }
+};
+
+}  // namespace kestrow::testing
