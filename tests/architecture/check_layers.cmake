@@ -16,6 +16,8 @@
 #   features/<f>/di         everything of its own feature, other features' domain, data and
 #                           presentation, core, the platform
 #   app/, main.cpp          everything
+# The desktop's back-ends (the platform's qt_*, qsettings_*, freedesktop_*, dbus_* and shared_*
+# headers) are chosen in app/ alone: core and the features see only the platform's interfaces.
 # The linking of the CMake targets follows the same order; this check also catches the includes
 # of headers that need nothing linked.
 cmake_minimum_required(VERSION 3.25)
@@ -47,10 +49,15 @@ function(layer_of path out)
   set(${out} "${layer}" PARENT_SCOPE)
 endfunction()
 
-# Sets `out` to the reason `from` may not include `to`, or to nothing when it may.
-function(forbidden from to out)
+# Sets `out` to the reason `from` may not include `to` (the header `included`), or to nothing when
+# it may.
+function(forbidden from to included out)
   set(reason "")
-  if(from STREQUAL "none" OR to STREQUAL "none" OR from STREQUAL "main")
+  get_filename_component(header "${included}" NAME)
+  if(from MATCHES "^(core|feature:)" AND to MATCHES "^platform:"
+     AND header MATCHES "^(qt|qsettings|freedesktop|dbus|shared)_")
+    set(reason "core and the features use the platform's interfaces, and only app/ picks a back-end")
+  elseif(from STREQUAL "none" OR to STREQUAL "none" OR from STREQUAL "main")
     # Nothing to say.
   elseif(to STREQUAL "main")
     set(reason "nothing includes the program's entry")
@@ -127,7 +134,7 @@ foreach(file IN LISTS files)
     endif()
     set(included "${CMAKE_MATCH_1}")
     layer_of("${included}" to)
-    forbidden("${from}" "${to}" reason)
+    forbidden("${from}" "${to}" "${included}" reason)
     if(reason)
       message("${file}: #include \"${included}\": ${reason}")
       math(EXPR crossings "${crossings} + 1")
