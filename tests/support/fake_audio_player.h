@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -24,6 +25,8 @@ class FakeAudioPlayer final : public platform::AudioPlayer {
   struct Behaviour {
     Failure failure = Failure::none;
     Gate* heldAt = nullptr;  // the operation completes (or fails, when `later`) once this opens
+    // Awaited before the operation completes, e.g. to make it take a while of virtual time.
+    std::function<QCoro::Task<>()> delay{};
   };
 
   std::vector<std::string> calls;
@@ -55,6 +58,7 @@ class FakeAudioPlayer final : public platform::AudioPlayer {
   }
   static QCoro::Task<> runLater(Behaviour behaviour, std::string what) {
     if (behaviour.heldAt != nullptr) co_await *behaviour.heldAt;
+    if (behaviour.delay) co_await behaviour.delay();
     if (behaviour.failure == Failure::later) throw std::runtime_error(what + " failed later");
   }
 };

@@ -77,6 +77,8 @@ class FakeNotificationFacility final : public platform::NotificationFacility {
 
   std::vector<Call> calls{};
   std::vector<std::string>* journal = nullptr;
+  // Awaited before a post completes, e.g. to make it take a while of virtual time.
+  std::function<QCoro::Task<>()> showDelay{};
   bool failInitialize = false;
   bool failPermissions = false;
   bool failShow = false;
@@ -98,6 +100,7 @@ class FakeNotificationFacility final : public platform::NotificationFacility {
 
   QCoro::Task<> answerShow(int id, std::string title, std::string body, std::string payload,
                            platform::NotificationDetails details) {
+    if (showDelay) co_await showDelay();
     if (failShow) throw std::runtime_error("show failed");
     if (_forwardTo) {
       co_await _forwardTo->show(id, std::move(title), std::move(body), std::move(payload), std::move(details));

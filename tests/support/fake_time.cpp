@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "platform/state/event_queue.h"
+#include "support/gate.h"
 
 namespace kestrow::testing {
 
@@ -93,6 +94,13 @@ void FakeTime::advance(Duration duration) {
   _elapsed = target;
   std::erase_if(_entries, [](const auto& entry) { return !entry->active; });
   settle();
+}
+
+QCoro::Task<> FakeTime::sleep(std::chrono::milliseconds duration) {
+  Gate elapsed;
+  // The callback is a copy the firing keeps, so this frame may end inside it.
+  const auto timer = oneShot(duration, [&elapsed] { elapsed.open(); });
+  co_await elapsed;
 }
 
 bool FakeTime::fireNext() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -43,6 +45,10 @@ class FakeTime final : public platform::Clock, public platform::Timers {
   bool fireNext();
   // Lets queued events, posted Qt events and resumed coroutines run until nothing is left.
   static void settle();
+
+  // Completes once `duration` of virtual time has passed after it was awaited: a collaborator
+  // that takes a while.
+  QCoro::Task<> sleep(std::chrono::milliseconds duration);
 
   // Sets the wall clock forward (positive) or back (negative) without touching any timer.
   void jumpClock(Duration offset);

@@ -1,5 +1,6 @@
 #include "features/timer/presentation/bloc/timer_bloc.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <functional>
@@ -50,7 +51,9 @@ QCoro::Task<> TimerBloc::_onTimerPaused(const TimerPaused&, platform::Emitter<Ti
   const auto& state = emit.state();
   if (state.status != TimerStatus::running || !state.targetEndTime) co_return;
   _cancelTicker();
-  const auto remaining = _manageTimer->calculateRemainingSeconds(_clock->now(), *state.targetEndTime);
+  // A wall clock set back since the last tick leaves the phase where it was.
+  const auto remaining = std::min(_manageTimer->calculateRemainingSeconds(_clock->now(), *state.targetEndTime),
+                                  state.remainingSeconds);
   emit(state.copyWith({.status = TimerStatus::paused, .remainingSeconds = remaining, .clearTargetEndTime = true}));
 }
 
@@ -72,10 +75,16 @@ QCoro::Task<> TimerBloc::_onTimerStopped(const TimerStopped&, platform::Emitter<
 QCoro::Task<> TimerBloc::_onTimerTicked(const TimerTicked& event, platform::Emitter<TimerState>& emit) {
   const auto& state = emit.state();
   if (state.status != TimerStatus::running || !state.targetEndTime) co_return;
-  if (_advancing == _generation) co_return;  // this run-out phase is already being advanced
+  // This run-out phase is already being advanced.
+  if (_advancing == AdvancingPhase{_generation, state.currentPhaseIndex}) co_return;
   const auto remaining = _manageTimer->calculateRemainingSeconds(event.now, *state.targetEndTime);
   if (remaining <= 0) {
     co_await _moveToNextPhaseOrComplete(event, emit);
+  } else if (remaining > state.remainingSeconds) {
+    // The wall clock went back: the end moves back with it, so the phase goes on from where it
+    // was and never has more left than its length.
+    const auto end = _manageTimer->buildTargetEndTime(state.remainingSeconds, event.now);
+    emit(state.copyWith({.targetEndTime = end}));
   } else {
     emit(state.copyWith({.remainingSeconds = remaining}));
   }
@@ -106,14 +115,15 @@ QCoro::Task<> TimerBloc::_moveToNextPhaseOrComplete(const TimerTicked& tick, pla
   const auto end = _manageTimer->buildTargetEndTime(nextSeconds, _clock->now());
   const bool toBreak = next.type == SessionPhaseType::breakTime;
 
-  _advancing = generation;
+  const AdvancingPhase advancing{generation, index};
+  _advancing = advancing;
   struct ClearAdvancing {
     TimerBloc* bloc;
-    std::uint64_t generation;
+    AdvancingPhase phase;
     ~ClearAdvancing() {
-      if (bloc->_advancing == generation) bloc->_advancing.reset();
+      if (bloc->_advancing == phase) bloc->_advancing.reset();
     }
-  } clearAdvancing{this, generation};
+  } clearAdvancing{this, advancing};
 
   co_await _audioService->playTransitionSound(soundEnabled);
   if (superseded()) co_return;
@@ -138,7 +148,8 @@ QCoro::Task<> TimerBloc::_moveToNextPhaseOrComplete(const TimerTicked& tick, pla
                      .remainingSeconds = nextSeconds,
                      .currentPhaseTotalSeconds = nextSeconds,
                      .targetEndTime = end}));
-  _advancing.reset();
+  // The next phase runs: its own run-out is no longer this advance's.
+  if (_advancing == advancing) _advancing.reset();
 
   if (next.type == current.type) co_return;
   const std::string word = toBreak ? "Break" : "Focus";

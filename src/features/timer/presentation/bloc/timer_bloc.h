@@ -62,8 +62,15 @@ class TimerBloc final : public platform::Bloc<TimerEvent, TimerState> {
   // Every start and stop begins a new session generation; an advance that finds the generation
   // changed after a wait has lost to the newer session.
   std::uint64_t _generation = 0;
-  // The generation whose run-out phase is being advanced, if any.
-  std::optional<std::uint64_t> _advancing;
+  // The run-out phase being advanced, if any: its session's generation and its index. An advance
+  // that finishes late (its bell or notification still pending while the next phase has run out
+  // too) releases only its own phase, never the one advanced after it.
+  struct AdvancingPhase {
+    std::uint64_t generation = 0;
+    std::int64_t index = 0;
+    bool operator==(const AdvancingPhase&) const = default;
+  };
+  std::optional<AdvancingPhase> _advancing;
 };
 
 }  // namespace kestrow

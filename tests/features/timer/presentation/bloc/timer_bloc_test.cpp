@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <limits>
 #include <optional>
@@ -286,9 +287,41 @@ TEST(TimerBloc, TheWallClockRules) {
   s.time.jumpClock(5min);  // the user sets the clock forward: the phase loses five minutes
   s.time.advance(1s + 1ms);
   EXPECT_EQ(s.bloc.state().remainingSeconds, 25 * 60 - 5 * 60 - 2);
+  // Set back, the end moves back with the clock: the phase goes on from where it was.
   s.time.jumpClock(-10min);
   s.time.advance(1s);
-  EXPECT_EQ(s.bloc.state().remainingSeconds, 25 * 60 + 5 * 60 - 3);
+  EXPECT_EQ(s.bloc.state().remainingSeconds, 25 * 60 - 5 * 60 - 2);
+  EXPECT_EQ(s.bloc.state().targetEndTime, s.time.now().add(std::chrono::seconds(25 * 60 - 5 * 60 - 2)));
+  s.time.advance(1s);
+  EXPECT_EQ(s.bloc.state().remainingSeconds, 25 * 60 - 5 * 60 - 3);
+}
+
+// However far the clock goes back, a phase never has more left than it had: a one-minute phase,
+// 10 s in, with the clock an hour back shows at most the 49 s it had and ends about 49 ticks on.
+TEST(TimerBloc, AClockSetBackNeverLengthensAPhase) {
+  for (const bool pausedFirst : {false, true}) {
+    SCOPED_TRACE(pausedFirst ? "paused and resumed before the next tick" : "running");
+    Session s;
+    s.start(2, AppSettings({.focusDurationMinutes = 1, .breakDurationMinutes = 1}));
+    s.time.advance(10s + 1ms);
+    ASSERT_EQ(s.bloc.state().remainingSeconds, 49);
+    s.time.jumpClock(-1h);
+    if (pausedFirst) {
+      s.send(TimerPaused{});
+      EXPECT_EQ(s.bloc.state().remainingSeconds, 49);
+      s.send(TimerResumed{});
+    }
+    std::int64_t most = 0;
+    int ticks = 0;
+    while (s.bloc.state().currentPhaseIndex == 0 && ticks < 3'600) {
+      s.time.advance(1s);
+      ++ticks;
+      if (s.bloc.state().currentPhaseIndex == 0) most = std::max(most, s.bloc.state().remainingSeconds);
+    }
+    EXPECT_LE(most, 49);
+    EXPECT_GE(ticks, 48);
+    EXPECT_LE(ticks, 50) << "the focus minute ended on time, not an hour later";
+  }
 }
 
 // A suspended machine: no tick for two hours, then the wall clock has moved on. The next tick
@@ -340,6 +373,46 @@ TEST(TimerBloc, ARunOutPhaseIsAdvancedOnce) {
   EXPECT_EQ(s.titles(), (std::vector<std::string>{"Break time", "Break started"}));
   EXPECT_EQ(s.bloc.state().currentPhaseIndex, 1);
   EXPECT_EQ(s.player->plays, 2);
+}
+
+// An advance whose bell or notifications take long enough for the next phase to run out too (a
+// slow sound or notification server): every phase change is still made once, with one bell and
+// one notification of each title.
+TEST(TimerBloc, EachPhaseChangeIsMadeOnceHoweverLateItsBellAndNotificationsFinish) {
+  struct Case {
+    const char* name;
+    bool soundIsLate;
+    std::chrono::seconds lateBy;
+  };
+  const Case cases[] = {
+      {"notifications 5 s late", false, 5s},
+      {"notifications 60 s late", false, 60s},
+      {"bell 5 s late", true, 5s},
+      {"bell 60 s late", true, 60s},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s;
+    const auto late = [&s, &c]() -> QCoro::Task<> { co_await s.time.sleep(c.lateBy); };
+    if (c.soundIsLate) {
+      s.player->playBehaviour.delay = late;
+    } else {
+      s.facility->showDelay = late;
+    }
+    // One-minute phases: focus, break, focus.
+    s.start(3, AppSettings({.focusDurationMinutes = 1, .breakDurationMinutes = 1}));
+    s.time.advance(10min);
+
+    EXPECT_EQ(s.bloc.state().status, TimerStatus::completed);
+    EXPECT_EQ(s.titles(), (std::vector<std::string>{"Break time", "Break started", "Focus time", "Focus started",
+                                                    "Focus session complete"}));
+    EXPECT_EQ(s.player->plays, 5) << "two bells per change and one at the end";
+    std::vector<std::int64_t> indexes;
+    for (const auto& state : s.take()) {
+      if (indexes.empty() || indexes.back() != state.currentPhaseIndex) indexes.push_back(state.currentPhaseIndex);
+    }
+    EXPECT_EQ(indexes, (std::vector<std::int64_t>{0, 1, 2})) << "each phase entered once, in order";
+  }
 }
 
 TEST(TimerBloc, AStopDuringAnAdvanceWins) {
