@@ -9,6 +9,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <chrono>
+#include <exception>
 #include <optional>
 
 #include "core/navigation/routes.h"
@@ -22,6 +24,7 @@
 #include "platform/ui/icon_button.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/scope.h"
+#include "platform/ui/snack_bar_host.h"
 #include "platform/ui/theme.h"
 
 namespace kestrow {
@@ -174,7 +177,16 @@ void FocusHomePage::_setTarget(std::int64_t minutes) {
 }
 
 void FocusHomePage::_start(bool skipBreaks) {
-  _timer->add(TimerStarted{_targetMinutes, withSkippedBreaks(_effectiveSettings(), skipBreaks)});
+  const AppSettings settings = withSkippedBreaks(_effectiveSettings(), skipBreaks);
+  // The planner refuses what the state machine would refuse too, where only stderr would see it:
+  // say so here, and start nothing.
+  try {
+    CalculateChunksUseCase().call(_targetMinutes, settings);
+  } catch (const std::exception&) {
+    platform::showSnackBar(this, unplannableMessage, std::chrono::seconds(6));
+    return;
+  }
+  _timer->add(TimerStarted{_targetMinutes, settings});
 }
 
 void FocusHomePage::_togglePause() {

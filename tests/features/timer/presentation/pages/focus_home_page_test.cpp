@@ -11,6 +11,7 @@
 #include "features/timer/presentation/widgets/circular_progress_timer.h"
 #include "features/timer/presentation/widgets/no_session_content.h"
 #include "platform/ui/scope.h"
+#include "platform/ui/snack_bar_host.h"
 #include "support/frame_fixture.h"
 
 namespace kestrow {
@@ -182,6 +183,32 @@ TEST(FocusHomePage, TheBreaksPreviewIsTheBreaksOfTheSessionThatStarts) {
       ASSERT_EQ(shown.toStdString(), expectedText(breaks).toStdString()) << target << (skip ? " minutes, breaks skipped" : " minutes");
     }
   }
+}
+
+// A hand-edited entry whose focus and break add up to no time: the button and Return say why
+// nothing starts, and where to mend it, and nothing reaches the state machine.
+TEST(FocusHomePage, SettingsThatCannotMakeASessionAreSaidSoAndStartNothing) {
+  Home home(QSize(980, 660), R"({"focusDurationMinutes":1,"breakDurationMinutes":-1})");
+  auto* host = platform::SnackBarHost::of(home.page);
+  ::testing::internal::CaptureStderr();
+  home.click("startButton");
+  EXPECT_EQ(host->message().toStdString(), FocusHomePage::unplannableMessage.toStdString());
+  EXPECT_NE(FocusHomePage::unplannableMessage.indexOf("Settings"), -1) << "it names where to mend it";
+  EXPECT_EQ(home.frame.timer->state(), TimerState::initial());
+  EXPECT_TRUE(home.showsSetup());
+
+  host->hideMessage();
+  home.page->setFocus();
+  QTest::keyClick(home.page, Qt::Key_Return);
+  FakeTime::settle();
+  EXPECT_EQ(host->message().toStdString(), FocusHomePage::unplannableMessage.toStdString());
+  EXPECT_EQ(home.frame.timer->state(), TimerState::initial());
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "nothing is left for stderr to tell";
+
+  // Skipping the breaks makes a plan of the one focus phase: that session starts.
+  home.click("skipBreaksCheckbox");
+  home.click("startButton");
+  EXPECT_EQ(home.frame.timer->state().status, TimerStatus::running);
 }
 
 TEST(FocusHomePage, StartSendsTheEffectiveSettings) {
