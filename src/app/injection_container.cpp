@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "app/app.h"
 #include "core/services/audio_service.h"
 #include "core/services/notification_service.h"
 #include "core/services/window_service.h"
@@ -33,7 +34,7 @@ QCoro::Task<> registerAppServices(platform::ServiceLocator& registry) {
   }
   registerUnlessPresent<WindowManager>(registry, [] { return sharedWindowManager(); });
   registerUnlessPresent<NotificationFacility>(
-      registry, [] { return std::make_shared<FreedesktopNotificationFacility>(); });
+      registry, [] { return std::make_shared<FreedesktopNotificationFacility>(KestrowApp::applicationId); });
   registerUnlessPresent<AudioPlayer>(registry, [] { return std::make_shared<QtAudioPlayer>(); });
   registerUnlessPresent<Clock>(registry, [] { return std::make_shared<SystemClock>(); });
   registerUnlessPresent<Timers>(registry, [] { return std::make_shared<QtTimers>(); });

@@ -34,11 +34,12 @@ QCoro::Task<> closeQuietly(NotificationServer& server, uint serverId) {
 
 }  // namespace
 
-FreedesktopNotificationFacility::FreedesktopNotificationFacility()
-    : FreedesktopNotificationFacility(std::make_unique<DBusNotificationServer>()) {}
+FreedesktopNotificationFacility::FreedesktopNotificationFacility(QString applicationId)
+    : FreedesktopNotificationFacility(std::make_unique<DBusNotificationServer>(), std::move(applicationId)) {}
 
-FreedesktopNotificationFacility::FreedesktopNotificationFacility(std::unique_ptr<NotificationServer> server)
-    : _server(std::move(server)) {}
+FreedesktopNotificationFacility::FreedesktopNotificationFacility(std::unique_ptr<NotificationServer> server,
+                                                                 QString applicationId)
+    : _server(std::move(server)), _applicationId(std::move(applicationId)) {}
 
 FreedesktopNotificationFacility::~FreedesktopNotificationFacility() {
   // The server outlives nothing of ours: stop its callbacks before the maps go.
@@ -66,6 +67,11 @@ QCoro::Task<> FreedesktopNotificationFacility::show(int id, std::string title, s
 
   ServerNotification notification;
   notification.appName = QString::fromUtf8(appName);
+  if (!_applicationId.isEmpty()) {
+    // The icon is installed under the application id, and the desktop entry is named after it.
+    notification.appIcon = _applicationId;
+    notification.hints.insert(QString::fromLatin1("desktop-entry"), _applicationId);
+  }
   const auto previous = _serverIds.find(id);
   notification.replacesId = previous == _serverIds.end() ? 0 : previous->second;
   notification.summary = QString::fromStdString(title);

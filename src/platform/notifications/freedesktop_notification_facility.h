@@ -38,9 +38,11 @@ class FreedesktopNotificationFacility final : public NotificationFacility {
   // The label the server may show for a click on the notification body.
   static constexpr const char* defaultActionLabel = "Open";
 
-  // On the session bus.
-  FreedesktopNotificationFacility();
-  explicit FreedesktopNotificationFacility(std::unique_ptr<NotificationServer> server);
+  // On the session bus. `applicationId` names the desktop entry and the icon of the program the
+  // notifications come from; the server shows that icon beside them and ties them to the entry.
+  // Empty, the notifications carry neither.
+  explicit FreedesktopNotificationFacility(QString applicationId = {});
+  explicit FreedesktopNotificationFacility(std::unique_ptr<NotificationServer> server, QString applicationId = {});
   ~FreedesktopNotificationFacility() override;
 
   QCoro::Task<std::optional<bool>> initialize(NotificationSettings settings,
@@ -63,6 +65,7 @@ class FreedesktopNotificationFacility final : public NotificationFacility {
   void _respond(NotificationResponse response);
 
   std::unique_ptr<NotificationServer> _server;
+  QString _applicationId;
   NotificationSettings _settings;
   ResponseCallback _onResponse;
   std::map<int, uint> _serverIds;    // our id -> the server's id of its latest notification

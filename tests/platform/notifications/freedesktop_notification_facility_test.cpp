@@ -82,6 +82,23 @@ TEST_F(FreedesktopFacilityTest, PostsTheCategoryActionsWithoutSoundUnderOurName)
   EXPECT_EQ(sent.expireTimeout, -1);
 }
 
+// The server shows the program's icon beside its notifications and ties them to its desktop
+// entry, both named by the application id; without one, neither is claimed.
+TEST(FreedesktopFacility, TheApplicationIdNamesTheIconAndTheDesktopEntry) {
+  for (const QString& id : {QStringLiteral("io.example.Timer"), QString()}) {
+    SCOPED_TRACE(id.toStdString());
+    auto owned = std::make_unique<FakeServer>();
+    FakeServer* server = owned.get();
+    FreedesktopNotificationFacility facility(std::move(owned), id);
+    awaitTask(facility.initialize({}, [](const NotificationResponse&) {}));
+    awaitTask(facility.show(0, "Title", "Body", "", {}));
+    ASSERT_EQ(server->notified.size(), 1u);
+    EXPECT_EQ(server->notified[0].appIcon, id);
+    EXPECT_EQ(server->notified[0].hints.value("desktop-entry").toString(), id);
+    EXPECT_EQ(server->notified[0].hints.contains("desktop-entry"), !id.isEmpty());
+  }
+}
+
 TEST_F(FreedesktopFacilityTest, SoundAndUrgencyHints) {
   struct Case {
     const char* name;
