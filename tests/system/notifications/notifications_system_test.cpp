@@ -49,12 +49,12 @@ QString dunstctl(const QStringList& arguments) {
 
 int count(const char* which) { return dunstctl({QStringLiteral("count"), QString::fromLatin1(which)}).toInt(); }
 
-// The summary of the most recent notification in dunst's history.
-QString latestInHistory() {
+// A field ("summary", "icon_path", ...) of the most recent notification in dunst's history.
+QString latestInHistory(const char* field = "summary") {
   const auto history = QJsonDocument::fromJson(dunstctl({QStringLiteral("history")}).toUtf8());
   const auto entries = history.object().value("data").toArray().at(0).toArray();
   if (entries.isEmpty()) return {};
-  return entries.at(0).toObject().value("summary").toObject().value("data").toString();
+  return entries.at(0).toObject().value(QString::fromLatin1(field)).toObject().value("data").toString();
 }
 
 class NotificationsOnDunst : public ::testing::Test {
@@ -67,7 +67,7 @@ class NotificationsOnDunst : public ::testing::Test {
     ASSERT_TRUE(connection->isConnected());
     recorder = std::make_unique<ServerSignalRecorder>(*connection);
     facility = std::make_shared<platform::FreedesktopNotificationFacility>(
-        std::make_unique<platform::DBusNotificationServer>(*connection));
+        std::make_unique<platform::DBusNotificationServer>(*connection), QStringLiteral(KESTROW_APP_ID));
     service = std::make_unique<NotificationService>(facility);
     awaitTask(service->initialize());
   }
@@ -99,6 +99,16 @@ class NotificationsOnDunst : public ::testing::Test {
   std::unique_ptr<NotificationService> service;
   int runs = 0;
 };
+
+// dunst finds the icon named by the application id among the icons it knows (the test command
+// gives it Kestrow's) and shows it beside the notification.
+TEST_F(NotificationsOnDunst, ShowsKestrowsIcon) {
+  post("Break time");
+  dunstctl({QStringLiteral("close")});
+  ASSERT_TRUE(QTest::qWaitFor([] { return count("displayed") == 0; }, 5000));
+  EXPECT_TRUE(latestInHistory("icon_path").endsWith(QStringLiteral("/" KESTROW_APP_ID ".png")))
+      << latestInHistory("icon_path").toStdString();
+}
 
 TEST_F(NotificationsOnDunst, EachNotificationReplacesThePrevious) {
   const int historyBefore = count("history");

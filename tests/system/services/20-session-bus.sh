@@ -42,8 +42,14 @@ grep -m 1 'Stop alarm'
 SCRIPT
 chmod +x "$session_bus_dir/pick-stop-alarm.sh"
 
+# The program's icon where dunst looks for icons by name, as an installed Kestrow's would be found.
+mkdir -p "$session_bus_dir/icons"
+cp "$root"/assets/icons/128x128/*.png "$session_bus_dir/icons/"
+
 cat >"$session_bus_dir/dunstrc" <<CONFIG
 [global]
+    icon_path = $session_bus_dir/icons
+    max_icon_size = 32
     monitor = 0
     follow = none
     idle_threshold = 0
