@@ -148,8 +148,6 @@ QCoro::Task<> TimerBloc::_moveToNextPhaseOrComplete(const TimerTicked& tick, pla
                      .remainingSeconds = nextSeconds,
                      .currentPhaseTotalSeconds = nextSeconds,
                      .targetEndTime = end}));
-  // The next phase runs: its own run-out is no longer this advance's.
-  if (_advancing == advancing) _advancing.reset();
 
   if (next.type == current.type) co_return;
   const std::string word = toBreak ? "Break" : "Focus";

@@ -176,11 +176,13 @@ TEST(FocusHomePage, TheBreaksPreviewIsTheBreaksOfTheSessionThatStarts) {
       FakeTime::settle();
       const QString shown = home.find<QLabel>("breaksPreview")->text();
 
-      other.timer->add(TimerStarted{target, withSkippedBreaks(AppSettings(), skip)});
+      // The field keeps its target within its bounds: the session starts with what it kept.
+      other.timer->add(TimerStarted{home.page->targetMinutes(), withSkippedBreaks(AppSettings(), skip)});
       FakeTime::settle();
       const auto& phases = other.timer->state().phases;
       const auto breaks = std::ranges::count(phases, SessionPhaseType::breakTime, &SessionPhase::type);
-      ASSERT_EQ(shown.toStdString(), expectedText(breaks).toStdString()) << target << (skip ? " minutes, breaks skipped" : " minutes");
+      ASSERT_EQ(shown.toStdString(), expectedText(breaks).toStdString())
+          << target << (skip ? " minutes, breaks skipped" : " minutes");
     }
   }
 }
