@@ -1,5 +1,8 @@
 #include "app/injection_container.h"
 
+#include <QTimer>
+
+#include <chrono>
 #include <memory>
 #include <utility>
 
@@ -9,7 +12,7 @@
 #include "core/services/window_service.h"
 #include "features/settings/di/settings_injection.h"
 #include "features/timer/di/timer_injection.h"
-#include "platform/audio/qt_audio_player.h"
+#include "platform/audio/pulse_audio_player.h"
 #include "platform/notifications/freedesktop_notification_facility.h"
 #include "platform/prefs/qsettings_preference_store.h"
 #include "platform/time/clock.h"
@@ -35,14 +38,26 @@ QCoro::Task<> registerAppServices(platform::ServiceLocator& registry) {
   registerUnlessPresent<WindowManager>(registry, [] { return sharedWindowManager(); });
   registerUnlessPresent<NotificationFacility>(
       registry, [] { return std::make_shared<FreedesktopNotificationFacility>(KestrowApp::applicationId); });
-  registerUnlessPresent<AudioPlayer>(registry, [] { return std::make_shared<QtAudioPlayer>(); });
+  registerUnlessPresent<AudioPlayer>(registry, [] {
+    auto player = std::make_shared<PulseAudioPlayer>(
+        PulseAudioPlayer::Identity{.applicationName = KestrowApp::title, .applicationId = KestrowApp::applicationId});
+    // Decoded and connected to the sound server once the window is up, in the background, so that
+    // the first bell is as quick as every later one.
+    QTimer::singleShot(std::chrono::seconds(1), [weak = std::weak_ptr(player)] {
+      if (const auto alive = weak.lock()) alive->prepare(AssetSource{AudioService::transitionSound});
+    });
+    return player;
+  });
   registerUnlessPresent<Clock>(registry, [] { return std::make_shared<SystemClock>(); });
   registerUnlessPresent<Timers>(registry, [] { return std::make_shared<QtTimers>(); });
 
   registerUnlessPresent<WindowService>(
       registry, [&registry] { return std::make_shared<WindowService>(registry.get<WindowManager>()); });
   registerUnlessPresent<NotificationService>(registry, [&registry] {
-    return std::make_shared<NotificationService>(registry.get<NotificationFacility>());
+    // A notification stays up while its bell rings; the bell is looked up only when one is posted.
+    return std::make_shared<NotificationService>(registry.get<NotificationFacility>(), [&registry] {
+      return registry.get<AudioService>()->ringingLeft();
+    });
   });
   registerUnlessPresent<AudioService>(registry, [&registry] {
     return std::make_shared<AudioService>(registry.get<AudioPlayer>(), registry.get<Timers>());

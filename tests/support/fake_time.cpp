@@ -21,13 +21,18 @@ struct FakeTime::Entry {
 
 class FakeTime::Handle final : public platform::Timer {
  public:
-  explicit Handle(std::shared_ptr<Entry> entry) : _entry(std::move(entry)) {}
+  Handle(std::shared_ptr<Entry> entry, const FakeTime& time) : _entry(std::move(entry)), _time(time) {}
   ~Handle() override { cancel(); }
   void cancel() override { _entry->active = false; }
   bool isActive() const override { return _entry->active; }
+  std::chrono::milliseconds remaining() const override {
+    if (!_entry->active) return std::chrono::milliseconds::zero();
+    return std::chrono::ceil<std::chrono::milliseconds>(std::max(_entry->due - _time._elapsed, Duration::zero()));
+  }
 
  private:
   std::shared_ptr<Entry> _entry;
+  const FakeTime& _time;
 };
 
 FakeTime::FakeTime(platform::DateTime start) : _start(start) {}
@@ -57,7 +62,7 @@ std::unique_ptr<platform::Timer> FakeTime::start(Duration interval, bool periodi
   auto entry = std::make_shared<Entry>(
       Entry{_elapsed + delay, periodic ? delay : Duration::zero(), _nextSequence++, std::move(callback)});
   _entries.push_back(entry);
-  return std::make_unique<Handle>(std::move(entry));
+  return std::make_unique<Handle>(std::move(entry), *this);
 }
 
 std::shared_ptr<FakeTime::Entry> FakeTime::nextDue(Duration limit) const {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
+#include <optional>
 
 #include "features/settings/data/datasources/settings_local_datasource.h"
 #include "features/settings/data/repositories/settings_repository_impl.h"
@@ -23,9 +25,16 @@ struct FrameFixture {
       std::make_shared<SettingsRepositoryImpl>(std::make_shared<SettingsLocalDataSourceImpl>(preferences));
   std::shared_ptr<SettingsBloc> settings = std::make_shared<SettingsBloc>(
       std::make_shared<GetSettingsUseCase>(repository), std::make_shared<UpdateSettingsUseCase>(repository));
-  std::shared_ptr<TimerBloc> timer = std::make_shared<TimerBloc>(
-      std::make_shared<CalculateChunksUseCase>(), std::make_shared<ManageTimerUseCase>(),
-      std::make_shared<NotificationService>(notifications), std::make_shared<AudioService>(player, time), time, time);
+  std::shared_ptr<AudioService> audio = std::make_shared<AudioService>(player, time);
+  // Wired as the program wires it: a notification stays up while its bell rings.
+  std::shared_ptr<NotificationService> notificationService = std::make_shared<NotificationService>(
+      notifications, [bell = std::weak_ptr(audio)]() -> std::optional<std::chrono::milliseconds> {
+        const auto alive = bell.lock();
+        return alive ? alive->ringingLeft() : std::nullopt;
+      });
+  std::shared_ptr<TimerBloc> timer =
+      std::make_shared<TimerBloc>(std::make_shared<CalculateChunksUseCase>(), std::make_shared<ManageTimerUseCase>(),
+                                  notificationService, audio, time, time);
 };
 
 }  // namespace kestrow::testing

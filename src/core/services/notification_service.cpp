@@ -2,8 +2,9 @@
 
 namespace kestrow {
 
-NotificationService::NotificationService(std::shared_ptr<platform::NotificationFacility> notifications)
-    : _notifications(std::move(notifications)) {}
+NotificationService::NotificationService(std::shared_ptr<platform::NotificationFacility> notifications,
+                                         RingingLeft ringingLeft)
+    : _notifications(std::move(notifications)), _ringingLeft(std::move(ringingLeft)) {}
 
 QCoro::Task<> NotificationService::initialize() {
   using namespace platform;
@@ -62,7 +63,8 @@ QCoro::Task<> NotificationService::showPhaseNotification(std::string title, std:
                                         .presentBanner = true,
                                         .presentList = std::nullopt,
                                         .interruptionLevel = platform::InterruptionLevel::timeSensitive,
-                                        .categoryIdentifier = categoryIdentifier};
+                                        .categoryIdentifier = categoryIdentifier,
+                                        .displayFor = _ringingLeft ? _ringingLeft() : std::nullopt};
   std::string payload;
   co_await _notifications->show(notificationId, std::move(title), std::move(body), std::move(payload),
                                 std::move(details));

@@ -2,8 +2,10 @@
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/notifications/notification_facility.h"
@@ -20,7 +22,13 @@ class NotificationService final {
   static constexpr const char* stopAlarmActionTitle = "Stop alarm";
   static constexpr int notificationId = 0;
 
-  explicit NotificationService(std::shared_ptr<platform::NotificationFacility> notifications);
+  // How long the bell that a notification announces has left to ring; nothing when it is silent.
+  using RingingLeft = std::function<std::optional<std::chrono::milliseconds>()>;
+
+  // With `ringingLeft`, a notification posted while the bell rings stays on screen until the bell
+  // stops by itself, so that something on screen can silence it for as long as it rings.
+  explicit NotificationService(std::shared_ptr<platform::NotificationFacility> notifications,
+                               RingingLeft ringingLeft = {});
 
   // Prepares the facility (our category, presentation defaults, the response callback) and asks
   // for permission; the answer is not looked at. Called once, before any notification.
@@ -34,6 +42,7 @@ class NotificationService final {
 
  private:
   std::shared_ptr<platform::NotificationFacility> _notifications;
+  RingingLeft _ringingLeft;
   // Shared with the facility's response callback, which holds it weakly: a response that arrives
   // after the service is gone runs nothing.
   std::shared_ptr<std::function<void()>> _onUserInteraction = std::make_shared<std::function<void()>>();

@@ -2,7 +2,9 @@
 
 #include <QDebug>
 
+#include <algorithm>
 #include <exception>
+#include <limits>
 
 #include "platform/notifications/dbus_notification_server.h"
 
@@ -88,6 +90,13 @@ QCoro::Task<> FreedesktopNotificationFacility::show(int id, std::string title, s
   }
   if (details.interruptionLevel) {
     notification.hints.insert(QString::fromLatin1("urgency"), QVariant::fromValue(urgencyOf(*details.interruptionLevel)));
+  }
+
+  if (details.displayFor) {
+    // Zero would mean "never expires" to the server; a lapse that short is the shortest there is.
+    const auto ms = std::clamp<std::chrono::milliseconds::rep>(details.displayFor->count(), 1,
+                                                               std::numeric_limits<int>::max());
+    notification.expireTimeout = static_cast<int>(ms);
   }
 
   const uint serverId = co_await _server->notify(std::move(notification));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -83,6 +84,9 @@ struct NotificationDetails {
   std::optional<InterruptionLevel> interruptionLevel{};
   // The category whose actions and options the notification carries.
   std::optional<std::string> categoryIdentifier{};
+  // How long the notification stays on screen before it expires by itself; the notification
+  // server's own choice when absent.
+  std::optional<std::chrono::milliseconds> displayFor{};
 
   bool operator==(const NotificationDetails&) const = default;
 };

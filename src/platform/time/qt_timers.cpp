@@ -1,5 +1,6 @@
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/time/timers.h"
@@ -36,6 +37,11 @@ class QtTimer final : public Timer {
   }
 
   bool isActive() const override { return !_cancelled && !_fired; }
+
+  std::chrono::milliseconds remaining() const override {
+    if (!isActive()) return std::chrono::milliseconds::zero();
+    return std::max(std::chrono::milliseconds(_timer->remainingTime()), std::chrono::milliseconds::zero());
+  }
 
  private:
   QTimer* _timer;

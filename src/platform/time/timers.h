@@ -14,6 +14,8 @@ class Timer {
   virtual void cancel() = 0;
   // True until a one-shot timer has fired or any timer has been cancelled.
   virtual bool isActive() const = 0;
+  // How long until a one-shot timer fires, or a periodic one fires next; zero once inactive.
+  virtual std::chrono::milliseconds remaining() const = 0;
 };
 
 // Makes timers that call back on the UI event loop.

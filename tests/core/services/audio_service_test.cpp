@@ -175,5 +175,75 @@ TEST_F(AudioServiceTest, AFailingStopNeverFailsAndLeavesNoStopPending) {
   EXPECT_TRUE(player->calls.empty());
 }
 
+// A player stuck on a hung audio server: neither operation waits for it beyond the limit, and a
+// bell that starts late still gets its full window, counted from when it became audible.
+TEST_F(AudioServiceTest, NeverWaitsForAStuckPlayerBeyondTheLimit) {
+  player->playBehaviour.heldAt = &gate;
+  auto ringing = service.playTransitionSound(true);
+  time->advance(AudioService::playerWaitLimit - 1ms);
+  EXPECT_FALSE(ringing.isReady());
+  time->advance(1ms);
+  EXPECT_TRUE(ringing.isReady());
+  EXPECT_FALSE(service.isRinging());
+
+  time->advance(10s);
+  gate.open();
+  EXPECT_TRUE(service.isRinging());
+  time->advance(15s - 1ms);
+  EXPECT_EQ(player->calls, (std::vector{loop, playBell}));
+  time->advance(1ms);
+  EXPECT_EQ(player->calls, (std::vector{loop, playBell, stop}));
+
+  Gate stopGate;
+  player->stopBehaviour.heldAt = &stopGate;
+  auto stopping = service.stopSound();
+  time->advance(AudioService::playerWaitLimit);
+  EXPECT_TRUE(stopping.isReady());
+  stopGate.open();
+}
+
+// A ring that completes after a stop (or a newer ring) began arms nothing: the stop was last.
+TEST_F(AudioServiceTest, ALateStartAfterAStopArmsNothing) {
+  player->playBehaviour.heldAt = &gate;
+  auto ringing = service.playTransitionSound(true);
+  player->playBehaviour.heldAt = nullptr;
+  awaitTask(service.stopSound());
+  gate.open();
+  awaitTask(std::move(ringing));
+  EXPECT_FALSE(service.isRinging());
+  EXPECT_EQ(time->activeTimers(), 0u);
+}
+
+// What the window and the notification read: ringing from the audible start until any end, and
+// how much of the window is left.
+TEST_F(AudioServiceTest, TellsWhetherTheBellRingsAndHowLongItHasLeft) {
+  std::vector<bool> seen;
+  auto watch = service.watchRinging([&seen](bool ringing) { seen.push_back(ringing); });
+  EXPECT_FALSE(service.isRinging());
+  EXPECT_EQ(service.ringingLeft(), std::nullopt);
+
+  awaitTask(service.playTransitionSound(true));
+  time->advance(4s);
+  EXPECT_TRUE(service.isRinging());
+  EXPECT_EQ(service.ringingLeft(), std::optional(11000ms));
+  awaitTask(service.playTransitionSound(true));  // a restart is no change
+  time->advance(15s);                            // the window runs out
+  EXPECT_EQ(service.ringingLeft(), std::nullopt);
+
+  awaitTask(service.playTransitionSound(true));
+  awaitTask(service.stopSound());
+  awaitTask(service.playTransitionSound(false));  // disabled rings nothing
+
+  awaitTask(service.playTransitionSound(true));
+  player->playBehaviour = {FakeAudioPlayer::Failure::later};
+  awaitTask(service.playTransitionSound(true));  // a failed ring leaves the player silent
+  EXPECT_EQ(seen, (std::vector<bool>{true, false, true, false, true, false}));
+
+  watch.reset();
+  player->playBehaviour = {};
+  awaitTask(service.playTransitionSound(true));
+  EXPECT_EQ(seen.size(), 6u) << "a dropped watch hears nothing more";
+}
+
 }  // namespace
 }  // namespace kestrow

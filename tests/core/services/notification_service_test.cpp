@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -75,6 +77,22 @@ TEST_F(NotificationServiceTest, PostsWithIdZeroNoPayloadNoSoundAndTheCategory) {
                                                   .interruptionLevel = InterruptionLevel::timeSensitive,
                                                   .categoryIdentifier = "focus_phase_category"},
                                   }));
+}
+
+// A notification posted while the bell rings stays up as long as the bell can ring; one posted
+// while it is silent keeps the server's default.
+TEST(NotificationServiceRinging, StaysUpAsLongAsTheBellItAnnouncesRings) {
+  using namespace std::chrono_literals;
+  auto facility = std::make_shared<FakeNotificationFacility>();
+  std::optional<std::chrono::milliseconds> left = 14'980ms;
+  NotificationService service{facility, [&left] { return left; }};
+  awaitTask(service.initialize());
+  awaitTask(service.showPhaseNotification("Break time", "body", true));
+  left = std::nullopt;
+  awaitTask(service.showPhaseNotification("Focus time", "body", true));
+  ASSERT_EQ(facility->shown().size(), 2u);
+  EXPECT_EQ(facility->shown()[0].details.displayFor, std::optional(14'980ms));
+  EXPECT_EQ(facility->shown()[1].details.displayFor, std::nullopt);
 }
 
 TEST_F(NotificationServiceTest, DisabledCallDoesNothingAndKeepsTheEarlierCallback) {

@@ -127,6 +127,24 @@ TEST_F(FreedesktopFacilityTest, SoundAndUrgencyHints) {
   }
 }
 
+// Zero would tell the server to keep it up for good; out-of-range lengths must not wrap.
+TEST_F(FreedesktopFacilityTest, HowLongItShowsBecomesTheExpireTimeout) {
+  using std::chrono::milliseconds;
+  const std::pair<std::optional<milliseconds>, int> cases[] = {
+      {std::nullopt, -1},
+      {milliseconds(14'970), 14'970},
+      {milliseconds(0), 1},
+      {milliseconds(-5), 1},
+      {milliseconds(std::int64_t{1} << 40), std::numeric_limits<int>::max()},
+  };
+  for (const auto& [displayFor, expireTimeout] : cases) {
+    SCOPED_TRACE(displayFor ? displayFor->count() : -1);
+    server->notified.clear();
+    show(0, {.categoryIdentifier = "phase", .displayFor = displayFor});
+    EXPECT_EQ(server->notified.at(0).expireTimeout, expireTimeout);
+  }
+}
+
 TEST_F(FreedesktopFacilityTest, SameIdReplacesTheServersNotificationOtherIdsDoNot) {
   show(0);
   show(0);

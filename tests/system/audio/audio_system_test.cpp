@@ -8,7 +8,7 @@
 
 #include "core/services/audio_service.h"
 #include "platform/audio/audio_player_error.h"
-#include "platform/audio/qt_audio_player.h"
+#include "platform/audio/pulse_audio_player.h"
 #include "platform/time/timers.h"
 #include "sink_recorder.h"
 #include "support/await_task.h"
@@ -21,7 +21,7 @@ namespace {
 using namespace std::chrono_literals;
 using platform::AssetSource;
 using platform::AudioPlayerError;
-using platform::QtAudioPlayer;
+using platform::PulseAudioPlayer;
 using platform::ReleaseMode;
 using testing::awaitTask;
 using testing::Recording;
@@ -29,6 +29,9 @@ using testing::runEventLoop;
 using testing::SinkRecorder;
 
 const AssetSource bell{AudioService::transitionSound};
+const PulseAudioPlayer::Identity identity{"Kestrow", "io.example.Kestrow"};
+
+std::shared_ptr<PulseAudioPlayer> makePlayer() { return std::make_shared<PulseAudioPlayer>(identity); }
 
 // The bell's RMS over a stretch of ringing is about 0.1; silence on a null sink is exactly 0.
 constexpr double ringingAtLeast = 0.01;
@@ -71,7 +74,7 @@ class OnPulseAudio : public ::testing::Test {
   SinkRecorder recorder;
 };
 using AudioServiceOnPulseAudio = OnPulseAudio;
-using QtAudioPlayerOnPulseAudio = OnPulseAudio;
+using PlayerOnPulseAudio = OnPulseAudio;
 
 std::string failureOf(QCoro::Task<> task) {
   try {
@@ -83,7 +86,7 @@ std::string failureOf(QCoro::Task<> task) {
 }
 
 TEST_F(AudioServiceOnPulseAudio, TheBellRingsUntilStopSound) {
-  AudioService service{std::make_shared<QtAudioPlayer>(), std::make_shared<platform::QtTimers>()};
+  AudioService service{makePlayer(), std::make_shared<platform::QtTimers>()};
   awaitTask(service.playTransitionSound(true));
   EXPECT_TRUE(rings(1500ms));
 
@@ -93,7 +96,7 @@ TEST_F(AudioServiceOnPulseAudio, TheBellRingsUntilStopSound) {
 }
 
 TEST_F(AudioServiceOnPulseAudio, TheBellRingsForFifteenSecondsThenFallsSilent) {
-  AudioService service{std::make_shared<QtAudioPlayer>(), std::make_shared<platform::QtTimers>()};
+  AudioService service{makePlayer(), std::make_shared<platform::QtTimers>()};
   awaitTask(service.playTransitionSound(true));
   // 11 to 13.5 s: the bell has looped twice and is striking again.
   runEventLoop(11s);
@@ -104,11 +107,12 @@ TEST_F(AudioServiceOnPulseAudio, TheBellRingsForFifteenSecondsThenFallsSilent) {
 }
 
 // The bell lasts 4 seconds; from 4.6 to 6.6 s only a looping player still sounds.
-TEST_F(QtAudioPlayerOnPulseAudio, TheReleaseModeDecidesWhetherTheSoundRepeats) {
+TEST_F(PlayerOnPulseAudio, TheReleaseModeDecidesWhetherTheSoundRepeats) {
   for (const auto mode : {ReleaseMode::loop, ReleaseMode::stop}) {
     const bool loops = mode == ReleaseMode::loop;
     SCOPED_TRACE(loops ? "loop" : "stop");
-    QtAudioPlayer player;
+    auto owned = makePlayer();
+    auto& player = *owned;
     awaitTask(player.setReleaseMode(mode));
     awaitTask(player.play(bell));
     runEventLoop(4600ms);
@@ -127,14 +131,15 @@ struct BadAsset {
 };
 
 // A play that fails says which asset and why, and does not leave the sound before it playing.
-TEST_F(QtAudioPlayerOnPulseAudio, AFailedPlayNamesTheAssetAndLeavesThePlayerSilent) {
+TEST_F(PlayerOnPulseAudio, AFailedPlayNamesTheAssetAndLeavesThePlayerSilent) {
   const std::vector<BadAsset> cases = {
-      {{"audio/missing.mp3"}, "AudioPlayerError: there is no asset assets/audio/missing.mp3"},
-      {{"test/not_audio.mp3"}, "AudioPlayerError: cannot play assets/test/not_audio.mp3: "},
+      {{"audio/missing.mp3"}, "AudioPlayerError: the asset \"audio/missing.mp3\" is not among the resources"},
+      {{"test/not_audio.mp3"}, "AudioPlayerError: the sound cannot be decoded"},
   };
   for (const auto& bad : cases) {
     SCOPED_TRACE(bad.source.path.toStdString());
-    QtAudioPlayer player;
+    auto owned = makePlayer();
+    auto& player = *owned;
     awaitTask(player.setReleaseMode(ReleaseMode::loop));
     awaitTask(player.play(bell));
     EXPECT_THAT(failureOf(player.play(bad.source)), ::testing::StartsWith(bad.reason));
@@ -144,17 +149,18 @@ TEST_F(QtAudioPlayerOnPulseAudio, AFailedPlayNamesTheAssetAndLeavesThePlayerSile
 }
 
 // Two quick requests: the older play, not yet begun, fails as superseded; the newer one decides.
-TEST_F(QtAudioPlayerOnPulseAudio, ANewerRequestSupersedesAPlayThatHasNotBegun) {
-  QtAudioPlayer player;
+TEST_F(PlayerOnPulseAudio, ANewerRequestSupersedesAPlayThatHasNotBegun) {
+  auto owned = makePlayer();
+  auto& player = *owned;
   auto first = player.play(bell);
   auto second = player.play(bell);
-  EXPECT_THAT(failureOf(std::move(first)), ::testing::HasSubstr("superseded"));
+  EXPECT_THAT(failureOf(std::move(first)), ::testing::HasSubstr("a newer play took the place"));
   awaitTask(std::move(second));
   EXPECT_TRUE(rings(1000ms));
 
   auto third = player.play(bell);
   awaitTask(player.stop());
-  EXPECT_THAT(failureOf(std::move(third)), ::testing::HasSubstr("superseded"));
+  EXPECT_THAT(failureOf(std::move(third)), ::testing::HasSubstr("a stop came before it began"));
   runEventLoop(drain);
   EXPECT_TRUE(isSilent(1000ms));
 }

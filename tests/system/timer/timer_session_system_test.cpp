@@ -15,7 +15,7 @@
 #include "core/services/audio_service.h"
 #include "core/services/notification_service.h"
 #include "features/timer/presentation/bloc/timer_bloc.h"
-#include "platform/audio/qt_audio_player.h"
+#include "platform/audio/pulse_audio_player.h"
 #include "platform/notifications/dbus_notification_server.h"
 #include "platform/notifications/freedesktop_notification_facility.h"
 #include "platform/time/timers.h"
@@ -72,7 +72,7 @@ TEST(TimerSessionOnTheDesktop, NotificationsInOrderAndStopAlarmSilencesTheBell) 
       std::make_unique<platform::DBusNotificationServer>(connection)));
   auto notifications = std::make_shared<NotificationService>(facility);
   testing::awaitTask(notifications->initialize());
-  auto audio = std::make_shared<AudioService>(std::make_shared<platform::QtAudioPlayer>(),
+  auto audio = std::make_shared<AudioService>(std::make_shared<platform::PulseAudioPlayer>(platform::PulseAudioPlayer::Identity{"Kestrow", "io.example.Kestrow"}),
                                               std::make_shared<platform::QtTimers>());
   auto time = std::make_shared<testing::FakeTime>();
   time->setTimerLatency(1ms);

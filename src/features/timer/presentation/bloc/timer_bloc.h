@@ -36,6 +36,8 @@ class TimerBloc final : public platform::Bloc<TimerEvent, TimerState> {
 
   // The settings the current session runs with.
   const AppSettings& settings() const { return _settings; }
+  // The bell this machine rings, for the controls that silence it.
+  const std::shared_ptr<AudioService>& audioService() const { return _audioService; }
 
  private:
   QCoro::Task<> _onTimerStarted(const TimerStarted& event, platform::Emitter<TimerState>& emit);

@@ -20,6 +20,7 @@
 #include "features/timer/presentation/bloc/timer_bloc.h"
 #include "features/timer/presentation/widgets/active_session_content.h"
 #include "features/timer/presentation/widgets/no_session_content.h"
+#include "features/timer/presentation/widgets/stop_alarm_control.h"
 #include "platform/ui/button_base.h"
 #include "platform/ui/icon_button.h"
 #include "platform/ui/navigator.h"
@@ -43,7 +44,8 @@ std::optional<Qt::FocusReason> focusToHandOver(const QWidget* panel) {
 
 FocusHomePage::FocusHomePage(QWidget* parent)
     : QWidget(parent), _content(new QWidget(this)), _scroll(new QScrollArea(_content)),
-      _completionLine(new QLabel(QStringLiteral("Completed. Great focus streak."), _content)) {
+      _completionLine(new QLabel(QStringLiteral("Completed. Great focus streak."), _content)),
+      _stopAlarm(new StopAlarmControl(_content)) {
   setObjectName("focusHomePage");
   const auto& theme = platform::Theme::current();
 
@@ -80,6 +82,7 @@ FocusHomePage::FocusHomePage(QWidget* parent)
   _completionLine->setContentsMargins(0, 20, 0, 20);
   _completionLine->hide();
   column->addWidget(_completionLine);
+  column->addWidget(_stopAlarm);
 
   connect(more, &QAbstractButton::clicked, this, [this] {
     if (auto* navigator = platform::Navigator::of(this)) navigator->pushNamed(routes::settings);
@@ -143,6 +146,7 @@ void FocusHomePage::_rebuild() {
     }
     if (!_activePanel) {
       _activePanel = new ActiveSessionContent(state);
+      _activePanel->watchBell(_timer->audioService());
       _scroll->setWidget(_activePanel);
     } else {
       _activePanel->setState(state);
@@ -169,6 +173,14 @@ void FocusHomePage::_rebuild() {
     if (handOver) _setupPanel->startControl()->setFocus(*handOver);
   }
   _completionLine->setVisible(state.status == TimerStatus::completed);
+  _stopAlarmBesideCompletion();
+}
+
+void FocusHomePage::_stopAlarmBesideCompletion() {
+  // While a session runs its panel has its own; two would both answer Escape.
+  const TimerStatus status = _timer->state().status;
+  _stopAlarm->watch(_timer->audioService());
+  _stopAlarm->setOffered(status != TimerStatus::running && status != TimerStatus::paused);
 }
 
 void FocusHomePage::_setTarget(std::int64_t minutes) {

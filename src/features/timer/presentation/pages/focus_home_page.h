@@ -17,6 +17,7 @@ namespace kestrow {
 
 class ActiveSessionContent;
 class NoSessionContent;
+class StopAlarmControl;
 class SettingsBloc;
 class TimerBloc;
 class AppSettings;
@@ -62,6 +63,7 @@ class FocusHomePage final : public QWidget {
   void _start(bool skipBreaks);
   void _togglePause();
   void _startFromKeyboard();
+  void _stopAlarmBesideCompletion();
   AppSettings _effectiveSettings() const;
 
   std::int64_t _targetMinutes = 25;
@@ -73,6 +75,8 @@ class FocusHomePage final : public QWidget {
   QWidget* _content;
   QScrollArea* _scroll;
   QLabel* _completionLine;
+  // The bell rings at the end of a session too, when no session panel shows.
+  StopAlarmControl* _stopAlarm;
   QPointer<NoSessionContent> _setupPanel;
   QPointer<ActiveSessionContent> _activePanel;
 };

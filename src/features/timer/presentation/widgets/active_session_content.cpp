@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "features/timer/presentation/bloc/timer_bloc.h"
 #include "features/timer/presentation/widgets/circular_progress_timer.h"
+#include "features/timer/presentation/widgets/stop_alarm_control.h"
 #include "features/timer/presentation/widgets/timer_controls.h"
 #include "platform/ui/card.h"
 #include "platform/ui/scope.h"
@@ -33,7 +35,8 @@ ActiveSessionContent::ActiveSessionContent(const TimerState& state, QWidget* par
     : QWidget(parent), _state(state), _card(new platform::Card(this)), _caption(new QLabel(_card)),
       _ringSlot(new QWidget(_card)), _ring(new CircularProgressTimer(_card)), _statusLine(new QLabel(_card)),
       _controls(new TimerControls(
-          state.status, [this] { _send(0); }, [this] { _send(1); }, [this] { _send(2); }, _card)) {
+          state.status, [this] { _send(0); }, [this] { _send(1); }, [this] { _send(2); }, _card)),
+      _stopAlarm(new StopAlarmControl(_card)) {
   setObjectName("activePanel");
   _card->setAccessibleName(QStringLiteral("Current session"));
   const auto& theme = platform::Theme::current();
@@ -65,6 +68,7 @@ ActiveSessionContent::ActiveSessionContent(const TimerState& state, QWidget* par
   column->addWidget(_statusLine);
   column->addSpacing(12);
   column->addWidget(_controls);
+  column->addWidget(_stopAlarm);
   _applyState();
 }
 
@@ -72,6 +76,8 @@ void ActiveSessionContent::setState(const TimerState& state) {
   _state = state;
   _applyState();
 }
+
+void ActiveSessionContent::watchBell(std::shared_ptr<AudioService> bell) { _stopAlarm->watch(std::move(bell)); }
 
 QWidget* ActiveSessionContent::primaryControl() const { return _controls->primaryControl(); }
 

@@ -3,13 +3,17 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
 #include "features/timer/presentation/bloc/timer_state.h"
 
 class QLabel;
 
 namespace kestrow {
 
+class AudioService;
 class CircularProgressTimer;
+class StopAlarmControl;
 class TimerControls;
 
 namespace platform {
@@ -26,6 +30,8 @@ class ActiveSessionContent final : public QWidget {
   explicit ActiveSessionContent(const TimerState& state, QWidget* parent = nullptr);
 
   void setState(const TimerState& state);
+  // Shows "Stop alarm" under the controls while `bell` rings.
+  void watchBell(std::shared_ptr<AudioService> bell);
 
   // The pause or resume control.
   QWidget* primaryControl() const;
@@ -54,6 +60,7 @@ class ActiveSessionContent final : public QWidget {
   CircularProgressTimer* _ring;
   QLabel* _statusLine;
   TimerControls* _controls;
+  StopAlarmControl* _stopAlarm;
   QPointer<QWidget> _watchedWindow;
 };
 

@@ -350,16 +350,22 @@ TEST(TimerBloc, ATwelveHourSessionRunsThroughEveryPhase) {
   EXPECT_EQ(s.player->plays, 15);
 }
 
-// --- An advance waits for the bell and the notifications; the session may change meanwhile. ---
+// --- An advance waits for the notifications (and briefly for the bell); the session may change
+// meanwhile. ---
 
 struct HeldAdvance : Session {
-  Gate bell;
+  Gate posted;
   HeldAdvance() {
     start(30);
     time.advance(25min - 1s);
     take();
-    player->playBehaviour.heldAt = &bell;
-    time.advance(1s + 1ms);  // the phase runs out; the bell is held
+    facility->showDelay = [this]() -> QCoro::Task<> { co_await posted; };
+    time.advance(1s + 1ms);  // the phase runs out; its first notification is held
+  }
+  void release() {
+    facility->showDelay = nullptr;
+    posted.open();
+    FakeTime::settle();
   }
 };
 
@@ -367,9 +373,7 @@ TEST(TimerBloc, ARunOutPhaseIsAdvancedOnce) {
   HeldAdvance s;
   s.time.advance(3s);  // three more ticks arrive while the advance waits
   EXPECT_EQ(s.player->plays, 1);
-  s.player->playBehaviour.heldAt = nullptr;
-  s.bell.open();
-  FakeTime::settle();
+  s.release();
   EXPECT_EQ(s.titles(), (std::vector<std::string>{"Break time", "Break started"}));
   EXPECT_EQ(s.bloc.state().currentPhaseIndex, 1);
   EXPECT_EQ(s.player->plays, 2);
@@ -418,19 +422,16 @@ TEST(TimerBloc, EachPhaseChangeIsMadeOnceHoweverLateItsBellAndNotificationsFinis
 TEST(TimerBloc, AStopDuringAnAdvanceWins) {
   HeldAdvance s;
   s.send(TimerStopped{});
-  s.bell.open();
-  FakeTime::settle();
+  s.release();
   EXPECT_EQ(s.take(), std::vector<TimerState>{TimerState::initial()});
-  EXPECT_TRUE(s.facility->shown().empty());
+  EXPECT_EQ(s.titles(), std::vector<std::string>{"Break time"}) << "only the one already handed over";
   EXPECT_EQ(s.time.activeTimers(), 1u) << "only the bell's own stop";
 }
 
 TEST(TimerBloc, APauseDuringAnAdvanceLeavesTheNextPhasePaused) {
   HeldAdvance s;
   s.send(TimerPaused{});
-  s.player->playBehaviour.heldAt = nullptr;
-  s.bell.open();
-  FakeTime::settle();
+  s.release();
   EXPECT_EQ(s.bloc.state(), (TimerState{TimerStatus::paused, PhaseList{{SessionPhaseType::focus, 25},
                                                                        {SessionPhaseType::breakTime, 5}},
                                         1, 300, 300, std::nullopt}));
@@ -447,10 +448,27 @@ TEST(TimerBloc, AStartDuringAnAdvanceWins) {
   HeldAdvance s;
   s.start(10, AppSettings({.notificationsEnabled = false}));
   const auto fresh = s.bloc.state();
-  s.bell.open();
-  FakeTime::settle();
+  s.release();
   EXPECT_EQ(s.bloc.state(), fresh);
-  EXPECT_TRUE(s.facility->shown().empty());
+  EXPECT_EQ(s.titles(), std::vector<std::string>{"Break time"}) << "only the one already handed over";
+}
+
+// A bell that never starts (the audio server hangs) holds nothing up: every phase changes on time
+// and each notification is posted once, no later than the audio service's wait limit.
+TEST(TimerBloc, ABellThatNeverStartsHoldsNoPhaseChangeUp) {
+  Session s;
+  Gate never;
+  s.player->playBehaviour.heldAt = &never;
+  s.start(3, AppSettings({.focusDurationMinutes = 1, .breakDurationMinutes = 1}));
+  s.take();
+  s.time.advance(1min + AudioService::playerWaitLimit * 2 + 1ms);
+  EXPECT_EQ(s.bloc.state().currentPhaseIndex, 1);
+  EXPECT_EQ(s.titles(), (std::vector<std::string>{"Break time", "Break started"}));
+  s.time.advance(2min);
+  EXPECT_EQ(s.bloc.state().status, TimerStatus::completed);
+  EXPECT_EQ(s.titles(), (std::vector<std::string>{"Break time", "Break started", "Focus time", "Focus started",
+                                                  "Focus session complete"}));
+  never.open();
 }
 
 TEST(TimerBloc, ANotificationThatCannotBePostedDoesNotStallTheSession) {

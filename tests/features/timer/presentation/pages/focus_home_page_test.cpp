@@ -283,6 +283,57 @@ TEST(FocusHomePage, ShowsThePanelForEveryStatus) {
   EXPECT_FALSE(completionShown());
 }
 
+// While the bell rings, one "Stop alarm" shows: in the session's panel at a phase change, beside
+// the completion line at the end. It, or Escape, silences the bell; it goes when the bell stops.
+TEST(FocusHomePage, StopAlarmShowsWhileTheBellRingsAndEscapePressesIt) {
+  Home home;
+  auto& player = *home.frame.player;
+  const auto shownStopAlarms = [&] {
+    std::vector<QString> where;
+    for (auto* control : home.page->findChildren<QAbstractButton*>("stopAlarmButton")) {
+      if (!control->isVisible()) continue;
+      EXPECT_EQ(control->text(), "Stop alarm");
+      const bool inPanel = home.page->findChild<ActiveSessionContent*>("activePanel") != nullptr &&
+                           home.page->findChild<ActiveSessionContent*>("activePanel")->isAncestorOf(control);
+      where.push_back(inPanel ? "panel" : "page");
+    }
+    return where;
+  };
+  const auto pressEscape = [&] {
+    QTest::keyClick(home.page->window(), Qt::Key_Escape);
+    FakeTime::settle();
+  };
+
+  home.typeAndEnter("30");
+  home.click("startButton");
+  EXPECT_TRUE(shownStopAlarms().empty());
+  pressEscape();
+  EXPECT_EQ(player.stops, 0) << "Escape does nothing while the bell is silent";
+
+  home.frame.time->advance(25min);  // focus ends: the bell rings into the break
+  EXPECT_EQ(shownStopAlarms(), std::vector<QString>{"panel"});
+  const auto& posted = home.frame.notifications->shown();
+  ASSERT_FALSE(posted.empty());
+  EXPECT_EQ(posted.back().details.displayFor, std::optional(std::chrono::milliseconds(15s)))
+      << "the notification stays up as long as the bell can ring";
+  pressEscape();
+  EXPECT_EQ(player.stops, 1);
+  EXPECT_TRUE(shownStopAlarms().empty());
+
+  home.frame.time->advance(5min);  // the session ends: the bell rings over the setup panel
+  EXPECT_TRUE(home.showsSetup());
+  EXPECT_EQ(shownStopAlarms(), std::vector<QString>{"page"});
+  home.frame.time->advance(15s);  // and goes by itself
+  EXPECT_TRUE(shownStopAlarms().empty());
+  EXPECT_EQ(player.stops, 2);
+
+  home.click("startButton");
+  home.frame.time->advance(25min);
+  home.click("stopAlarmButton");
+  EXPECT_EQ(player.stops, 3);
+  EXPECT_TRUE(shownStopAlarms().empty());
+}
+
 TEST(ActiveSessionContent, CaptionCountsPhasesOfTheirOwnKind) {
   const SessionPhase F{SessionPhaseType::focus, 25};
   const SessionPhase B{SessionPhaseType::breakTime, 5};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+namespace kestrow {
+
+class AudioService;
+
+namespace platform {
+class FilledButton;
+}
+
+// "Stop alarm": shows only while the bell rings and silences it; Escape presses it while it shows.
+// Shown beside the running session and beside the end of a session, since the bell rings at both.
+class StopAlarmControl final : public QWidget {
+  Q_OBJECT
+
+ public:
+  static inline const QString label = QStringLiteral("Stop alarm");
+
+  explicit StopAlarmControl(QWidget* parent = nullptr);
+
+  // Follows `bell` from now on; the first bell followed stays followed.
+  void watch(std::shared_ptr<AudioService> bell);
+  // Whether it may show at all (it does while the bell rings); offered until told otherwise.
+  void setOffered(bool offered);
+
+ private:
+  void _stop();
+  void _update();
+
+  bool _offered = true;
+
+  std::shared_ptr<AudioService> _bell;
+  std::shared_ptr<void> _watch;
+  platform::FilledButton* _button;
+};
+
+}  // namespace kestrow

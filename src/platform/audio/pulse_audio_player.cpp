@@ -1,0 +1,452 @@
+#include "platform/audio/pulse_audio_player.h"
+
+#include <QFile>
+#include <QMetaObject>
+#include <QTimer>
+
+#include <pulse/context.h>
+#include <pulse/error.h>
+#include <pulse/proplist.h>
+#include <pulse/stream.h>
+#include <pulse/thread-mainloop.h>
+#include <pulse/timeval.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <utility>
+
+#include "platform/audio/audio_player_error.h"
+#include "platform/audio/decoded_sound.h"
+
+namespace kestrow::platform {
+namespace {
+
+// How much sound the server is asked to hold ahead of the speaker: the delay between a play and
+// its first audible sample, and how often the server's thread wakes while a sound plays.
+constexpr pa_usec_t bufferAhead = 40 * PA_USEC_PER_MSEC;
+
+struct Command {
+  enum class Kind { prepare, play, stop, setLoop, abandon };
+  Kind kind;
+  std::uint64_t id = 0;
+  QString path;
+  bool loop = false;
+};
+
+std::string serverError(pa_context* context) {
+  return context != nullptr ? pa_strerror(pa_context_errno(context)) : "the sound server library cannot start";
+}
+
+void setText(pa_proplist* properties, const char* key, const QString& value) {
+  if (!value.isEmpty()) pa_proplist_sets(properties, key, value.toUtf8().constData());
+}
+
+}  // namespace
+
+// Where a coroutine waits for the server thread's report on its operation.
+class PulseAudioPlayer::Completion {
+ public:
+  auto operator co_await() {
+    struct Awaiter {
+      Completion& completion;
+      bool await_ready() const noexcept { return completion._done; }
+      void await_suspend(std::coroutine_handle<> waiter) { completion._waiters.push_back(waiter); }
+      void await_resume() const noexcept {}
+    };
+    return Awaiter{*this};
+  }
+
+  void settle(std::optional<std::string> error) {
+    if (_done) return;
+    _done = true;
+    _error = std::move(error);
+    auto waiters = std::move(_waiters);
+    _waiters.clear();
+    for (auto waiter : waiters) waiter.resume();
+  }
+
+  const std::optional<std::string>& error() const { return _error; }
+
+ private:
+  bool _done = false;
+  std::optional<std::string> _error;
+  std::vector<std::coroutine_handle<>> _waiters;
+};
+
+// Owns the sound server's thread and everything it touches. Commands are queued from the UI thread
+// and run on the server's thread in the order they were posted; reports go back through `report`.
+// Nothing on the UI thread ever takes the server thread's lock while it runs.
+class PulseAudioPlayer::Engine {
+ public:
+  using Report = std::function<void(std::uint64_t id, std::optional<std::string> error)>;
+
+  Engine(Identity identity, Report report) : _identity(std::move(identity)), _report(std::move(report)) {
+    _wakeup = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    _mainloop = _wakeup >= 0 ? pa_threaded_mainloop_new() : nullptr;
+    if (_mainloop == nullptr) return;
+    _api = pa_threaded_mainloop_get_api(_mainloop);
+    _wakeupEvent = _api->io_new(_api, _wakeup, PA_IO_EVENT_INPUT, &Engine::_onWakeup, this);
+    pa_threaded_mainloop_set_name(_mainloop, "kestrow-audio");
+    if (pa_threaded_mainloop_start(_mainloop) < 0) {
+      _api->io_free(_wakeupEvent);
+      pa_threaded_mainloop_free(_mainloop);
+      _mainloop = nullptr;
+    }
+  }
+
+  ~Engine() {
+    if (_mainloop != nullptr) {
+      // Joins the thread; after that everything here belongs to this thread alone.
+      pa_threaded_mainloop_stop(_mainloop);
+      _endStream();
+      if (_context != nullptr) {
+        pa_context_set_state_callback(_context, nullptr, nullptr);
+        pa_context_disconnect(_context);
+        pa_context_unref(_context);
+      }
+      _api->io_free(_wakeupEvent);
+      pa_threaded_mainloop_free(_mainloop);
+    }
+    if (_wakeup >= 0) close(_wakeup);
+  }
+
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // Any thread; never waits on the server.
+  void post(Command command) {
+    if (_mainloop == nullptr) {
+      if (command.kind == Command::Kind::play) _report(command.id, "the sound server library cannot start");
+      if (command.kind == Command::Kind::stop) _report(command.id, std::nullopt);
+      return;
+    }
+    {
+      const std::lock_guard lock(_queueMutex);
+      _queue.push_back(std::move(command));
+    }
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = write(_wakeup, &one, sizeof one);
+  }
+
+ private:
+  // --- Everything below runs on the server's thread. ---
+
+  static void _onWakeup(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void* self) {
+    std::uint64_t count = 0;
+    [[maybe_unused]] const auto read = ::read(fd, &count, sizeof count);
+    auto& engine = *static_cast<Engine*>(self);
+    std::deque<Command> commands;
+    {
+      const std::lock_guard lock(engine._queueMutex);
+      commands.swap(engine._queue);
+    }
+    for (auto& command : commands) engine._run(command);
+  }
+
+  void _run(const Command& command) {
+    switch (command.kind) {
+      case Command::Kind::prepare: {
+        std::string error;
+        _soundFor(command.path, error);
+        _ensureContext();
+        break;
+      }
+      case Command::Kind::setLoop:
+        _loop = command.loop;
+        break;
+      case Command::Kind::play:
+        _loop = command.loop;
+        _play(command.id, command.path);
+        break;
+      case Command::Kind::stop:
+        _endStream();
+        _report(command.id, std::nullopt);
+        break;
+      case Command::Kind::abandon:
+        if (_playId == command.id) _endStream();
+        break;
+    }
+  }
+
+  std::shared_ptr<const DecodedSound> _soundFor(const QString& path, std::string& error) {
+    if (const auto found = _sounds.find(path); found != _sounds.end()) return found->second;
+    QFile asset(QStringLiteral(":/assets/") + path);
+    if (!asset.open(QIODevice::ReadOnly)) {
+      error = "the asset \"" + path.toStdString() + "\" is not among the resources";
+      return nullptr;
+    }
+    try {
+      auto sound = std::make_shared<const DecodedSound>(decodeMpegAudio(asset.readAll()));
+      _sounds.emplace(path, sound);
+      return sound;
+    } catch (const AudioPlayerError& failure) {
+      // The reason alone: the play that reports it names the error itself.
+      static const std::string prefix = AudioPlayerError("").what();
+      error = std::string(failure.what()).substr(prefix.size());
+      return nullptr;
+    }
+  }
+
+  void _ensureContext() {
+    if (_context != nullptr) {
+      const auto state = pa_context_get_state(_context);
+      if (state != PA_CONTEXT_FAILED && state != PA_CONTEXT_TERMINATED) return;
+      // The server went away (or restarted); a new connection finds it again.
+      pa_context_set_state_callback(_context, nullptr, nullptr);
+      pa_context_unref(_context);
+      _context = nullptr;
+    }
+    pa_proplist* properties = pa_proplist_new();
+    setText(properties, PA_PROP_APPLICATION_NAME, _identity.applicationName);
+    setText(properties, PA_PROP_APPLICATION_ID, _identity.applicationId);
+    setText(properties, PA_PROP_APPLICATION_ICON_NAME, _identity.applicationId);
+    _context = pa_context_new_with_proplist(_api, _identity.applicationName.toUtf8().constData(), properties);
+    pa_proplist_free(properties);
+    if (_context == nullptr) return;
+    pa_context_set_state_callback(_context, &Engine::_onContextState, this);
+    // Never spawns a server of its own: a desktop without one has no sound, and says so.
+    if (pa_context_connect(_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+      _contextError = serverError(_context);
+    }
+  }
+
+  bool _contextReady() const { return _context != nullptr && pa_context_get_state(_context) == PA_CONTEXT_READY; }
+  bool _contextGone() const {
+    if (_context == nullptr) return true;
+    const auto state = pa_context_get_state(_context);
+    return state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED;
+  }
+
+  static void _onContextState(pa_context* context, void* self) {
+    auto& engine = *static_cast<Engine*>(self);
+    if (context != engine._context) return;
+    const auto state = pa_context_get_state(context);
+    if (state == PA_CONTEXT_READY && engine._waitsForServer) {
+      engine._waitsForServer = false;
+      engine._startStream();
+    } else if ((state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED) && engine._waitsForServer) {
+      engine._waitsForServer = false;
+      engine._fail("no sound server: " + serverError(context));
+    }
+  }
+
+  void _play(std::uint64_t id, const QString& path) {
+    _endStream();
+    _playId = id;
+    _startReported = false;
+    std::string error;
+    _sound = _soundFor(path, error);
+    if (!_sound) {
+      _fail(error);
+      return;
+    }
+    _ensureContext();
+    if (_contextGone()) {
+      _fail("no sound server: " + (_contextError.empty() ? serverError(_context) : _contextError));
+      _contextError.clear();
+      return;
+    }
+    if (_contextReady()) {
+      _startStream();
+    } else {
+      _waitsForServer = true;
+    }
+  }
+
+  void _startStream() {
+    const pa_sample_spec spec{PA_SAMPLE_S16LE, _sound->rate, _sound->channels};
+    pa_proplist* properties = pa_proplist_new();
+    pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "event");
+    setText(properties, PA_PROP_APPLICATION_NAME, _identity.applicationName);
+    setText(properties, PA_PROP_APPLICATION_ID, _identity.applicationId);
+    setText(properties, PA_PROP_APPLICATION_ICON_NAME, _identity.applicationId);
+    _stream = pa_stream_new_with_proplist(_context, "Bell", &spec, nullptr, properties);
+    pa_proplist_free(properties);
+    if (_stream == nullptr) {
+      _fail("the sound server refuses the sound: " + serverError(_context));
+      return;
+    }
+    _position = 0;
+    _draining = false;
+    _startReported = false;
+    pa_stream_set_state_callback(_stream, &Engine::_onStreamState, this);
+    pa_stream_set_write_callback(_stream, &Engine::_onWritable, this);
+    pa_stream_set_started_callback(_stream, &Engine::_onStarted, this);
+    pa_buffer_attr attributes{};
+    attributes.maxlength = static_cast<std::uint32_t>(-1);
+    attributes.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(bufferAhead, &spec));
+    attributes.prebuf = static_cast<std::uint32_t>(-1);
+    attributes.minreq = static_cast<std::uint32_t>(-1);
+    attributes.fragsize = static_cast<std::uint32_t>(-1);
+    if (pa_stream_connect_playback(_stream, nullptr, &attributes, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr) < 0) {
+      _fail("the sound server refuses the sound: " + serverError(_context));
+    }
+  }
+
+  static void _onStreamState(pa_stream* stream, void* self) {
+    auto& engine = *static_cast<Engine*>(self);
+    if (stream != engine._stream) return;
+    if (pa_stream_get_state(stream) == PA_STREAM_FAILED) {
+      engine._fail("the sound server stopped the sound: " + serverError(engine._context));
+    }
+  }
+
+  static void _onStarted(pa_stream* stream, void* self) {
+    auto& engine = *static_cast<Engine*>(self);
+    if (stream != engine._stream || engine._startReported) return;
+    engine._startReported = true;
+    engine._report(engine._playId, std::nullopt);
+  }
+
+  static void _onWritable(pa_stream* stream, std::size_t wanted, void* self) {
+    auto& engine = *static_cast<Engine*>(self);
+    if (stream != engine._stream || engine._draining) return;
+    const auto* data = reinterpret_cast<const std::uint8_t*>(engine._sound->samples.data());
+    const std::size_t total = engine._sound->bytes();
+    while (wanted > 0) {
+      if (engine._position >= total) {
+        if (!engine._loop) {
+          // Played once: let the server play out what it holds, then let the stream go.
+          engine._draining = true;
+          if (pa_operation* drain = pa_stream_drain(stream, &Engine::_onDrained, self)) pa_operation_unref(drain);
+          return;
+        }
+        engine._position = 0;
+      }
+      const std::size_t chunk = std::min(wanted, total - engine._position);
+      if (pa_stream_write(stream, data + engine._position, chunk, nullptr, 0, PA_SEEK_RELATIVE) < 0) return;
+      engine._position += chunk;
+      wanted -= chunk;
+    }
+  }
+
+  static void _onDrained(pa_stream* stream, int, void* self) {
+    auto& engine = *static_cast<Engine*>(self);
+    if (stream == engine._stream) engine._endStream();
+  }
+
+  // The current play fails: it is reported (unless its start was) and its stream goes.
+  void _fail(const std::string& error) {
+    const std::uint64_t id = _playId;
+    const bool reported = _startReported;
+    _endStream();
+    if (id != 0 && !reported) _report(id, error);
+  }
+
+  void _endStream() {
+    _waitsForServer = false;
+    _playId = 0;
+    if (_stream == nullptr) return;
+    pa_stream_set_state_callback(_stream, nullptr, nullptr);
+    pa_stream_set_write_callback(_stream, nullptr, nullptr);
+    pa_stream_set_started_callback(_stream, nullptr, nullptr);
+    // Disconnecting never waits for the server: a hung server just hears of it later.
+    pa_stream_disconnect(_stream);
+    pa_stream_unref(_stream);
+    _stream = nullptr;
+  }
+
+  Identity _identity;
+  Report _report;
+  int _wakeup = -1;
+  pa_threaded_mainloop* _mainloop = nullptr;
+  pa_mainloop_api* _api = nullptr;
+  pa_io_event* _wakeupEvent = nullptr;
+  std::mutex _queueMutex;
+  std::deque<Command> _queue;
+
+  pa_context* _context = nullptr;
+  std::string _contextError;
+  std::map<QString, std::shared_ptr<const DecodedSound>> _sounds;
+  bool _loop = false;
+  // The play being started or playing; 0 when none.
+  std::uint64_t _playId = 0;
+  bool _waitsForServer = false;
+  bool _startReported = false;
+  std::shared_ptr<const DecodedSound> _sound;
+  pa_stream* _stream = nullptr;
+  std::size_t _position = 0;  // the next byte of the sound to hand the server
+  bool _draining = false;
+};
+
+PulseAudioPlayer::PulseAudioPlayer(Identity identity, std::chrono::milliseconds startTimeout)
+    : _identity(std::move(identity)), _startTimeout(startTimeout), _receiver(std::make_unique<QObject>()) {}
+
+PulseAudioPlayer::~PulseAudioPlayer() = default;
+
+PulseAudioPlayer::Engine& PulseAudioPlayer::_engine() {
+  if (!_engineInstance) {
+    QObject* receiver = _receiver.get();
+    _engineInstance = std::make_unique<Engine>(
+        _identity, [this, receiver](std::uint64_t id, std::optional<std::string> error) {
+          // From the server's thread to the UI thread; dropped if the player is gone by then.
+          QMetaObject::invokeMethod(
+              receiver, [this, id, error = std::move(error)]() mutable { _settle(id, std::move(error)); },
+              Qt::QueuedConnection);
+        });
+  }
+  return *_engineInstance;
+}
+
+void PulseAudioPlayer::prepare(AssetSource source) { _engine().post({Command::Kind::prepare, 0, source.path, false}); }
+
+QCoro::Task<> PulseAudioPlayer::setReleaseMode(ReleaseMode mode) {
+  _loop = mode == ReleaseMode::loop;
+  _engine().post({Command::Kind::setLoop, 0, {}, _loop});
+  co_return;
+}
+
+QCoro::Task<> PulseAudioPlayer::play(AssetSource source) {
+  _supersedePlays("a newer play took the place of this one");
+  const std::uint64_t id = ++_nextId;
+  const auto completion = _begin(id, true);
+  _engine().post({Command::Kind::play, id, source.path, _loop});
+  co_await *completion;
+  if (completion->error()) throw AudioPlayerError(*completion->error());
+}
+
+QCoro::Task<> PulseAudioPlayer::stop() {
+  _supersedePlays("a stop came before it began");
+  const std::uint64_t id = ++_nextId;
+  const auto completion = _begin(id, false);
+  _engine().post({Command::Kind::stop, id, {}, false});
+  co_await *completion;
+  if (completion->error()) throw AudioPlayerError(*completion->error());
+}
+
+std::shared_ptr<PulseAudioPlayer::Completion> PulseAudioPlayer::_begin(std::uint64_t id, bool isPlay) {
+  auto completion = std::make_shared<Completion>();
+  _waiting.emplace(id, std::make_pair(completion, isPlay));
+  // The server's thread reports every operation, but a hung server never begins to play: the
+  // wait is bounded here, and a sound that begins after all is let go.
+  QTimer::singleShot(_startTimeout, _receiver.get(), [this, id, isPlay] {
+    if (!_waiting.contains(id)) return;
+    const auto waited = std::to_string(_startTimeout.count());
+    _settle(id, isPlay ? "the sound server did not begin to play within " + waited + " ms"
+                       : "the sound server did not stop within " + waited + " ms");
+    if (isPlay) _engine().post({Command::Kind::abandon, id, {}, false});
+  });
+  return completion;
+}
+
+void PulseAudioPlayer::_settle(std::uint64_t id, std::optional<std::string> error) {
+  const auto found = _waiting.find(id);
+  if (found == _waiting.end()) return;
+  const auto completion = found->second.first;
+  _waiting.erase(found);
+  completion->settle(std::move(error));
+}
+
+void PulseAudioPlayer::_supersedePlays(const std::string& reason) {
+  std::vector<std::uint64_t> plays;
+  for (const auto& [id, waiting] : _waiting) {
+    if (waiting.second) plays.push_back(id);
+  }
+  for (const auto id : plays) _settle(id, reason);
+}
+
+}  // namespace kestrow::platform
