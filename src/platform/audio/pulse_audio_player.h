@@ -38,7 +38,7 @@ class PulseAudioPlayer final : public AudioPlayer {
     QString applicationId;    // the desktop entry's and icon's name; may be empty
   };
 
-  explicit PulseAudioPlayer(Identity identity, std::chrono::milliseconds startTimeout = std::chrono::seconds(2));
+  explicit PulseAudioPlayer(Identity identity, std::chrono::milliseconds startTimeout = std::chrono::seconds(5));
   ~PulseAudioPlayer() override;
   PulseAudioPlayer(const PulseAudioPlayer&) = delete;
   PulseAudioPlayer& operator=(const PulseAudioPlayer&) = delete;

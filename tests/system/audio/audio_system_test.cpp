@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QProcess>
+#include <QTest>
+
 #include <chrono>
 #include <memory>
 #include <string>
@@ -163,6 +166,31 @@ TEST_F(PlayerOnPulseAudio, ANewerRequestSupersedesAPlayThatHasNotBegun) {
   EXPECT_THAT(failureOf(std::move(third)), ::testing::HasSubstr("a stop came before it began"));
   runEventLoop(drain);
   EXPECT_TRUE(isSilent(1000ms));
+}
+
+// The properties the server and the desktop see on the bell's stream while it plays.
+QString sinkInputs() {
+  QProcess pactl;
+  pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("sink-inputs")});
+  EXPECT_TRUE(pactl.waitForFinished(10000) && pactl.exitCode() == 0) << "pactl list sink-inputs";
+  return QString::fromUtf8(pactl.readAllStandardOutput());
+}
+
+// Desktops set the volume of event sounds apart from music, and show whose sound it is.
+TEST_F(PlayerOnPulseAudio, TheBellPlaysAsAnEventSoundOfKestrow) {
+  auto player = makePlayer();
+  awaitTask(player->setReleaseMode(ReleaseMode::loop));
+  awaitTask(player->play(bell));
+  const QString inputs = sinkInputs();
+  EXPECT_EQ(inputs.count(QStringLiteral("Sink Input #")), 1) << inputs.toStdString();
+  for (const char* property : {"media.role = \"event\"", "application.name = \"Kestrow\"",
+                               "application.icon_name = \"io.example.Kestrow\"",
+                               "application.id = \"io.example.Kestrow\""}) {
+    EXPECT_TRUE(inputs.contains(QString::fromUtf8(property))) << property << " in\n" << inputs.toStdString();
+  }
+  awaitTask(player->stop());
+  EXPECT_TRUE(QTest::qWaitFor([] { return !sinkInputs().contains(QStringLiteral("Sink Input #")); }, 2000))
+      << "a stopped bell leaves no stream behind";
 }
 
 }  // namespace

@@ -17,6 +17,8 @@ HOME="$pulse_dir" XDG_RUNTIME_DIR="$pulse_dir/runtime" XDG_CONFIG_HOME="$pulse_d
   -L "module-native-protocol-unix auth-anonymous=1 socket=$pulse_dir/native" \
   >/dev/null 2>&1 &
 service_pids+=("$!")
+# The daemon itself, for the tests that make it hang (SIGSTOP) and go on again (SIGCONT).
+export KESTROW_TEST_PULSE_PID="$!"
 export PULSE_SERVER="unix:$pulse_dir/native"
 export PULSE_COOKIE="$pulse_dir/cookie"
 export KESTROW_TEST_PULSE_SINK=test_sink

@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QTest>
 
+#include <signal.h>
+
 #include <chrono>
 #include <memory>
 #include <string>
@@ -55,6 +57,20 @@ QString latestInHistory() {
   return entries.isEmpty() ? QString() : entries.at(0).toObject().value("summary").toObject().value("data").toString();
 }
 
+// The bell and the notifications wired as the program wires them.
+std::shared_ptr<AudioService> makeAudio() {
+  return std::make_shared<AudioService>(
+      std::make_shared<platform::PulseAudioPlayer>(platform::PulseAudioPlayer::Identity{"Kestrow", "io.example.Kestrow"}),
+      std::make_shared<platform::QtTimers>());
+}
+
+std::shared_ptr<NotificationService> makeNotifications(std::shared_ptr<platform::NotificationFacility> facility,
+                                                       std::shared_ptr<AudioService> audio) {
+  return std::make_shared<NotificationService>(std::move(facility), [audio] { return audio->ringingLeft(); });
+}
+
+int displayedOnDunst() { return dunstctl({QStringLiteral("count"), QStringLiteral("displayed")}).toInt(); }
+
 // The titles the session posted, in order.
 std::vector<std::string> titles(const testing::FakeNotificationFacility& facility) {
   std::vector<std::string> result;
@@ -70,10 +86,9 @@ TEST(TimerSessionOnTheDesktop, NotificationsInOrderAndStopAlarmSilencesTheBell) 
   ASSERT_TRUE(connection.isConnected());
   auto facility = std::make_shared<testing::FakeNotificationFacility>(std::make_shared<platform::FreedesktopNotificationFacility>(
       std::make_unique<platform::DBusNotificationServer>(connection)));
-  auto notifications = std::make_shared<NotificationService>(facility);
+  auto audio = makeAudio();
+  auto notifications = makeNotifications(facility, audio);
   testing::awaitTask(notifications->initialize());
-  auto audio = std::make_shared<AudioService>(std::make_shared<platform::PulseAudioPlayer>(platform::PulseAudioPlayer::Identity{"Kestrow", "io.example.Kestrow"}),
-                                              std::make_shared<platform::QtTimers>());
   auto time = std::make_shared<testing::FakeTime>();
   time->setTimerLatency(1ms);
   TimerBloc bloc(std::make_shared<CalculateChunksUseCase>(), std::make_shared<ManageTimerUseCase>(), notifications,
@@ -99,10 +114,61 @@ TEST(TimerSessionOnTheDesktop, NotificationsInOrderAndStopAlarmSilencesTheBell) 
   ASSERT_TRUE(QTest::qWaitFor([&] { return facility->shown().size() == 3; }, 10000));
   EXPECT_EQ(bloc.state().status, TimerStatus::completed);
   EXPECT_EQ(titles(*facility), (std::vector<std::string>{"Break time", "Break started", "Focus session complete"}));
-  dunstctl({QStringLiteral("close-all")});
+  // dunst would take it down after its own 10 s; it stays up while its bell can ring, then goes.
+  testing::runEventLoop(11s);
+  EXPECT_EQ(displayedOnDunst(), 1) << "the notification outlasts dunst's own timeout while the bell rings";
+  EXPECT_TRUE(audio->isRinging());
+  EXPECT_TRUE(QTest::qWaitFor([] { return displayedOnDunst() == 0; }, 6000)) << "and goes with the bell";
+  EXPECT_FALSE(audio->isRinging());
   EXPECT_TRUE(QTest::qWaitFor([] { return latestInHistory() == QStringLiteral("Focus session complete"); }, 5000))
       << "the server showed the completion last";
   testing::awaitTask(audio->stopSound());
+}
+
+// The sound server hangs (SIGSTOP) while the bell rings: the session goes on as if nothing
+// happened, each notification is posted once, and once the server is back the bell rings again.
+TEST(TimerSessionOnTheDesktop, AHungSoundServerHoldsNothingUp) {
+  const pid_t server = qEnvironmentVariableIntValue("KESTROW_TEST_PULSE_PID");
+  ASSERT_GT(server, 0) << "KESTROW_TEST_PULSE_PID is not set: run the system tests through ./test.sh";
+  dunstctl({QStringLiteral("close-all")});
+
+  QDBusConnection connection = QDBusConnection::connectToBus(testBus(), QStringLiteral("kestrow-hung-test"));
+  ASSERT_TRUE(connection.isConnected());
+  auto facility = std::make_shared<testing::FakeNotificationFacility>(std::make_shared<platform::FreedesktopNotificationFacility>(
+      std::make_unique<platform::DBusNotificationServer>(connection)));
+  auto audio = makeAudio();
+  auto notifications = makeNotifications(facility, audio);
+  testing::awaitTask(notifications->initialize());
+  auto time = std::make_shared<testing::FakeTime>();
+  time->setTimerLatency(1ms);
+  TimerBloc bloc(std::make_shared<CalculateChunksUseCase>(), std::make_shared<ManageTimerUseCase>(), notifications,
+                 audio, time, time);
+
+  // An idle null sink plays in blocks of up to 2 s, so a bell may take that long to start here.
+  testing::awaitTask(audio->playTransitionSound(true));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return audio->isRinging(); }, 10000));
+  ASSERT_EQ(kill(server, SIGSTOP), 0);
+  const std::unique_ptr<const pid_t, void (*)(const pid_t*)> resume(&server, [](const pid_t* pid) { kill(*pid, SIGCONT); });
+
+  bloc.add(TimerStarted{3, AppSettings({.focusDurationMinutes = 1, .breakDurationMinutes = 1})});
+  testing::FakeTime::settle();
+  // Each phase change is made and announced within a second of real time, not 30 s or more.
+  for (const std::size_t posted : {2u, 4u, 5u}) {
+    time->advance(60s + 1ms);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return facility->shown().size() >= posted; }, 1000))
+        << "a phase change waited on the hung server";
+  }
+  testing::runEventLoop(500ms);
+  EXPECT_EQ(bloc.state().status, TimerStatus::completed);
+  EXPECT_EQ(titles(*facility), (std::vector<std::string>{"Break time", "Break started", "Focus time", "Focus started",
+                                                         "Focus session complete"}))
+      << "each notification once";
+
+  kill(server, SIGCONT);
+  testing::awaitTask(audio->playTransitionSound(true));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return audio->isRinging(); }, 10000)) << "the bell rings again";
+  testing::awaitTask(audio->stopSound());
+  dunstctl({QStringLiteral("close-all")});
 }
 
 }  // namespace
