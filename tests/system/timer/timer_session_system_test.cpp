@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDBusConnection>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -10,6 +11,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -118,8 +120,17 @@ TEST(TimerSessionOnTheDesktop, NotificationsInOrderAndStopAlarmSilencesTheBell) 
   testing::runEventLoop(11s);
   EXPECT_EQ(displayedOnDunst(), 1) << "the notification outlasts dunst's own timeout while the bell rings";
   EXPECT_TRUE(audio->isRinging());
-  EXPECT_TRUE(QTest::qWaitFor([] { return displayedOnDunst() == 0; }, 6000)) << "and goes with the bell";
-  EXPECT_FALSE(audio->isRinging());
+  // dunst and the bell each keep their own clock, so they end close together, not on one tick.
+  QElapsedTimer clock;
+  clock.start();
+  qint64 bellStopped = -1;
+  const auto watch = audio->watchRinging([&](bool ringing) {
+    if (!ringing) bellStopped = clock.elapsed();
+  });
+  EXPECT_TRUE(QTest::qWaitFor([] { return displayedOnDunst() == 0; }, 6000)) << "the notification goes";
+  const qint64 notificationWent = clock.elapsed();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return bellStopped >= 0; }, 3000));
+  EXPECT_LT(std::abs(notificationWent - bellStopped), 1000) << "the notification went with the bell";
   EXPECT_TRUE(QTest::qWaitFor([] { return latestInHistory() == QStringLiteral("Focus session complete"); }, 5000))
       << "the server showed the completion last";
   testing::awaitTask(audio->stopSound());
