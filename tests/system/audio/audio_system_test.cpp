@@ -1,16 +1,24 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 
+#include <signal.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/services/audio_service.h"
 #include "platform/audio/audio_player_error.h"
+#include "platform/audio/decoded_sound.h"
 #include "platform/audio/pulse_audio_player.h"
 #include "platform/time/timers.h"
 #include "sink_recorder.h"
@@ -28,6 +36,7 @@ using platform::PulseAudioPlayer;
 using platform::ReleaseMode;
 using testing::awaitTask;
 using testing::Recording;
+using testing::recordingRate;
 using testing::runEventLoop;
 using testing::SinkRecorder;
 
@@ -98,15 +107,42 @@ TEST_F(AudioServiceOnPulseAudio, TheBellRingsUntilStopSound) {
   EXPECT_TRUE(isSilent(1000ms));
 }
 
-TEST_F(AudioServiceOnPulseAudio, TheBellRingsForFifteenSecondsThenFallsSilent) {
-  AudioService service{makePlayer(), std::make_shared<platform::QtTimers>()};
-  awaitTask(service.playTransitionSound(true));
-  // 11 to 13.5 s: the bell has looped twice and is striking again.
-  runEventLoop(11s);
-  EXPECT_TRUE(rings(2500ms));
-  // From about 15.8 s on, the stop has come.
-  runEventLoop(2200ms);
-  EXPECT_TRUE(isSilent(1500ms));
+// The fifteen seconds count from the first sample heard, also when the sound server is slow to
+// begin: here it hangs for a second just as the bell is asked for. The recording starts before
+// the bell, and what it holds from the first sample above silence to the last lasts 15 s.
+TEST_F(AudioServiceOnPulseAudio, TheBellIsHeardForFifteenSeconds) {
+  const pid_t server = qEnvironmentVariableIntValue("KESTROW_TEST_PULSE_PID");
+  ASSERT_GT(server, 0) << "KESTROW_TEST_PULSE_PID is not set: run the system tests through ./test.sh";
+  for (const auto hang : {0ms, 1000ms}) {
+    SCOPED_TRACE("the server hangs for " + std::to_string(hang.count()) + " ms");
+    // Connected and decoded ahead, as the program prepares its player.
+    const auto player = makePlayer();
+    player->prepare(bell);
+    runEventLoop(500ms);
+    AudioService service{player, std::make_shared<platform::QtTimers>()};
+    std::optional<QCoro::Task<>> ringing;
+    QTimer::singleShot(500ms, [&] {
+      if (hang > 0ms) {
+        kill(server, SIGSTOP);
+        QTimer::singleShot(hang, [server] { kill(server, SIGCONT); });
+      }
+      ringing.emplace(service.playTransitionSound(true));
+    });
+    const std::vector<float> heard = recorder.capture(19s);
+    kill(server, SIGCONT);
+    ASSERT_TRUE(ringing.has_value());
+    awaitTask(std::move(*ringing));
+    ASSERT_GE(heard.size(), enoughFrames(19s));
+
+    // A null sink's silence is exact zeros; the bell's quietest stretch is still far above this.
+    const auto audible = [](float sample) { return std::abs(sample) > 1e-4F; };
+    const auto first = std::find_if(heard.begin(), heard.end(), audible);
+    ASSERT_NE(first, heard.end()) << "the bell was never heard";
+    const auto last = std::find_if(heard.rbegin(), heard.rend(), audible).base();
+    ASSERT_LT(last - heard.begin(), static_cast<std::ptrdiff_t>(heard.size()) - recordingRate)
+        << "still ringing at the end of the recording";
+    EXPECT_NEAR(static_cast<double>(last - first) / recordingRate, 15.0, 0.1);
+  }
 }
 
 // The bell lasts 4 seconds; from 4.6 to 6.6 s only a looping player still sounds.
@@ -126,6 +162,40 @@ TEST_F(PlayerOnPulseAudio, TheReleaseModeDecidesWhetherTheSoundRepeats) {
     }
     awaitTask(player.stop());
   }
+}
+
+// The bell's length in frames, decoded as the player decodes it.
+std::size_t bellFrames() {
+  QFile asset(QStringLiteral(":/assets/") + bell.path);
+  if (!asset.open(QIODevice::ReadOnly)) throw std::runtime_error("the bell is not among the resources");
+  const platform::DecodedSound sound = platform::decodeMpegAudio(asset.readAll());
+  return sound.samples.size() / sound.channels;
+}
+
+// A looping bell has no seam: every sample heard comes again exactly one bell later. A gap or a
+// restart at the join, even of one millisecond, shifts all that follows it.
+TEST_F(PlayerOnPulseAudio, ALoopJoinsEndToStartWithoutASeam) {
+  const std::size_t period = bellFrames();
+  ASSERT_GT(period, static_cast<std::size_t>(recordingRate)) << "a bell of at least a second";
+  auto player = makePlayer();
+  awaitTask(player->setReleaseMode(ReleaseMode::loop));
+  awaitTask(player->play(bell));
+  const std::vector<float> heard = recorder.capture(std::chrono::milliseconds(2 * period * 1000 / recordingRate + 1500));
+  awaitTask(player->stop());
+  // A bell and a bit more, so that the comparison crosses a join wherever the recording began.
+  const std::size_t compared = period + static_cast<std::size_t>(recordingRate) / 2;
+  ASSERT_GE(heard.size(), period + compared);
+
+  float largest = 0;
+  float louder = 0;
+  std::size_t worstAt = 0;
+  for (std::size_t i = 0; i < compared; ++i) {
+    const float difference = std::abs(heard[i] - heard[i + period]);
+    if (difference > largest) largest = difference, worstAt = i;
+    louder = std::max(louder, std::abs(heard[i]));
+  }
+  EXPECT_GT(louder, 0.1F) << "the bell was heard";
+  EXPECT_LT(largest, 0.01F) << "at " << static_cast<double>(worstAt) / recordingRate << " s into the recording";
 }
 
 struct BadAsset {

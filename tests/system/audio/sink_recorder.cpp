@@ -26,7 +26,7 @@ SinkRecorder::SinkRecorder() {
   }
   _parec.start(QStringLiteral("parec"), {QStringLiteral("--device=") + sink + QStringLiteral(".monitor"),
                                          QStringLiteral("--raw"), QStringLiteral("--format=s16le"),
-                                         QStringLiteral("--rate=44100"), QStringLiteral("--channels=2"),
+                                         QStringLiteral("--rate=") + QString::number(recordingRate), QStringLiteral("--channels=2"),
                                          QStringLiteral("--latency-msec=20")});
   if (!_parec.waitForStarted(5000)) {
     throw std::runtime_error("parec did not start: " + _parec.errorString().toStdString());
@@ -49,23 +49,28 @@ SinkRecorder::~SinkRecorder() {
   if (!_parec.waitForFinished(5000)) _parec.kill();
 }
 
-Recording SinkRecorder::record(std::chrono::milliseconds duration) {
+std::vector<float> SinkRecorder::capture(std::chrono::milliseconds duration) {
   _parec.readAllStandardOutput();
   runEventLoop(duration);
   const QByteArray data = _parec.readAllStandardOutput();
 
-  Recording recording;
-  const auto samples = static_cast<std::size_t>(data.size()) / sizeof(std::int16_t);
-  recording.frames = samples / 2;
-  double sum = 0;
-  for (std::size_t i = 0; i < samples; ++i) {
-    std::int16_t sample;
-    std::memcpy(&sample, data.constData() + i * sizeof sample, sizeof sample);
-    const double value = sample / 32768.0;
-    sum += value * value;
+  constexpr std::size_t frameBytes = 2 * sizeof(std::int16_t);
+  std::vector<float> frames(static_cast<std::size_t>(data.size()) / frameBytes);
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    std::int16_t left;
+    std::int16_t right;
+    std::memcpy(&left, data.constData() + i * frameBytes, sizeof left);
+    std::memcpy(&right, data.constData() + i * frameBytes + sizeof left, sizeof right);
+    frames[i] = static_cast<float>((left + right) / 65536.0);
   }
-  recording.rms = samples == 0 ? 0 : std::sqrt(sum / static_cast<double>(samples));
-  return recording;
+  return frames;
+}
+
+Recording SinkRecorder::record(std::chrono::milliseconds duration) {
+  const std::vector<float> frames = capture(duration);
+  double sum = 0;
+  for (const float value : frames) sum += static_cast<double>(value) * value;
+  return {.frames = frames.size(), .rms = frames.empty() ? 0 : std::sqrt(sum / static_cast<double>(frames.size()))};
 }
 
 }  // namespace kestrow::testing

@@ -4,8 +4,12 @@
 
 #include <chrono>
 #include <cstddef>
+#include <vector>
 
 namespace kestrow::testing {
+
+// The rate the recorder asks parec for, in frames per second.
+inline constexpr int recordingRate = 44'100;
 
 // What the test sink carried during one stretch of recording.
 struct Recording {
@@ -34,6 +38,9 @@ class SinkRecorder {
   // Drops what was recorded so far, lets the event loop run for `duration` and measures what
   // arrived meanwhile.
   Recording record(std::chrono::milliseconds duration);
+
+  // The same stretch as samples: one per frame, the mean of both channels, full scale 1.0.
+  std::vector<float> capture(std::chrono::milliseconds duration);
 
  private:
   QProcess _parec;
