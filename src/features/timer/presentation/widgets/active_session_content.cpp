@@ -1,6 +1,7 @@
 #include "features/timer/presentation/widgets/active_session_content.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -67,8 +68,15 @@ ActiveSessionContent::ActiveSessionContent(const TimerState& state, QWidget* par
   setTextColour(_statusLine, QColor(0xFFBBC0CD));
   column->addWidget(_statusLine);
   column->addSpacing(12);
-  column->addWidget(_controls);
-  column->addWidget(_stopAlarm);
+  // "Stop alarm" joins the session's buttons in their row rather than adding one of its own, so
+  // the panel keeps its height and still fits the window at its default size while the bell rings.
+  auto* actions = new QHBoxLayout();
+  actions->setSpacing(12);
+  actions->addStretch();
+  actions->addWidget(_controls);
+  actions->addWidget(_stopAlarm);
+  actions->addStretch();
+  column->addLayout(actions);
   _applyState();
 }
 

@@ -310,8 +310,11 @@ TEST(FocusHomePage, StopAlarmShowsWhileTheBellRingsAndEscapePressesIt) {
   pressEscape();
   EXPECT_EQ(player.stops, 0) << "Escape does nothing while the bell is silent";
 
+  const auto panelHeight = [&] { return home.page->findChild<ActiveSessionContent*>("activePanel")->sizeHint().height(); };
+  const int heightWithoutBell = panelHeight();
   home.frame.time->advance(25min);  // focus ends: the bell rings into the break
   EXPECT_EQ(shownStopAlarms(), std::vector<QString>{"panel"});
+  EXPECT_EQ(panelHeight(), heightWithoutBell) << "the panel grows no taller while the bell rings";
   const auto& posted = home.frame.notifications->shown();
   ASSERT_FALSE(posted.empty());
   EXPECT_EQ(posted.back().details.displayFor, std::optional(std::chrono::milliseconds(15s)))
