@@ -2,7 +2,9 @@
 # Screenshots of Kestrow's screens at a given scale, for looking at by eye: the setup panel, a
 # running session and the settings page, each cut to the window. Runs on an X server, session bus
 # and config folder of its own; drives the program with its keyboard shortcuts.
-# Usage: tools/screenshots.sh [scale factor, default 2] [output folder, default /tmp/kestrow-shots]
+# With "bell" as a third argument it also sets one-minute phases, lets the first one run out and
+# shows the bell ringing (a minute more).
+# Usage: tools/screenshots.sh [scale factor, default 2] [output folder, default /tmp/kestrow-shots] [bell]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${KESTROW_BUILD_DIR:-$root/build}"
@@ -10,15 +12,12 @@ scale="${1:-2}"
 out="${2:-/tmp/kestrow-shots}"
 "$root/tools/setup.sh" >/dev/null
 
+# shellcheck source=../tests/system/services/lib.sh
+source "$root/tests/system/services/lib.sh"
 work="$(mktemp -d)"
-pids=()
-cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+service_dirs+=("$work")
+# A sound server of its own, for the bell; it keeps its files in the scratch folder.
+build="$work" start_services 30-pulseaudio.sh
 
 display=80
 while [[ -e "/tmp/.X11-unix/X$display" || -e "/tmp/.X$display-lock" ]]; do display=$((display + 1)); done
@@ -26,19 +25,24 @@ while [[ -e "/tmp/.X11-unix/X$display" || -e "/tmp/.X$display-lock" ]]; do displ
 width=$(awk -v s="$scale" 'BEGIN { printf "%d", 980 * s + 200 }')
 height=$(awk -v s="$scale" 'BEGIN { printf "%d", 660 * s + 200 }')
 Xvfb ":$display" -noreset -nolisten tcp -screen 0 "${width}x${height}x24" >/dev/null 2>&1 &
-pids+=("$!")
+service_pids+=("$!")
 for _ in $(seq 1 100); do [[ -e "/tmp/.X11-unix/X$display" ]] && break; sleep 0.05; done
 export DISPLAY=":$display" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
+if [[ "${3:-}" == bell ]]; then
+  mkdir -p "$XDG_CONFIG_HOME/Kestrow"
+  printf '[General]\napp_settings="{\\"focusDurationMinutes\\":1,\\"breakDurationMinutes\\":1,\\"soundEnabled\\":true,\\"notificationsEnabled\\":true}"\n' \
+    >"$XDG_CONFIG_HOME/Kestrow/Kestrow.conf"
+fi
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 dbus-daemon --session --nofork --nopidfile --print-address=1 >"$work/address" 2>/dev/null &
-pids+=("$!")
+service_pids+=("$!")
 for _ in $(seq 1 100); do [[ -s "$work/address" ]] && break; sleep 0.05; done
 export DBUS_SESSION_BUS_ADDRESS="$(head -n 1 "$work/address")"
 
 QT_SCALE_FACTOR="$scale" "$build/src/kestrow" 2>"$work/kestrow.log" &
 pid=$!
-pids+=("$pid")
+service_pids+=("$pid")
 window=""
 for _ in $(seq 1 200); do
   window="$(xdotool search --onlyvisible --pid "$pid" --name '^Kestrow$' 2>/dev/null | head -n 1 || true)"
@@ -57,6 +61,13 @@ shot() {
 xdotool mousemove 0 0
 shot "home-x$scale.png"
 xdotool key Return
+started=$SECONDS
 shot "running-x$scale.png"
 xdotool key ctrl+comma
 shot "settings-x$scale.png"
+if [[ "${3:-}" == bell ]]; then
+  xdotool key Escape
+  # The first focus minute runs out; the bell rings for 15 s after it.
+  sleep $((62 - (SECONDS - started)))
+  shot "bell-x$scale.png"
+fi

@@ -7,14 +7,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${KESTROW_BUILD_DIR:-$root/build}"
-service_pids=()
-service_dirs=()
-stop_services() {
-  local pid
-  for pid in "${service_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${service_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-}
-trap stop_services EXIT
-# shellcheck source=/dev/null
-source "$root/tests/system/services/30-pulseaudio.sh"
+# shellcheck source=../../tests/system/services/lib.sh
+source "$root/tests/system/services/lib.sh"
+start_services 30-pulseaudio.sh
 "$build/tests/system/bell_delay_bench"
