@@ -1,40 +1,14 @@
 #include "core/services/audio_service.h"
 
-#include <coroutine>
 #include <utility>
+
+#include "platform/support/latch.h"
 
 namespace kestrow {
 namespace {
 
-// Where a coroutine waits until whichever comes first, its work or its time limit, lets it go.
-class Latch {
- public:
-  auto operator co_await() {
-    struct Awaiter {
-      Latch& latch;
-      bool await_ready() const noexcept { return latch._open; }
-      void await_suspend(std::coroutine_handle<> waiter) { latch._waiters.push_back(waiter); }
-      void await_resume() const noexcept {}
-    };
-    return Awaiter{*this};
-  }
-
-  void open() {
-    if (_open) return;
-    _open = true;
-    auto waiters = std::move(_waiters);
-    _waiters.clear();
-    for (auto waiter : waiters) waiter.resume();
-  }
-
-  bool isOpen() const { return _open; }
-
- private:
-  bool _open = false;
-  std::vector<std::coroutine_handle<>> _waiters;
-};
-
-QCoro::Task<> openWhenDone(QCoro::Task<> work, std::shared_ptr<Latch> done) {
+// Opens `done` once `work` has finished; a bounded wait is let go by this or by its time limit.
+QCoro::Task<> openWhenDone(QCoro::Task<> work, std::shared_ptr<platform::Latch> done) {
   co_await std::move(work);
   done->open();
 }
@@ -129,7 +103,7 @@ QCoro::Task<> AudioService::_stopPlayer(std::shared_ptr<platform::AudioPlayer> p
 }
 
 QCoro::Task<> AudioService::_awaitBounded(QCoro::Task<> work) {
-  auto done = std::make_shared<Latch>();
+  auto done = std::make_shared<platform::Latch>();
   // Not awaited directly: it goes on, and still counts, after the wait has given up on it.
   [[maybe_unused]] auto running = openWhenDone(std::move(work), done);
   if (done->isOpen()) co_return;

@@ -21,6 +21,7 @@
 
 #include "platform/audio/audio_player_error.h"
 #include "platform/audio/decoded_sound.h"
+#include "platform/support/latch.h"
 
 namespace kestrow::platform {
 namespace {
@@ -50,31 +51,19 @@ void setText(pa_proplist* properties, const char* key, const QString& value) {
 // Where a coroutine waits for the server thread's report on its operation.
 class PulseAudioPlayer::Completion {
  public:
-  auto operator co_await() {
-    struct Awaiter {
-      Completion& completion;
-      bool await_ready() const noexcept { return completion._done; }
-      void await_suspend(std::coroutine_handle<> waiter) { completion._waiters.push_back(waiter); }
-      void await_resume() const noexcept {}
-    };
-    return Awaiter{*this};
-  }
+  auto operator co_await() { return _done.operator co_await(); }
 
   void settle(std::optional<std::string> error) {
-    if (_done) return;
-    _done = true;
+    if (_done.isOpen()) return;
     _error = std::move(error);
-    auto waiters = std::move(_waiters);
-    _waiters.clear();
-    for (auto waiter : waiters) waiter.resume();
+    _done.open();
   }
 
   const std::optional<std::string>& error() const { return _error; }
 
  private:
-  bool _done = false;
+  Latch _done;
   std::optional<std::string> _error;
-  std::vector<std::coroutine_handle<>> _waiters;
 };
 
 // Owns the sound server's thread and everything it touches. Commands are queued from the UI thread
