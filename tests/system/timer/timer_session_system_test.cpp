@@ -59,18 +59,6 @@ QString latestInHistory() {
   return entries.isEmpty() ? QString() : entries.at(0).toObject().value("summary").toObject().value("data").toString();
 }
 
-// The bell and the notifications wired as the program wires them.
-std::shared_ptr<AudioService> makeAudio() {
-  return std::make_shared<AudioService>(
-      std::make_shared<platform::PulseAudioPlayer>(platform::PulseAudioPlayer::Identity{"Kestrow", "io.example.Kestrow"}),
-      std::make_shared<platform::QtTimers>());
-}
-
-std::shared_ptr<NotificationService> makeNotifications(std::shared_ptr<platform::NotificationFacility> facility,
-                                                       std::shared_ptr<AudioService> audio) {
-  return std::make_shared<NotificationService>(std::move(facility), [audio] { return audio->ringingLeft(); });
-}
-
 int displayedOnDunst() { return dunstctl({QStringLiteral("count"), QStringLiteral("displayed")}).toInt(); }
 
 // The titles the session posted, in order.
@@ -80,22 +68,37 @@ std::vector<std::string> titles(const testing::FakeNotificationFacility& facilit
   return result;
 }
 
-TEST(TimerSessionOnTheDesktop, NotificationsInOrderAndStopAlarmSilencesTheBell) {
-  dunstctl({QStringLiteral("close-all")});
+// A session timer wired as the program wires it, on dunst and the test's sound server, with a
+// virtual clock. Each test starts with no notification on screen.
+class TimerSessionOnTheDesktop : public ::testing::Test {
+ protected:
+  TimerSessionOnTheDesktop() {
+    dunstctl({QStringLiteral("close-all")});
+    time->setTimerLatency(1ms);
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(connection.isConnected());
+    testing::awaitTask(notifications->initialize());
+  }
+
+  QDBusConnection connection = QDBusConnection::connectToBus(
+      testBus(), QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+  std::shared_ptr<testing::FakeNotificationFacility> facility = std::make_shared<testing::FakeNotificationFacility>(
+      std::make_shared<platform::FreedesktopNotificationFacility>(
+          std::make_unique<platform::DBusNotificationServer>(connection)));
+  std::shared_ptr<AudioService> audio = std::make_shared<AudioService>(
+      std::make_shared<platform::PulseAudioPlayer>(platform::PulseAudioPlayer::Identity{"Kestrow", "io.example.Kestrow"}),
+      std::make_shared<platform::QtTimers>());
+  std::shared_ptr<NotificationService> notifications =
+      std::make_shared<NotificationService>(facility, [audio = audio] { return audio->ringingLeft(); });
+  std::shared_ptr<testing::FakeTime> time = std::make_shared<testing::FakeTime>();
+  TimerBloc bloc{std::make_shared<CalculateChunksUseCase>(), std::make_shared<ManageTimerUseCase>(), notifications,
+                 audio, time, time};
+};
+
+TEST_F(TimerSessionOnTheDesktop, NotificationsInOrderAndStopAlarmSilencesTheBell) {
   testing::SinkRecorder sink;
-
-  QDBusConnection connection = QDBusConnection::connectToBus(testBus(), QStringLiteral("kestrow-timer-test"));
-  ASSERT_TRUE(connection.isConnected());
-  auto facility = std::make_shared<testing::FakeNotificationFacility>(std::make_shared<platform::FreedesktopNotificationFacility>(
-      std::make_unique<platform::DBusNotificationServer>(connection)));
-  auto audio = makeAudio();
-  auto notifications = makeNotifications(facility, audio);
-  testing::awaitTask(notifications->initialize());
-  auto time = std::make_shared<testing::FakeTime>();
-  time->setTimerLatency(1ms);
-  TimerBloc bloc(std::make_shared<CalculateChunksUseCase>(), std::make_shared<ManageTimerUseCase>(), notifications,
-                 audio, time, time);
-
   bloc.add(TimerStarted{2, AppSettings({.focusDurationMinutes = 1, .breakDurationMinutes = 1})});
   testing::FakeTime::settle();
   ASSERT_EQ(bloc.state().phases.size(), 2);
@@ -138,22 +141,9 @@ TEST(TimerSessionOnTheDesktop, NotificationsInOrderAndStopAlarmSilencesTheBell) 
 
 // The sound server hangs (SIGSTOP) while the bell rings: the session goes on as if nothing
 // happened, each notification is posted once, and once the server is back the bell rings again.
-TEST(TimerSessionOnTheDesktop, AHungSoundServerHoldsNothingUp) {
+TEST_F(TimerSessionOnTheDesktop, AHungSoundServerHoldsNothingUp) {
   const pid_t server = qEnvironmentVariableIntValue("KESTROW_TEST_PULSE_PID");
   ASSERT_GT(server, 0) << "KESTROW_TEST_PULSE_PID is not set: run the system tests through ./test.sh";
-  dunstctl({QStringLiteral("close-all")});
-
-  QDBusConnection connection = QDBusConnection::connectToBus(testBus(), QStringLiteral("kestrow-hung-test"));
-  ASSERT_TRUE(connection.isConnected());
-  auto facility = std::make_shared<testing::FakeNotificationFacility>(std::make_shared<platform::FreedesktopNotificationFacility>(
-      std::make_unique<platform::DBusNotificationServer>(connection)));
-  auto audio = makeAudio();
-  auto notifications = makeNotifications(facility, audio);
-  testing::awaitTask(notifications->initialize());
-  auto time = std::make_shared<testing::FakeTime>();
-  time->setTimerLatency(1ms);
-  TimerBloc bloc(std::make_shared<CalculateChunksUseCase>(), std::make_shared<ManageTimerUseCase>(), notifications,
-                 audio, time, time);
 
   // An idle null sink plays in blocks of up to 2 s, so a bell may take that long to start here.
   testing::awaitTask(audio->playTransitionSound(true));
