@@ -115,6 +115,7 @@ void FocusHomePage::_attach() {
   if (_timer) return;
   _timer = platform::findInScope<TimerBloc>(this);
   _settings = platform::findInScope<SettingsBloc>(this);
+  _stopAlarm->watch(_timer->audioService());
   _settingsSubscription = _settings->subscribe([this](const SettingsState&) { _rebuild(); });
   _timerSubscription = _timer->subscribe([this](const TimerState&) { _rebuild(); });
   _rebuild();
@@ -179,7 +180,6 @@ void FocusHomePage::_rebuild() {
 void FocusHomePage::_stopAlarmBesideCompletion() {
   // While a session runs its panel has its own; two would both answer Escape.
   const TimerStatus status = _timer->state().status;
-  _stopAlarm->watch(_timer->audioService());
   _stopAlarm->setOffered(status != TimerStatus::running && status != TimerStatus::paused);
 }
 

@@ -22,7 +22,7 @@ class StopAlarmControl final : public QWidget {
 
   explicit StopAlarmControl(QWidget* parent = nullptr);
 
-  // Follows `bell` from now on; the first bell followed stays followed.
+  // Follows `bell` from now on; a control follows only the first bell it is given.
   void watch(std::shared_ptr<AudioService> bell);
   // Whether it may show at all (it does while the bell rings); offered until told otherwise.
   void setOffered(bool offered);
