@@ -71,9 +71,11 @@ DecodedSound decodeMpegAudio(const QByteArray& encoded) {
     if (result == MPG123_NEED_MORE || result == MPG123_DONE) break;
     if (result != MPG123_OK) fail("the data is damaged", handle.get());
   }
-  if (sound.rate == 0 || sound.samples.empty()) fail("it holds no audio", nullptr);
+  if (sound.rate == 0) fail("it holds no audio", nullptr);
   // A last frame cut short leaves half a frame of samples; it would shift the channels on a loop.
   sound.samples.resize(sound.samples.size() - sound.samples.size() % sound.channels);
+  // Checked after the trim: a loop over no whole frame would never get past its end.
+  if (sound.samples.empty()) fail("it holds no audio", nullptr);
   return sound;
 }
 
