@@ -54,14 +54,11 @@ std::vector<float> SinkRecorder::capture(std::chrono::milliseconds duration) {
   runEventLoop(duration);
   const QByteArray data = _parec.readAllStandardOutput();
 
-  constexpr std::size_t frameBytes = 2 * sizeof(std::int16_t);
-  std::vector<float> frames(static_cast<std::size_t>(data.size()) / frameBytes);
+  std::vector<std::int16_t> samples(static_cast<std::size_t>(data.size()) / sizeof(std::int16_t));
+  if (!samples.empty()) std::memcpy(samples.data(), data.constData(), samples.size() * sizeof(std::int16_t));
+  std::vector<float> frames(samples.size() / 2);
   for (std::size_t i = 0; i < frames.size(); ++i) {
-    std::int16_t left;
-    std::int16_t right;
-    std::memcpy(&left, data.constData() + i * frameBytes, sizeof left);
-    std::memcpy(&right, data.constData() + i * frameBytes + sizeof left, sizeof right);
-    frames[i] = static_cast<float>((left + right) / 65536.0);
+    frames[i] = static_cast<float>((samples[2 * i] + samples[2 * i + 1]) / 65536.0);
   }
   return frames;
 }
