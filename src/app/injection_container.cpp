@@ -14,7 +14,7 @@
 #include "features/timer/di/timer_injection.h"
 #include "platform/audio/pulse_audio_player.h"
 #include "platform/notifications/freedesktop_notification_facility.h"
-#include "platform/prefs/qsettings_preference_store.h"
+#include "platform/prefs/ini_preference_store.h"
 #include "platform/time/clock.h"
 #include "platform/time/timers.h"
 #include "platform/window/shared_main_window.h"
@@ -32,7 +32,7 @@ void registerUnlessPresent(platform::ServiceLocator& registry, platform::Service
 QCoro::Task<> registerAppServices(platform::ServiceLocator& registry) {
   using namespace platform;
   if (!registry.isRegistered<PreferenceStore>()) {
-    std::shared_ptr<PreferenceStore> store = co_await QSettingsPreferenceStore::load();
+    std::shared_ptr<PreferenceStore> store = co_await IniPreferenceStore::load();
     registry.registerLazySingleton<PreferenceStore>([store] { return store; });
   }
   registerUnlessPresent<WindowManager>(registry, [] { return sharedWindowManager(); });

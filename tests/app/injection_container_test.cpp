@@ -17,7 +17,7 @@
 #include "features/settings/presentation/bloc/settings_bloc.h"
 #include "features/timer/di/timer_injection.h"
 #include "features/timer/presentation/bloc/timer_bloc.h"
-#include "platform/prefs/qsettings_preference_store.h"
+#include "platform/prefs/ini_preference_store.h"
 #include "support/await_task.h"
 #include "support/fake_audio_player.h"
 #include "support/fake_notification_facility.h"
@@ -100,7 +100,7 @@ TEST(InjectionContainer, WithNothingRegisteredTheDesktopBackEndsAndTheUsersPrefe
   testing::awaitTask(registerAppServices(registry));
   qunsetenv("XDG_CONFIG_HOME");
 
-  auto store = std::dynamic_pointer_cast<platform::QSettingsPreferenceStore>(
+  auto store = std::dynamic_pointer_cast<platform::IniPreferenceStore>(
       registry.get<platform::PreferenceStore>());
   ASSERT_NE(store, nullptr);
   EXPECT_EQ(store->fileName().toStdString(), config.filePath("Kestrow/Kestrow.conf").toStdString());

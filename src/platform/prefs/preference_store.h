@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTask>
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace kestrow::platform {
@@ -30,12 +31,20 @@ class StoredValue final {
   std::string _kind;
 };
 
+// The preferences could not be read, or a value is too large to be read; the message says which
+// file and what is wrong with it.
+class PreferenceStoreError final : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // The user's key-value preferences, loaded once when the program starts.
 class PreferenceStore {
  public:
   virtual ~PreferenceStore() = default;
 
   // What is stored under `key`, from the copy loaded at start-up; nothing when the key is absent.
+  // Throws PreferenceStoreError when the preferences could not be read.
   virtual std::optional<StoredValue> get(const std::string& key) const = 0;
 
   // Stores `value` under `key`; completes with true once it has reached the disk, false when it

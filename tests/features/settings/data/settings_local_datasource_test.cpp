@@ -18,7 +18,7 @@
 #include <variant>
 
 #include "core/error/exceptions.h"
-#include "platform/prefs/qsettings_preference_store.h"
+#include "platform/prefs/ini_preference_store.h"
 #include "support/await_task.h"
 #include "support/in_memory_preference_store.h"
 
@@ -33,7 +33,9 @@ constexpr const char* compactDefaults =
     R"({"focusDurationMinutes":25,"breakDurationMinutes":5,"soundEnabled":true,"notificationsEnabled":true})";
 
 struct Defaults {};
-struct ReadError {};
+struct ReadError {
+  const char* says = "";  // a part of the message
+};
 using Outcome = std::variant<Defaults, Fields, ReadError>;
 
 // A preference file on disk holding one entry, written either through QSettings (a text value) or
@@ -61,8 +63,9 @@ struct StoredFile {
 
 std::string nested(std::size_t depth) { return std::string(depth, '['); }
 
-std::string largeEntry() {
-  return R"({"focusDurationMinutes":50,"padding":")" + std::string(10 * 1024 * 1024, 'x') + R"("})";
+// An entry of about `bytes` bytes, whose one unclosed string ends the text when `closed` is false.
+std::string largeEntry(std::size_t bytes, bool closed = true) {
+  return R"({"focusDurationMinutes":50,"padding":")" + std::string(bytes - 40, 'x') + (closed ? R"("})" : "");
 }
 
 struct Case {
@@ -107,7 +110,9 @@ TEST(SettingsLocalDataSource, ReadsEveryStoredEntryOrFailsClearly) {
       {"not JSON", "focus=25", std::nullopt, ReadError{}},
       {"trailing garbage", R"({} {})", std::nullopt, ReadError{}},
       {"deeply nested", nested(100'000), std::nullopt, ReadError{}},
-      {"large entry", largeEntry(), std::nullopt, Fields{.focusDurationMinutes = 50}},
+      {"the largest entry read", largeEntry(1000 * 1000), std::nullopt, Fields{.focusDurationMinutes = 50}},
+      {"an entry too large to read", largeEntry(10 * 1024 * 1024), std::nullopt, ReadError{"too large"}},
+      {"a damaged entry is quoted in part", largeEntry(1000 * 1000, false), std::nullopt, ReadError{"xxx\u2026'"}},
       {"invalid UTF-8", std::nullopt,
        QByteArray("[General]\napp_settings=\"{\\\"focusDurationMinutes\\\":\xff\xfe}\"\n"), ReadError{}},
       {"invalid UTF-8 in a string", std::nullopt,
@@ -124,7 +129,7 @@ TEST(SettingsLocalDataSource, ReadsEveryStoredEntryOrFailsClearly) {
     if (c.rawFile) file.writeBytes(*c.rawFile);
     const QByteArray before = file.bytes();
 
-    auto store = awaitTask(platform::QSettingsPreferenceStore::loadFile(file.path));
+    auto store = awaitTask(platform::IniPreferenceStore::loadFile(file.path));
     SettingsLocalDataSourceImpl dataSource(store);
     try {
       const auto model = awaitTask(dataSource.getSettings());
@@ -137,8 +142,11 @@ TEST(SettingsLocalDataSource, ReadsEveryStoredEntryOrFailsClearly) {
         ADD_FAILURE() << "read " << model->toString() << " where an error was due";
       }
     } catch (const CacheException& error) {
-      EXPECT_TRUE(std::holds_alternative<ReadError>(c.expected)) << error.what();
+      const auto* expected = std::get_if<ReadError>(&c.expected);
+      ASSERT_NE(expected, nullptr) << error.what();
       EXPECT_EQ(error.message().rfind("Unable to read settings: ", 0), 0u) << error.message();
+      EXPECT_NE(error.message().find(expected->says), std::string::npos) << error.message();
+      EXPECT_LT(error.message().size(), 500u) << "an error quotes only the start of what was stored";
     }
     EXPECT_EQ(file.bytes(), before) << "reading changed the stored file";
   }
@@ -218,7 +226,7 @@ TEST(SettingsLocalDataSource, AReadOnlyFolderFailsTheSaveAndKeepsThePreviousEntr
   StoredFile file;
   file.writeText(compactDefaults);
   const QByteArray before = file.bytes();
-  auto store = awaitTask(platform::QSettingsPreferenceStore::loadFile(file.path));
+  auto store = awaitTask(platform::IniPreferenceStore::loadFile(file.path));
   SettingsLocalDataSourceImpl dataSource(store);
 
   ReadOnlyFolder readOnly(file.dir.path());

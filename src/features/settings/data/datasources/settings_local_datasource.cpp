@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <string>
+#include <string_view>
 
 #include "core/error/exceptions.h"
 
@@ -17,6 +18,21 @@ std::string describe(std::exception_ptr error) {
   } catch (...) {
     return "an error that is not a std::exception";
   }
+}
+
+// The text of a read error, quoting at most the first `quotedAtMost` bytes of what was stored (cut
+// at a character's start): a damaged entry can be megabytes long, and the message is shown on screen.
+std::string withShortQuote(std::string text) {
+  constexpr std::size_t quotedAtMost = 200;
+  constexpr std::string_view opening = "last read: '";
+  const auto at = text.find(opening);
+  if (at == std::string::npos) return text;
+  const std::size_t start = at + opening.size();
+  const std::size_t end = text.rfind('\'');
+  if (end == std::string::npos || end < start || end - start <= quotedAtMost) return text;
+  std::size_t cut = start + quotedAtMost;
+  while (cut > start && (static_cast<unsigned char>(text[cut]) & 0xC0U) == 0x80U) --cut;
+  return text.substr(0, cut) + "\u2026" + text.substr(end);
 }
 
 }  // namespace
@@ -42,7 +58,7 @@ QCoro::Task<std::shared_ptr<const AppSettingsModel>> SettingsLocalDataSourceImpl
   } catch (...) {
     error = std::current_exception();
   }
-  throw CacheException("Unable to read settings: " + describe(error));
+  throw CacheException("Unable to read settings: " + withShortQuote(describe(error)));
 }
 
 QCoro::Task<std::shared_ptr<const AppSettingsModel>> SettingsLocalDataSourceImpl::updateSettings(
