@@ -264,8 +264,10 @@ TEST(SettingsPage, EveryPressSendsAnUpdateAndShowsTheConfirmation) {
   EXPECT_EQ(app.frame.preferences->writes.size(), 2u);
 }
 
-TEST(SettingsPage, AFailedSaveReplacesTheFormByTheErrorForTheRestOfTheRun) {
-  Frame app;
+// A failed save leaves the stored settings in force: the form stays with the draft under the
+// error for another try, and sessions keep the stored settings rather than the defaults.
+TEST(SettingsPage, AFailedSaveKeepsTheFormAndTheSettingsInForce) {
+  Frame app(R"({"focusDurationMinutes":50,"breakDurationMinutes":10})");
   app.open();
   app.frame.preferences->failWrites = true;
   testing::Gate gate;
@@ -273,18 +275,45 @@ TEST(SettingsPage, AFailedSaveReplacesTheFormByTheErrorForTheRestOfTheRun) {
   app.click("focusDurationPicker", "plusButton");
   app.save();
   EXPECT_EQ(app.snackBar()->message(), savedMessage) << "the confirmation does not wait for the outcome";
-  EXPECT_TRUE(app.formShown());
   gate.open();
   FakeTime::settle();
   const QString message = "Unable to persist settings: CacheException: Failed to persist settings";
-  EXPECT_EQ(app.errorShown(), message);
-  EXPECT_FALSE(app.formShown());
   EXPECT_FALSE(app.snackBar()->isShowing()) << "a failed save is not left reported as saved";
+  EXPECT_TRUE(app.formShown());
+  EXPECT_EQ(app.find<QLabel>("settingsFormError")->text(), message);
+  EXPECT_TRUE(app.find<QLabel>("settingsFormError")->isVisible());
+  EXPECT_EQ(app.shown("focusDurationPicker"), "51 min") << "the draft is kept";
 
+  // A new page after the failure starts from the stored settings, under the same error.
   app.back();
   app.open();
-  EXPECT_EQ(app.errorShown(), message);
-  EXPECT_FALSE(app.formShown());
+  EXPECT_TRUE(app.formShown());
+  EXPECT_EQ(app.find<QLabel>("settingsFormError")->text(), message);
+  EXPECT_EQ(app.shown("focusDurationPicker"), "50 min");
+
+  // Sessions use the stored settings, not the defaults.
+  app.back();
+  auto* field = app.navigator->currentPage()->findChild<QWidget*>("minutesField");
+  ASSERT_NE(field, nullptr);
+  field->setFocus();
+  QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(field, "120");
+  QTest::keyClick(field, Qt::Key_Return);
+  FakeTime::settle();
+  QTest::mouseClick(app.navigator->currentPage()->findChild<QAbstractButton*>("startButton"), Qt::LeftButton);
+  FakeTime::settle();
+  const auto& phases = app.frame.timer->state().phases;
+  ASSERT_FALSE(phases.empty());
+  EXPECT_EQ(phases[0].durationMinutes, 50);
+
+  // Once the store takes writes again, a retry saves and the error goes.
+  app.frame.timer->add(TimerStopped{});
+  FakeTime::settle();
+  app.frame.preferences->failWrites = false;
+  app.open();
+  app.save();
+  EXPECT_FALSE(app.find<QLabel>("settingsFormError")->isVisible());
+  EXPECT_EQ(app.snackBar()->message(), savedMessage);
 }
 
 }  // namespace

@@ -37,6 +37,7 @@ QCoro::Task<> SettingsBloc::_onSettingsRequested(const SettingsRequested&,
   std::exception_ptr error;
   try {
     auto settings = co_await _getSettings->call();
+    _inForce = settings;
     emit(SettingsLoaded{std::move(settings)});
     co_return;
   } catch (...) {
@@ -50,6 +51,7 @@ QCoro::Task<> SettingsBloc::_onSettingsUpdated(const SettingsUpdated& event,
   std::exception_ptr error;
   try {
     auto settings = co_await _updateSettings->call(event.settings);
+    _inForce = settings;
     emit(SettingsLoaded{std::move(settings)});
     co_return;
   } catch (...) {

@@ -16,12 +16,18 @@ class SettingsBloc final : public platform::Bloc<SettingsEvent, SettingsState> {
   SettingsBloc(std::shared_ptr<GetSettingsUseCase> getSettings,
                std::shared_ptr<UpdateSettingsUseCase> updateSettings);
 
+  // The settings of the last loaded state: what sessions use and the settings page starts from.
+  // A failed save leaves them in force, as it leaves the stored entry as it was. None before the
+  // first load, or when it failed.
+  const std::shared_ptr<const AppSettings>& settingsInForce() const { return _inForce; }
+
  private:
   QCoro::Task<> _onSettingsRequested(const SettingsRequested& event, platform::Emitter<SettingsState>& emit);
   QCoro::Task<> _onSettingsUpdated(const SettingsUpdated& event, platform::Emitter<SettingsState>& emit);
 
   std::shared_ptr<GetSettingsUseCase> _getSettings;
   std::shared_ptr<UpdateSettingsUseCase> _updateSettings;
+  std::shared_ptr<const AppSettings> _inForce;
 };
 
 }  // namespace kestrow

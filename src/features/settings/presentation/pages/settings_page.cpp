@@ -124,6 +124,16 @@ SettingsPage::SettingsPage(QWidget* parent)
   items->setContentsMargins(24, 24, 24, 24);
   items->setSpacing(0);
 
+  // A failed save: its message above the form, which stays with the user's draft for a retry.
+  _formError = new QLabel(card);
+  _formError->setObjectName("settingsFormError");
+  _formError->setTextFormat(Qt::PlainText);
+  _formError->setWordWrap(true);
+  _formError->setContentsMargins(0, 0, 0, 12);
+  DurationPicker::applyTextStyle(_formError, theme.text.bodyMedium.withColour(theme.colours.error));
+  _formError->hide();
+  items->addWidget(_formError);
+
   auto* heading = new QLabel(QStringLiteral("Session setup"), card);
   heading->setObjectName("settingsHeading");
   DurationPicker::applyTextStyle(heading, theme.text.headlineSmall);
@@ -158,7 +168,7 @@ SettingsPage::SettingsPage(QWidget* parent)
   items->addWidget(_soundSwitch);
   items->addSpacing(rowGap);
   _notificationsSwitch = new SettingsToggleSwitch(
-      QStringLiteral("Enable notifications"), QStringLiteral("Show macOS notifications on phase transitions."),
+      QStringLiteral("Enable notifications"), QStringLiteral("Show desktop notifications on phase transitions."),
       AppSettings().notificationsEnabled(), [this](bool enabled) { _edit({.notificationsEnabled = enabled}); }, card);
   _notificationsSwitch->setObjectName("notificationsSwitch");
   items->addWidget(_notificationsSwitch);
@@ -205,12 +215,24 @@ void SettingsPage::_attach() {
 void SettingsPage::_rebuild() {
   const SettingsState& state = _settings->state();
   if (const auto* error = std::get_if<SettingsError>(&state)) {
-    _errorText->setText(QString::fromStdString(error->message));
-    _body->setCurrentWidget(_errorText);
+    const QString message = QString::fromStdString(error->message);
     _withdrawConfirmation();
+    if (const auto& inForce = _settings->settingsInForce()) {
+      // A save failed: the settings in force still hold, so the form stays for another try.
+      _syncDraftIfNeeded(*inForce);
+      _showDraft();
+      _formError->setText(message);
+      _formError->show();
+      _body->setCurrentWidget(_formScroll);
+    } else {
+      // Nothing could be loaded: there is no form to come back to.
+      _errorText->setText(message);
+      _body->setCurrentWidget(_errorText);
+    }
   } else if (const auto* loaded = std::get_if<SettingsLoaded>(&state); loaded && loaded->settings) {
     _syncDraftIfNeeded(*loaded->settings);
     _showDraft();
+    _formError->hide();
     _body->setCurrentWidget(_formScroll);
   } else {
     _body->setCurrentWidget(_loading);

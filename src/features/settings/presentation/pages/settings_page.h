@@ -27,13 +27,14 @@ class CircularProgressIndicator;
 // edited as a draft and sent to the settings state machine as a whole on "Save changes".
 //
 // The body follows the settings state: a progress indicator while loading, the error message when
-// the settings cannot be had, and the form once they are loaded. The draft is taken from the first
+// the settings cannot be loaded, and the form once they are loaded. When a save fails, the form
+// stays (the settings in force still hold) with the error above it, so the user can try again. The draft is taken from the first
 // loaded state this page sees and is its own from then on: later states (a save's outcome among
 // them) do not overwrite edits. Leaving the page drops the draft; a new page starts again from the
 // current state.
 //
 // "Settings saved." is shown at once on every press, before the outcome is known; should the save
-// fail, the confirmation is taken down as the error replaces the form.
+// fail, the confirmation is taken down as the error shows.
 //
 // Escape and Alt+Left go back, as the back control in the title bar does.
 class SettingsPage final : public QWidget {
@@ -77,6 +78,7 @@ class SettingsPage final : public QWidget {
   QStackedLayout* _body;
   QWidget* _loading;
   QLabel* _errorText;
+  QLabel* _formError;
   QScrollArea* _formScroll;
   DurationPicker* _focusPicker;
   DurationPicker* _breakPicker;

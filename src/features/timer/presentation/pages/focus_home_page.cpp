@@ -122,9 +122,8 @@ void FocusHomePage::_attach() {
 }
 
 AppSettings FocusHomePage::_effectiveSettings() const {
-  if (const auto* loaded = std::get_if<SettingsLoaded>(&_settings->state()); loaded && loaded->settings) {
-    return loaded->settings->copyWith({});
-  }
+  // Those in force, not the state: after a failed save the stored settings still hold.
+  if (const auto& inForce = _settings->settingsInForce()) return inForce->copyWith({});
   return AppSettings();
 }
 
