@@ -15,6 +15,7 @@
 #include "app/shown_frame.h"
 #include "features/timer/presentation/pages/focus_home_page.h"
 #include "platform/ui/navigator.h"
+#include "platform/ui/snack_bar.h"
 #include "platform/ui/snack_bar_host.h"
 
 namespace kestrow {
@@ -249,19 +250,25 @@ TEST(SettingsPage, SavingWithoutEditsSendsTheLoadedSettingsBackAndChangesNoState
   EXPECT_EQ(app.snackBar()->message(), savedMessage);
 }
 
-TEST(SettingsPage, EveryPressSendsAnUpdateAndShowsTheConfirmation) {
+// Every press is confirmed, each in turn, and no confirmation hides "Save changes".
+TEST(SettingsPage, EveryPressSendsAnUpdateAndShowsItsOwnConfirmation) {
   Frame app;
   app.open();
   QSignalSpy hidden(app.snackBar(), &platform::SnackBarHost::messageHidden);
   app.save();
-  ASSERT_EQ(app.snackBar()->message(), savedMessage);
-  app.snackBar()->hideMessage();
-  ASSERT_FALSE(app.snackBar()->isShowing());
   app.click("focusDurationPicker", "plusButton");
   app.save();
-  EXPECT_EQ(app.snackBar()->message(), savedMessage);
-  EXPECT_EQ(hidden.count(), 1);
   EXPECT_EQ(app.frame.preferences->writes.size(), 2u);
+  auto* save = app.find("saveButton");
+  const QRect button(save->mapTo(app.snackBar()->content(), QPoint(0, 0)), save->size());
+  for (int shown = 0; shown < 2; ++shown) {
+    SCOPED_TRACE(shown);
+    ASSERT_EQ(app.snackBar()->message(), savedMessage);
+    EXPECT_FALSE(app.snackBar()->snackBar()->geometry().intersects(button)) << "the bar covers \"Save changes\"";
+    app.snackBar()->hideMessage();
+  }
+  EXPECT_FALSE(app.snackBar()->isShowing());
+  EXPECT_EQ(hidden.count(), 2);
 }
 
 // A failed save leaves the stored settings in force: the form stays with the draft under the

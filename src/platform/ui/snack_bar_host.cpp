@@ -36,16 +36,27 @@ SnackBarHost* SnackBarHost::of(const QWidget* widget) {
   return install(widget->window());
 }
 
-void SnackBarHost::showMessage(const QString& text, std::chrono::milliseconds duration) {
+void SnackBarHost::showMessage(const QString& text, std::chrono::milliseconds duration, const QWidget* keepInSight) {
+  Message message{text, duration, keepInSight};
+  if (isShowing() && _timed) {
+    _waiting.push_back(std::move(message));
+    return;
+  }
+  _show(std::move(message));
+}
+
+void SnackBarHost::_show(Message message) {
   _timeout.stop();
-  _bar->setText(text);
+  _bar->setText(message.text);
+  _keepInSight = message.keepInSight;
   _place();
   _bar->raise();
   _bar->show();
-  // Said at once, whatever has the focus: a message that replaces another is not shown anew, and
-  // a screen reader would not otherwise read a widget that takes no focus.
+  // Said at once, whatever has the focus: a screen reader would not otherwise read a widget that
+  // takes no focus.
   notifyAccessibility(_bar, QAccessible::Alert);
-  if (duration.count() > 0) _timeout.start(duration);
+  _timed = message.duration.count() > 0;
+  if (_timed) _timeout.start(message.duration);
 }
 
 void SnackBarHost::hideMessage() {
@@ -53,7 +64,18 @@ void SnackBarHost::hideMessage() {
   if (!_bar->isVisibleTo(_content)) return;
   _bar->hide();
   _bar->setText(QString());
+  _keepInSight = nullptr;
   Q_EMIT messageHidden();
+  if (!_waiting.empty()) {
+    Message next = std::move(_waiting.front());
+    _waiting.pop_front();
+    _show(std::move(next));
+  }
+}
+
+void SnackBarHost::withdraw(const QString& text) {
+  std::erase_if(_waiting, [&](const Message& message) { return message.text == text; });
+  if (message() == text) hideMessage();
 }
 
 bool SnackBarHost::isShowing() const { return _bar->isVisibleTo(_content); }
@@ -68,12 +90,20 @@ bool SnackBarHost::eventFilter(QObject* watched, QEvent* event) {
 void SnackBarHost::_place() {
   const QSize size = _bar->sizeFor(_content->width());
   const int left = (_content->width() - size.width()) / 2;
-  const int top = _content->height() - bottomMargin - size.height() + SnackBar::shadowMargin;
+  int top = _content->height() - bottomMargin - size.height() + SnackBar::shadowMargin;
+  if (_keepInSight && _keepInSight->isVisible() && _content->isAncestorOf(_keepInSight)) {
+    // Above the control, with the usual margin, when the bar would cover any of it.
+    const QRect control(_keepInSight->mapTo(_content.data(), QPoint(0, 0)), _keepInSight->size());
+    const QRect container = QRect(QPoint(left, top), size).adjusted(SnackBar::shadowMargin, SnackBar::shadowMargin,
+                                                                     -SnackBar::shadowMargin, -SnackBar::shadowMargin);
+    if (container.intersects(control)) top = control.top() - bottomMargin - size.height() + SnackBar::shadowMargin;
+  }
   _bar->setGeometry(QRect(QPoint(left, top), size));
 }
 
-void showSnackBar(const QWidget* from, const QString& text, std::chrono::milliseconds duration) {
-  SnackBarHost::of(from)->showMessage(text, duration);
+void showSnackBar(const QWidget* from, const QString& text, std::chrono::milliseconds duration,
+                  const QWidget* keepInSight) {
+  SnackBarHost::of(from)->showMessage(text, duration, keepInSight);
 }
 
 }  // namespace kestrow::platform

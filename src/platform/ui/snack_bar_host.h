@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <deque>
 
 class QWidget;
 
@@ -13,8 +14,10 @@ namespace kestrow::platform {
 
 class SnackBar;
 
-// Shows transient messages at the bottom of one content widget, centred, one at a time: a new
-// message replaces the one on screen at once and restarts the clock.
+// Shows transient messages at the bottom of one content widget, centred, one at a time: a message
+// that comes while another is up waits its turn and then shows for its own whole duration, so
+// none is cut short or lost. A message may name a control to keep in sight (the one that raised
+// it): the bar then sits just above that control rather than over it.
 //
 // A page reaches the host of its window with `SnackBarHost::of(this)`:
 //
@@ -34,11 +37,15 @@ class SnackBarHost final : public QObject {
   // The host of the nearest widget from `widget` upwards that has one, else that of its window.
   static SnackBarHost* of(const QWidget* widget);
 
-  // Shows `text` for `duration`, replacing whatever is shown, and announces it to assistive
-  // technologies as an alert. A duration of zero or less keeps the message up until the next one
-  // or hideMessage().
-  void showMessage(const QString& text, std::chrono::milliseconds duration);
+  // Shows `text` for `duration` once the messages before it have had their time, and announces it
+  // to assistive technologies as an alert when it shows. A duration of zero or less keeps the
+  // message up until hideMessage() or the next message, which then shows at once. The bar never
+  // covers `keepInSight` while that shows.
+  void showMessage(const QString& text, std::chrono::milliseconds duration, const QWidget* keepInSight = nullptr);
+  // Takes the shown message down; the next waiting one, if any, shows.
   void hideMessage();
+  // Takes down every message with `text`, shown or waiting.
+  void withdraw(const QString& text);
 
   bool isShowing() const;
   // The message shown, or an empty text.
@@ -55,15 +62,26 @@ class SnackBarHost final : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  struct Message {
+    QString text;
+    std::chrono::milliseconds duration;
+    QPointer<const QWidget> keepInSight;
+  };
+
   explicit SnackBarHost(QWidget* content);
+  void _show(Message message);
   void _place();
 
   QPointer<QWidget> _content;
   SnackBar* _bar;
   QTimer _timeout;
+  bool _timed = false;  // whether the shown message goes by itself
+  QPointer<const QWidget> _keepInSight;
+  std::deque<Message> _waiting;
 };
 
-// Shorthand for SnackBarHost::of(from)->showMessage(text, duration).
-void showSnackBar(const QWidget* from, const QString& text, std::chrono::milliseconds duration);
+// Shorthand for SnackBarHost::of(from)->showMessage(text, duration, keepInSight).
+void showSnackBar(const QWidget* from, const QString& text, std::chrono::milliseconds duration,
+                  const QWidget* keepInSight = nullptr);
 
 }  // namespace kestrow::platform

@@ -155,13 +155,15 @@ TEST_F(AccessibilityTest, EveryMessageOfTheSnackBarIsAnnouncedAsANotification) {
 
   AccessibilityRecorder events;
   host->showMessage("Settings saved.", std::chrono::seconds(4));
-  host->showMessage("Could not save.", std::chrono::seconds(4));  // replaces it while it is up
+  host->showMessage("Could not save.", std::chrono::seconds(4));  // waits its turn
+  EXPECT_EQ(events.about(host->snackBar(), QAccessible::Alert).size(), 1u) << "announced when it shows";
+  EXPECT_FALSE(bar->state().invisible);
+  EXPECT_FALSE(bar->state().focusable) << "it never takes the focus from what the user is doing";
+  host->hideMessage();
   const auto alerts = events.about(host->snackBar(), QAccessible::Alert);
   ASSERT_EQ(alerts.size(), 2u);
   EXPECT_EQ(alerts[0].name, "Settings saved.");
   EXPECT_EQ(alerts[1].name, "Could not save.");
-  EXPECT_FALSE(bar->state().invisible);
-  EXPECT_FALSE(bar->state().focusable) << "it never takes the focus from what the user is doing";
   host->hideMessage();
   EXPECT_TRUE(bar->state().invisible);
 }

@@ -4,6 +4,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <vector>
+
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/snack_bar_host.h"
 #include "ui_kit_test_theme.h"
@@ -49,21 +51,50 @@ TEST_F(SnackBarTest, PagesReachTheHostInstalledAboveThem) {
   EXPECT_EQ(SnackBarHost::of(inner), made);
 }
 
-TEST_F(SnackBarTest, ANewMessageReplacesTheShownOneAtOnceAndHidesAfterItsDuration) {
+// A message that comes while another is up waits for it, then shows for its own whole time.
+TEST_F(SnackBarTest, MessagesTakeTurnsAndEachShowsForItsWholeTime) {
   auto* host = SnackBarHost::install(&content);
   QSignalSpy hidden(host, &SnackBarHost::messageHidden);
-  showSnackBar(button, "Settings saved.", 60s);
-  showSnackBar(button, "Settings saved again.", 30ms);
+  showSnackBar(button, "Settings saved.", 50ms);
+  showSnackBar(button, "Settings saved.", 50ms);
+  showSnackBar(button, "Something else.", 50ms);
 
-  const auto shown = barsShown();
-  ASSERT_EQ(shown.size(), 1);
-  EXPECT_EQ(shown.front()->text(), "Settings saved again.");
-  EXPECT_EQ(host->message(), "Settings saved again.");
-  EXPECT_EQ(hidden.count(), 0);
-
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !host->isShowing(); }));
+  ASSERT_EQ(barsShown().size(), 1);
+  EXPECT_EQ(host->message(), "Settings saved.");
+  const std::vector<QString> expected{"Settings saved.", "Settings saved.", "Something else."};
+  std::vector<QString> seen{host->message()};
+  // Looked at just after each one went: by then the next is up.
+  QObject::connect(host, &SnackBarHost::messageHidden, host, [&] {
+    QMetaObject::invokeMethod(host, [&] {
+      if (host->isShowing()) seen.push_back(host->message());
+    }, Qt::QueuedConnection);
+  });
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !host->isShowing(); }, 2000));
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(hidden.count(), 3);
   EXPECT_TRUE(barsShown().isEmpty());
-  EXPECT_EQ(hidden.count(), 1);
+}
+
+// hideMessage brings the next one on; withdraw takes a text down wherever it is in the line; a
+// message with no time limit gives way to the next at once.
+TEST_F(SnackBarTest, MessagesCanBeTakenDownShownOrWaiting) {
+  auto* host = SnackBarHost::install(&content);
+  host->showMessage("a", 60s);
+  host->showMessage("b", 60s);
+  host->showMessage("a", 60s);
+  host->showMessage("c", 60s);
+  host->hideMessage();
+  EXPECT_EQ(host->message(), "b");
+  host->withdraw("a");
+  EXPECT_EQ(host->message(), "b");
+  host->hideMessage();
+  EXPECT_EQ(host->message(), "c") << "the waiting \"a\" was withdrawn";
+  host->withdraw("c");
+  EXPECT_FALSE(host->isShowing());
+
+  host->showMessage("until told", 0ms);
+  host->showMessage("next", 60s);
+  EXPECT_EQ(host->message(), "next");
 }
 
 TEST_F(SnackBarTest, TheReplacedMessagesClockDoesNotHideTheNewOne) {
@@ -87,6 +118,25 @@ TEST_F(SnackBarTest, SitsCentredAtTheBottomAndFollowsTheContentsSize) {
     EXPECT_LE(container.width(), size.width());
     EXPECT_GE(container.height(), SnackBar::singleLineHeight);
   }
+}
+
+// The bar never covers the control that raised it: over it, it moves up above it.
+TEST_F(SnackBarTest, KeepsTheControlThatRaisedItInSight) {
+  auto* host = SnackBarHost::install(&content);
+  const auto container = [&] {
+    return host->snackBar()->geometry().adjusted(SnackBar::shadowMargin, SnackBar::shadowMargin,
+                                                 -SnackBar::shadowMargin, -SnackBar::shadowMargin);
+  };
+  button->setGeometry(300, 560, 200, 40);  // where the bar would sit
+  button->show();
+  host->showMessage("Settings saved.", 60s, button);
+  EXPECT_FALSE(container().intersects(button->geometry()));
+  EXPECT_EQ(container().bottom() + 1, button->geometry().top() - SnackBarHost::bottomMargin);
+
+  host->hideMessage();
+  button->setGeometry(300, 20, 200, 40);  // out of the way
+  host->showMessage("Settings saved.", 60s, button);
+  EXPECT_EQ(container().bottom() + 1, 600 - SnackBarHost::bottomMargin);
 }
 
 }  // namespace

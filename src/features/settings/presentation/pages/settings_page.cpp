@@ -175,10 +175,10 @@ SettingsPage::SettingsPage(QWidget* parent)
   items->addStretch(1);
   items->addSpacing(16);
 
-  auto* save = new platform::FilledButton(QStringLiteral("Save changes"), QString(), card);
-  save->setObjectName("saveButton");
-  items->addWidget(save, 0, Qt::AlignRight);
-  connect(save, &QAbstractButton::clicked, this, &SettingsPage::_saveSettings);
+  _saveButton = new platform::FilledButton(QStringLiteral("Save changes"), QString(), card);
+  _saveButton->setObjectName("saveButton");
+  items->addWidget(_saveButton, 0, Qt::AlignRight);
+  connect(_saveButton, &QAbstractButton::clicked, this, &SettingsPage::_saveSettings);
 
   // Escape and Alt+Left go back as the back control does, and only when it shows. They work only
   // while this page shows.
@@ -265,7 +265,8 @@ void SettingsPage::_saveSettings() {
   // Sent without waiting: the outcome arrives as the next settings state, and a failure replaces
   // the form by its message.
   _settings->add(SettingsUpdated{*_draft});
-  platform::showSnackBar(this, savedConfirmation(), 4s);
+  // Each press has its own confirmation, in turn, and none of them hides the button.
+  platform::showSnackBar(this, savedConfirmation(), 4s, _saveButton);
   _confirmedSave = true;
 }
 
@@ -274,8 +275,7 @@ void SettingsPage::_withdrawConfirmation() {
   // on screen claiming success beside the error that replaced the form.
   if (!_confirmedSave) return;
   _confirmedSave = false;
-  auto* host = platform::SnackBarHost::of(this);
-  if (host->message() == savedConfirmation()) host->hideMessage();
+  platform::SnackBarHost::of(this)->withdraw(savedConfirmation());
 }
 
 }  // namespace kestrow

@@ -8,6 +8,7 @@
 #include "features/settings/domain/entities/app_settings.h"
 #include "platform/state/subscription.h"
 
+class QAbstractButton;
 class QLabel;
 class QScrollArea;
 class QStackedLayout;
@@ -33,8 +34,9 @@ class CircularProgressIndicator;
 // them) do not overwrite edits. Leaving the page drops the draft; a new page starts again from the
 // current state.
 //
-// "Settings saved." is shown at once on every press, before the outcome is known; should the save
-// fail, the confirmation is taken down as the error shows.
+// "Settings saved." is shown on every press, before the outcome is known (each press's in turn,
+// never over the button); should the save fail, the confirmations are taken down as the error
+// shows.
 //
 // Escape and Alt+Left go back, as the back control in the title bar does.
 class SettingsPage final : public QWidget {
@@ -84,6 +86,7 @@ class SettingsPage final : public QWidget {
   DurationPicker* _breakPicker;
   SettingsToggleSwitch* _soundSwitch;
   SettingsToggleSwitch* _notificationsSwitch;
+  QAbstractButton* _saveButton;
 };
 
 }  // namespace kestrow
