@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <functional>
@@ -13,6 +15,7 @@
 #include "platform/ui/material_paint.h"
 #include "platform/ui/numeric_field.h"
 #include "platform/ui/outlined_button.h"
+#include "platform/ui/scroll_bars.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/switch.h"
 #include "ui_kit_test_theme.h"
@@ -169,6 +172,37 @@ TEST_F(WidgetRenderingTest, AFocusedFieldIsOutlinedInPrimary) {
   ASSERT_TRUE(field.hasFocus());
   EXPECT_TRUE(sameColour(renderOver(field, theme().scaffoldBackground).pixelColor(field.width() / 2, 0),
                          toQColor(theme().colours.primary)));
+}
+
+// A page too tall for its window scrolls with a bar in the theme's colours: a thumb of the
+// outline colour, no track and no arrows of Qt's light grey.
+TEST_F(WidgetRenderingTest, ScrollBarsAreDrawnInTheDarkStyle) {
+  QScrollArea area;
+  auto* page = new QWidget;
+  page->setMinimumSize(100, 2000);
+  area.setWidget(page);
+  area.setStyleSheet(QString());
+  area.setPalette(Theme::current().palette());
+  area.resize(200, 300);
+  applyScrollBarStyle(&area);
+  area.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+  QScrollBar* bar = area.verticalScrollBar();
+  ASSERT_TRUE(bar->isVisible());
+
+  const QImage image = bar->grab().toImage();
+  const QColor thumb = toQColor(Theme::current().colours.outline);
+  int thumbPixels = 0;
+  int lightPixels = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor pixel = image.pixelColor(x, y);
+      if (pixel.rgb() == thumb.rgb()) ++thumbPixels;
+      if (pixel.lightnessF() > thumb.lightnessF() + 0.05) ++lightPixels;
+    }
+  }
+  EXPECT_GT(thumbPixels, 100) << "the thumb is drawn in the outline colour";
+  EXPECT_EQ(lightPixels, 0) << "nothing lighter than the thumb: no light track or arrows";
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "platform/ui/filled_button.h"
 #include "platform/ui/icon_button.h"
 #include "platform/ui/scope.h"
+#include "platform/ui/scroll_bars.h"
 #include "platform/ui/snack_bar_host.h"
 #include "platform/ui/theme.h"
 
@@ -112,6 +113,7 @@ SettingsPage::SettingsPage(QWidget* parent)
   _formScroll->setWidgetResizable(true);
   _formScroll->setFrameShape(QFrame::NoFrame);
   _formScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  platform::applyScrollBarStyle(_formScroll);
   _formScroll->viewport()->setAutoFillBackground(false);
   // The keyboard goes from the back control straight to the form's controls.
   _formScroll->setFocusPolicy(Qt::NoFocus);

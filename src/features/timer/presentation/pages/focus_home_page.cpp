@@ -25,6 +25,7 @@
 #include "platform/ui/icon_button.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/scope.h"
+#include "platform/ui/scroll_bars.h"
 #include "platform/ui/snack_bar_host.h"
 #include "platform/ui/theme.h"
 
@@ -70,6 +71,7 @@ FocusHomePage::FocusHomePage(QWidget* parent)
   _scroll->setWidgetResizable(true);
   _scroll->setFrameShape(QFrame::NoFrame);
   _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  platform::applyScrollBarStyle(_scroll);
   _scroll->viewport()->setAutoFillBackground(false);
   column->addWidget(_scroll, 1);
 
