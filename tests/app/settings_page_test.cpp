@@ -291,6 +291,11 @@ TEST(SettingsPage, AFailedSaveKeepsTheFormAndTheSettingsInForce) {
   EXPECT_TRUE(app.find<QLabel>("settingsFormError")->isVisible());
   EXPECT_EQ(app.shown("focusDurationPicker"), "51 min") << "the draft is kept";
 
+  // Another try that fails the same way: the state does not change, and still the confirmation goes.
+  app.save();
+  EXPECT_FALSE(app.snackBar()->isShowing()) << "a second failed save is not left reported as saved";
+  EXPECT_EQ(app.find<QLabel>("settingsFormError")->text(), message);
+
   // A new page after the failure starts from the stored settings, under the same error.
   app.back();
   app.open();

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "features/settings/domain/usecases/get_settings_usecase.h"
 #include "features/settings/domain/usecases/update_settings_usecase.h"
@@ -21,13 +23,21 @@ class SettingsBloc final : public platform::Bloc<SettingsEvent, SettingsState> {
   // first load, or when it failed.
   const std::shared_ptr<const AppSettings>& settingsInForce() const { return _inForce; }
 
+  // Calls `listener` with the outcome of every save (true when it was stored), until the returned
+  // handle is dropped. A save that fails like the one before it leaves the state as it was, so
+  // the state alone does not tell of it.
+  [[nodiscard]] std::shared_ptr<void> watchSaves(std::function<void(bool saved)> listener);
+
  private:
   QCoro::Task<> _onSettingsRequested(const SettingsRequested& event, platform::Emitter<SettingsState>& emit);
   QCoro::Task<> _onSettingsUpdated(const SettingsUpdated& event, platform::Emitter<SettingsState>& emit);
 
   std::shared_ptr<GetSettingsUseCase> _getSettings;
   std::shared_ptr<UpdateSettingsUseCase> _updateSettings;
+  void _tellSaved(bool saved);
+
   std::shared_ptr<const AppSettings> _inForce;
+  std::vector<std::weak_ptr<std::function<void(bool)>>> _saveListeners;
 };
 
 }  // namespace kestrow

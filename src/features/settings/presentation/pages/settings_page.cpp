@@ -211,6 +211,10 @@ void SettingsPage::_attach() {
   if (_settings) return;
   _settings = platform::findInScope<SettingsBloc>(this);
   _subscription = _settings->subscribe([this](const SettingsState&) { _rebuild(); });
+  // The confirmation goes with any failed save, even one whose error is already on screen.
+  _saveWatch = _settings->watchSaves([this](bool saved) {
+    if (!saved) _withdrawConfirmation();
+  });
   _rebuild();
 }
 
@@ -274,7 +278,7 @@ void SettingsPage::_saveSettings() {
 
 void SettingsPage::_withdrawConfirmation() {
   // The confirmation goes up before the outcome is known. When the save fails it must not stay
-  // on screen claiming success beside the error that replaced the form.
+  // on screen claiming success beside the error.
   if (!_confirmedSave) return;
   _confirmedSave = false;
   platform::SnackBarHost::of(this)->withdraw(savedConfirmation());

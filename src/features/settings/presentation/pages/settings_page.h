@@ -75,6 +75,7 @@ class SettingsPage final : public QWidget {
   bool _confirmedSave = false;
   std::shared_ptr<SettingsBloc> _settings;
   platform::Subscription _subscription;
+  std::shared_ptr<void> _saveWatch;
 
   platform::AppBar* _appBar;
   QStackedLayout* _body;
