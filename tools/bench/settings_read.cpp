@@ -42,7 +42,9 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QTemporaryDir dir;
   const std::vector<Case> cases = {
-      {"ordinary entry", quoted(R"({"focusDurationMinutes":25,"breakDurationMinutes":5,"soundEnabled":true,"notificationsEnabled":true})")},
+      {"ordinary entry",
+       quoted(
+           R"({"focusDurationMinutes":25,"breakDurationMinutes":5,"soundEnabled":true,"notificationsEnabled":true})")},
       {"1 MB valid entry", quoted(padded(1000 * 1000, true))},
       {"1 MB damaged entry", quoted(padded(1000 * 1000, false))},
       {"10 MB valid entry", quoted(padded(10 * 1000 * 1000, true))},
@@ -65,7 +67,8 @@ int main(int argc, char** argv) {
         const auto settings = testing::awaitTask(source.getSettings());
         outcome = "read, focus " + std::to_string(settings->focusDurationMinutes());
       } catch (const CacheException& error) {
-        outcome = error.message().substr(0, 110) + "... (" + std::to_string(error.message().size()) + " chars)";
+        outcome =
+            error.message().substr(0, 110) + "... (" + std::to_string(error.message().size()) + " chars)";
       }
       times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
     }

@@ -43,15 +43,17 @@ FileRead readPreferenceFile(const QString& path) {
   if (stat(native.constData(), &status) != 0) {
     const int error = errno;
     if (error == ENOENT) return NoFile{};
-    if (error == ENOTDIR) return nameOf(path) + " cannot be read: a part of its folder path is a file, not a folder";
+    if (error == ENOTDIR)
+      return nameOf(path) + " cannot be read: a part of its folder path is a file, not a folder";
     if (error == ELOOP) return nameOf(path) + " cannot be read: its symbolic links go round in a loop";
     return nameOf(path) + " cannot be read: " + errnoText(error);
   }
   const auto refuse = [&](const struct stat& found) -> std::optional<std::string> {
-    if (!S_ISREG(found.st_mode)) return nameOf(path) + " is " + kindOf(found.st_mode) + ", not a regular file";
+    if (!S_ISREG(found.st_mode))
+      return nameOf(path) + " is " + kindOf(found.st_mode) + ", not a regular file";
     if (found.st_size > IniPreferenceStore::maximumFileBytes) {
-      return nameOf(path) + " is too large to be preferences: " + std::to_string(found.st_size) + " bytes, more than " +
-             std::to_string(IniPreferenceStore::maximumFileBytes);
+      return nameOf(path) + " is too large to be preferences: " + std::to_string(found.st_size) +
+             " bytes, more than " + std::to_string(IniPreferenceStore::maximumFileBytes);
     }
     return std::nullopt;
   };
@@ -78,7 +80,8 @@ FileRead readPreferenceFile(const QString& path) {
       }
       contents.resize(std::min<qsizetype>(contents.size() * 2, IniPreferenceStore::maximumFileBytes + 1));
     }
-    const ssize_t got = read(fd, contents.data() + filled, static_cast<std::size_t>(contents.size() - filled));
+    const ssize_t got =
+        read(fd, contents.data() + filled, static_cast<std::size_t>(contents.size() - filled));
     if (got < 0) {
       if (errno == EINTR) continue;
       return nameOf(path) + " cannot be read: " + errnoText(errno);
@@ -140,8 +143,9 @@ std::optional<StoredValue> IniPreferenceStore::get(const std::string& key) const
   const auto raw = _text.rawValue(QString::fromStdString(key));
   if (!raw) return std::nullopt;
   if (raw->size() > maximumValueBytes) {
-    throw PreferenceStoreError("the value of \"" + key + "\" in " + nameOf(_path) + " is too large to be read: " +
-                               std::to_string(raw->size()) + " bytes, more than " + std::to_string(maximumValueBytes));
+    throw PreferenceStoreError("the value of \"" + key + "\" in " + nameOf(_path) +
+                               " is too large to be read: " + std::to_string(raw->size()) +
+                               " bytes, more than " + std::to_string(maximumValueBytes));
   }
   return decodeIniValue(*raw);
 }
@@ -186,7 +190,8 @@ int IniPreferenceStore::removeLeftovers(const QString& path, std::chrono::second
     const QFileInfo info(place);
     const QString name = info.fileName();
     const QDir folder = info.absoluteDir();
-    for (const QString& entry : folder.entryList({name + QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System)) {
+    for (const QString& entry :
+         folder.entryList({name + QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System)) {
       const QString suffix = entry.mid(name.size() + 1);
       // Six ASCII letters or digits, not all of them small letters: a name that is a word, such
       // as "backup", is never taken for one (a random one is all small letters once in 200).
@@ -197,7 +202,8 @@ int IniPreferenceStore::removeLeftovers(const QString& path, std::chrono::second
       struct stat status {};
       // Only a regular file of this user's (never what a symbolic link points at), old enough that
       // no save can still be writing it.
-      if (lstat(native.constData(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != geteuid()) continue;
+      if (lstat(native.constData(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != geteuid())
+        continue;
       const auto modified = std::chrono::system_clock::from_time_t(status.st_mtim.tv_sec);
       if (now - modified < olderThan) continue;
       if (unlink(native.constData()) == 0) ++removed;

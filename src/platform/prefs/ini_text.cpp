@@ -12,7 +12,9 @@ namespace {
 
 constexpr QByteArrayView byteOrderMark("\xEF\xBB\xBF");
 
-bool isBlank(char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\f' || ch == '\v'; }
+bool isBlank(char ch) {
+  return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\f' || ch == '\v';
+}
 bool isHexDigit(char16_t ch) {
   return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F');
 }
@@ -61,7 +63,9 @@ bool readLine(QByteArrayView data, qsizetype& position, Line& line) {
         if (i + 1 < size) {
           ++i;
           const char escaped = data[i];
-          if (i + 1 < size && ((escaped == '\n' && data[i + 1] == '\r') || (escaped == '\r' && data[i + 1] == '\n'))) ++i;
+          if (i + 1 < size &&
+              ((escaped == '\n' && data[i + 1] == '\r') || (escaped == '\r' && data[i + 1] == '\n')))
+            ++i;
         }
       } else if (ch == '"') {
         inQuotes = !inQuotes;
@@ -128,7 +132,8 @@ IniText::IniText(QByteArray bytes) : _bytes(std::move(bytes)) {
 
 std::optional<QByteArrayView> IniText::rawValue(const QString& key) const {
   for (auto entry = _entries.rbegin(); entry != _entries.rend(); ++entry) {
-    if (entry->key == key) return QByteArrayView(_bytes).sliced(entry->valueStart, entry->valueEnd - entry->valueStart);
+    if (entry->key == key)
+      return QByteArrayView(_bytes).sliced(entry->valueStart, entry->valueEnd - entry->valueStart);
   }
   return std::nullopt;
 }
@@ -214,8 +219,10 @@ StoredValue decodeIniValue(QByteArrayView raw) {
         const bool hex = code == 'x';
         std::uint16_t value = hex ? 0 : static_cast<std::uint16_t>(code - '0');
         if (hex && (i >= size || !isHexDigit(static_cast<char16_t>(raw[i])))) continue;
-        while (i < size && (hex ? isHexDigit(static_cast<char16_t>(raw[i])) : raw[i] >= '0' && raw[i] <= '7')) {
-          value = static_cast<std::uint16_t>(hex ? (value << 4) + hexValue(raw[i]) : (value << 3) + (raw[i] - '0'));
+        while (i < size &&
+               (hex ? isHexDigit(static_cast<char16_t>(raw[i])) : raw[i] >= '0' && raw[i] <= '7')) {
+          value = static_cast<std::uint16_t>(hex ? (value << 4) + hexValue(raw[i])
+                                                 : (value << 3) + (raw[i] - '0'));
           ++i;
         }
         current += QChar(value);
@@ -348,8 +355,8 @@ bool isPlainIniKey(const QString& key) {
   if (key.isEmpty()) return false;
   for (const QChar ch : key) {
     const char16_t c = ch.unicode();
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                       c == '-' || c == '.';
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       c == '_' || c == '-' || c == '.';
     if (!plain) return false;
   }
   return true;

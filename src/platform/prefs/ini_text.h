@@ -39,9 +39,9 @@ class IniText final {
   };
 
   QByteArray _bytes;
-  qsizetype _textStart = 0;         // past a byte-order mark
+  qsizetype _textStart = 0;               // past a byte-order mark
   std::optional<qsizetype> _generalBody;  // just past the [General] line, when there is one
-  std::vector<Entry> _entries;      // top-level entries, in file order
+  std::vector<Entry> _entries;            // top-level entries, in file order
 };
 
 // Decodes one raw INI value as QSettings does: quotes, backslash escapes, lists (an unquoted comma)

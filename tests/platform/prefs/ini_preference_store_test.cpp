@@ -71,7 +71,10 @@ const std::vector<std::string> trickyTexts = {
     " leading and trailing blanks ",
     R"(quote " and backslash \ and \" both)",
     "a, b; c = d",
-    std::string("nul\0" "1 and \x01" "f and \x1f", 18),
+    std::string("nul\0"
+                "1 and \x01"
+                "f and \x1f",
+                18),
     std::string("@String(\0)", 10),
     "line\nbreak\ttab\rreturn\a\b\f\v",
     "caf\xC3\xA9 \xE2\x80\xA6 \xF0\x9F\x94\x94",
@@ -154,7 +157,8 @@ TEST(IniPreferenceStore, ASaveChangesOnlyItsOwnLine) {
        "; mine\n[General]\nother=1\napp_settings=new\nlast=2\n\n[Other]\napp_settings=elsewhere\n"},
       {"added to [General]", "[General]\nother=1\n", "[General]\napp_settings=new\nother=1\n"},
       {"[General] created", "[Other]\nx=1\n", "[General]\napp_settings=new\n\n[Other]\nx=1\n"},
-      {"byte-order mark kept", "\xEF\xBB\xBF[General]\napp_settings=old\n", "\xEF\xBB\xBF[General]\napp_settings=new\n"},
+      {"byte-order mark kept", "\xEF\xBB\xBF[General]\napp_settings=old\n",
+       "\xEF\xBB\xBF[General]\napp_settings=new\n"},
       {"duplicates merged into the last", "[General]\napp_settings=a\nx=1\napp_settings=b\n",
        "[General]\nx=1\napp_settings=new\n"},
       {"no final line break", "[General]\napp_settings=old", "[General]\napp_settings=new\n"},
@@ -169,7 +173,8 @@ TEST(IniPreferenceStore, ASaveChangesOnlyItsOwnLine) {
       ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0600), 0);
     }
     const auto store = storeAt(path);
-    EXPECT_TRUE(awaitTask(store->setString("app_settings", "new"))) << "a save that was written is reported as saved";
+    EXPECT_TRUE(awaitTask(store->setString("app_settings", "new")))
+        << "a save that was written is reported as saved";
     EXPECT_EQ(contents(path), c.after);
     EXPECT_EQ(store->get("app_settings"), StoredValue::text("new"));
     EXPECT_EQ(readByQSettings(path, "app_settings"), "new");
@@ -318,7 +323,8 @@ TEST(IniPreferenceStore, AValueTooLargeIsReportedUnreadAndCanBeReplaced) {
     store->get("app_settings");
     ADD_FAILURE() << "read without an error";
   } catch (const PreferenceStoreError& error) {
-    EXPECT_NE(std::string(error.what()).find("too large to be read: 1048577 bytes"), std::string::npos) << error.what();
+    EXPECT_NE(std::string(error.what()).find("too large to be read: 1048577 bytes"), std::string::npos)
+        << error.what();
   }
   EXPECT_TRUE(awaitTask(store->setString("app_settings", "{}")));
   EXPECT_EQ(contents(path), "[General]\nkept=1\napp_settings={}\n");
@@ -351,7 +357,8 @@ class OnASmallDisk : public ::testing::Test {
   }
   QString path(const char* name) const { return _dir.filePath(name); }
   void remount(const char* options, unsigned long flags = 0) {
-    ASSERT_EQ(mount("kestrow-test", _mount.constData(), "tmpfs", MS_REMOUNT | flags, options), 0) << std::strerror(errno);
+    ASSERT_EQ(mount("kestrow-test", _mount.constData(), "tmpfs", MS_REMOUNT | flags, options), 0)
+        << std::strerror(errno);
   }
 
  private:
@@ -388,9 +395,11 @@ TEST_F(OnASmallDisk, ASaveWritesAllOrLeavesThePreviousFileAsItWas) {
       EXPECT_EQ(contents(settings), "[General]\napp_settings=" + QByteArray::fromStdString(c.value) + "\n");
     } else {
       EXPECT_EQ(contents(settings), before);
-      EXPECT_EQ(store->get("app_settings"), StoredValue::text("thirty")) << "a failed write is not served as stored";
+      EXPECT_EQ(store->get("app_settings"), StoredValue::text("thirty"))
+          << "a failed write is not served as stored";
     }
-    EXPECT_EQ(QDir(path("Kestrow")).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary file left";
+    EXPECT_EQ(QDir(path("Kestrow")).entryList(QDir::Files | QDir::Hidden).size(), 1)
+        << "no temporary file left";
   }
 
   // Read-only: nothing can be created at all.
@@ -412,8 +421,9 @@ TEST(IniPreferenceStore, LeftoversOfInterruptedSavesAreRemovedOnceOld) {
     const utimbuf times{time(nullptr) - seconds, time(nullptr) - seconds};
     ASSERT_EQ(utime(native.constData(), &times), 0) << name;
   };
-  for (const char* name : {"Kestrow.conf.lock", "Kestrow.conf.aB3dE9", "Kestrow.conf.Zz0000", "Kestrow.conf.backup",
-                           "Kestrow.conf.abc", "Kestrow.conf.a-3dE9", "Other.conf.aB3dE9", "notes.txt"}) {
+  for (const char* name :
+       {"Kestrow.conf.lock", "Kestrow.conf.aB3dE9", "Kestrow.conf.Zz0000", "Kestrow.conf.backup",
+        "Kestrow.conf.abc", "Kestrow.conf.a-3dE9", "Other.conf.aB3dE9", "notes.txt"}) {
     writeFile(folder.filePath(name), "x");
     age(name, 120);
   }
@@ -423,9 +433,9 @@ TEST(IniPreferenceStore, LeftoversOfInterruptedSavesAreRemovedOnceOld) {
 
   EXPECT_EQ(IniPreferenceStore::removeLeftovers(settings), 2);
   QStringList left = folder.entryList(QDir::Files | QDir::System, QDir::Name);
-  EXPECT_EQ(left, QStringList({"Kestrow.conf", "Kestrow.conf.Lnk123", "Kestrow.conf.Zz0000", "Kestrow.conf.a-3dE9",
-                               "Kestrow.conf.abc", "Kestrow.conf.backup", "Other.conf.aB3dE9", "elsewhere",
-                               "notes.txt"}));
+  EXPECT_EQ(left, QStringList({"Kestrow.conf", "Kestrow.conf.Lnk123", "Kestrow.conf.Zz0000",
+                               "Kestrow.conf.a-3dE9", "Kestrow.conf.abc", "Kestrow.conf.backup",
+                               "Other.conf.aB3dE9", "elsewhere", "notes.txt"}));
   EXPECT_EQ(contents(settings), "[General]\napp_settings={}\n");
 }
 

@@ -29,10 +29,10 @@ class CircularProgressIndicator;
 //
 // The body follows the settings state: a progress indicator while loading, the error message when
 // the settings cannot be loaded, and the form once they are loaded. When a save fails, the form
-// stays (the settings in force still hold) with the error above it, so the user can try again. The draft is taken from the first
-// loaded state this page sees and is its own from then on: later states (a save's outcome among
-// them) do not overwrite edits. Leaving the page drops the draft; a new page starts again from the
-// current state.
+// stays (the settings in force still hold) with the error above it, so the user can try again.
+// The draft is taken from the first settings this page sees and is its own from then on: later
+// states (a save's outcome among them) do not overwrite edits. Leaving the page drops the draft;
+// a new page starts again from the settings in force.
 //
 // "Settings saved." is shown on every press, before the outcome is known (each press's in turn,
 // never over the button); should the save fail, the confirmations are taken down as the error
