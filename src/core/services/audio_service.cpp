@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/support/latch.h"
+#include "platform/support/listeners.h"
 
 namespace kestrow {
 namespace {
@@ -24,17 +25,12 @@ struct AudioService::Shared {
   // The pending stop of the bell that rings now; empty, cancelled or fired when none is pending.
   std::unique_ptr<platform::Timer> stopTimer;
   bool ringing = false;
-  std::vector<std::weak_ptr<std::function<void(bool)>>> listeners;
+  platform::Listeners<bool> listeners;
 
   void setRinging(bool now) {
     if (ringing == now) return;
     ringing = now;
-    // A copy: a listener may drop its own handle or add another while it runs.
-    const auto current = listeners;
-    for (const auto& weak : current) {
-      if (const auto listener = weak.lock()) (*listener)(now);
-    }
-    std::erase_if(listeners, [](const auto& weak) { return weak.expired(); });
+    listeners.notify(now);
   }
 
   // Ends the current ring, if any: no stop stays pending and nothing started earlier arms one.
@@ -119,9 +115,7 @@ std::optional<std::chrono::milliseconds> AudioService::ringingLeft() const {
 }
 
 std::shared_ptr<void> AudioService::watchRinging(std::function<void(bool)> listener) {
-  auto held = std::make_shared<std::function<void(bool)>>(std::move(listener));
-  _shared->listeners.push_back(held);
-  return held;
+  return _shared->listeners.add(std::move(listener));
 }
 
 }  // namespace kestrow

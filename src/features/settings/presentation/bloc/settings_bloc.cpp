@@ -53,28 +53,17 @@ QCoro::Task<> SettingsBloc::_onSettingsUpdated(const SettingsUpdated& event,
     auto settings = co_await _updateSettings->call(event.settings);
     _inForce = settings;
     emit(SettingsLoaded{std::move(settings)});
-    _tellSaved(true);
+    _saveListeners.notify(true);
     co_return;
   } catch (...) {
     error = std::current_exception();
   }
   emit(errorState(error));
-  _tellSaved(false);
+  _saveListeners.notify(false);
 }
 
 std::shared_ptr<void> SettingsBloc::watchSaves(std::function<void(bool saved)> listener) {
-  auto held = std::make_shared<std::function<void(bool)>>(std::move(listener));
-  _saveListeners.push_back(held);
-  return held;
-}
-
-void SettingsBloc::_tellSaved(bool saved) {
-  // A copy: a listener may drop its own handle or add another while it runs.
-  const auto listeners = _saveListeners;
-  for (const auto& weak : listeners) {
-    if (const auto listener = weak.lock()) (*listener)(saved);
-  }
-  std::erase_if(_saveListeners, [](const auto& weak) { return weak.expired(); });
+  return _saveListeners.add(std::move(listener));
 }
 
 }  // namespace kestrow

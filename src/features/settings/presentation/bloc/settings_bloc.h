@@ -2,13 +2,13 @@
 
 #include <functional>
 #include <memory>
-#include <vector>
 
 #include "features/settings/domain/usecases/get_settings_usecase.h"
 #include "features/settings/domain/usecases/update_settings_usecase.h"
 #include "features/settings/presentation/bloc/settings_event.h"
 #include "features/settings/presentation/bloc/settings_state.h"
 #include "platform/state/bloc.h"
+#include "platform/support/listeners.h"
 
 namespace kestrow {
 
@@ -34,10 +34,8 @@ class SettingsBloc final : public platform::Bloc<SettingsEvent, SettingsState> {
 
   std::shared_ptr<GetSettingsUseCase> _getSettings;
   std::shared_ptr<UpdateSettingsUseCase> _updateSettings;
-  void _tellSaved(bool saved);
-
   std::shared_ptr<const AppSettings> _inForce;
-  std::vector<std::weak_ptr<std::function<void(bool)>>> _saveListeners;
+  platform::Listeners<bool> _saveListeners;
 };
 
 }  // namespace kestrow
