@@ -21,6 +21,7 @@
 #include "platform/ui/scope.h"
 #include "platform/ui/scroll_bars.h"
 #include "platform/ui/snack_bar_host.h"
+#include "platform/ui/text_label.h"
 #include "platform/ui/theme.h"
 
 namespace kestrow {
@@ -98,13 +99,13 @@ SettingsPage::SettingsPage(QWidget* parent)
 
   // Error: the message alone, as plain text: it may quote whatever the stored entry held, and
   // nothing of that may be read as markup.
-  _errorText = new QLabel(body);
+  auto* errorText = new platform::TextLabel(body);
+  _errorText = errorText;
   _errorText->setObjectName("settingsError");
-  _errorText->setTextFormat(Qt::PlainText);
   _errorText->setAlignment(Qt::AlignCenter);
   _errorText->setWordWrap(true);
   _errorText->setContentsMargins(formMargin, formMargin, formMargin, formMargin);
-  DurationPicker::applyTextStyle(_errorText, theme.text.bodyLarge);
+  errorText->setTextStyle(theme.text.bodyLarge);
   _body->addWidget(_errorText);
 
   // Loaded: the form card.
@@ -127,12 +128,12 @@ SettingsPage::SettingsPage(QWidget* parent)
   items->setSpacing(0);
 
   // A failed save: its message above the form, which stays with the user's draft for a retry.
-  _formError = new QLabel(card);
+  auto* formError = new platform::TextLabel(card);
+  _formError = formError;
   _formError->setObjectName("settingsFormError");
-  _formError->setTextFormat(Qt::PlainText);
   _formError->setWordWrap(true);
   _formError->setContentsMargins(0, 0, 0, 12);
-  DurationPicker::applyTextStyle(_formError, theme.text.bodyMedium.withColour(theme.colours.error));
+  formError->setTextStyle(theme.text.bodyMedium.withColour(theme.colours.error));
   _formError->hide();
   items->addWidget(_formError);
 
@@ -141,12 +142,12 @@ SettingsPage::SettingsPage(QWidget* parent)
   DurationPicker::applyTextStyle(heading, theme.text.headlineSmall);
   items->addWidget(heading);
   items->addSpacing(8);
-  auto* description = new QLabel(QStringLiteral("Configure your focus and break durations.\n"
-                                                "The timer chunks your total target time using these values."),
-                                 card);
+  auto* description =
+      new platform::TextLabel(QStringLiteral("Configure your focus and break durations.\n"
+                                             "The timer chunks your total target time using these values."),
+                              card);
   description->setObjectName("settingsDescription");
-  description->setTextFormat(Qt::PlainText);
-  DurationPicker::applyTextStyle(description, theme.text.bodyMedium);
+  description->setTextStyle(theme.text.bodyMedium);
   items->addWidget(description);
   items->addSpacing(20);
 

@@ -5,6 +5,7 @@
 
 #include "platform/ui/card.h"
 #include "platform/ui/icon_button.h"
+#include "platform/ui/text_label.h"
 #include "platform/ui/theme.h"
 
 namespace kestrow {
@@ -23,19 +24,20 @@ DurationPicker::DurationPicker(const QString& label, std::int64_t value, std::in
   row->setContentsMargins(16, 6, 8, 6);
   row->setSpacing(4);
 
-  auto* title = new QLabel(label, box);
+  auto* title = new platform::TextLabel(label, box);
   title->setObjectName("pickerLabel");
-  applyTextStyle(title, theme.text.bodyLarge);
+  title->setTextStyle(theme.text.bodyLarge);
   row->addWidget(title, 1);
 
   _minus = new platform::IconButton(QStringLiteral("remove_circle_outline"), QStringLiteral("Decrease ") + label, box);
   _minus->setObjectName("minusButton");
   row->addWidget(_minus);
 
-  _valueLabel = new QLabel(box);
+  auto* valueLabel = new platform::TextLabel(box);
+  _valueLabel = valueLabel;
   _valueLabel->setObjectName("pickerValue");
   _valueLabel->setAlignment(Qt::AlignCenter);
-  applyTextStyle(_valueLabel, theme.text.bodyLarge.withSize(16).withWeight(600));
+  valueLabel->setTextStyle(theme.text.bodyLarge.withSize(16).withWeight(600));
   // Wide enough for "120 min", so stepping does not shift the buttons.
   _valueLabel->setMinimumWidth(_valueLabel->fontMetrics().horizontalAdvance(valueText(120)) + 8);
   row->addWidget(_valueLabel);

@@ -7,6 +7,7 @@
 #include "features/settings/presentation/widgets/duration_picker.h"
 #include "platform/ui/card.h"
 #include "platform/ui/switch.h"
+#include "platform/ui/text_label.h"
 #include "platform/ui/theme.h"
 
 namespace kestrow {
@@ -25,14 +26,14 @@ SettingsToggleSwitch::SettingsToggleSwitch(const QString& label, const QString& 
 
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
-  auto* title = new QLabel(label, box);
+  auto* title = new platform::TextLabel(label, box);
   title->setObjectName("switchLabel");
-  DurationPicker::applyTextStyle(title, theme.text.bodyLarge);
+  title->setTextStyle(theme.text.bodyLarge);
   texts->addWidget(title);
-  auto* detail = new QLabel(description, box);
+  auto* detail = new platform::TextLabel(description, box);
   detail->setObjectName("switchDescription");
   detail->setWordWrap(true);
-  DurationPicker::applyTextStyle(detail, theme.text.bodyMedium);
+  detail->setTextStyle(theme.text.bodyMedium);
   texts->addWidget(detail);
   row->addLayout(texts, 1);
 

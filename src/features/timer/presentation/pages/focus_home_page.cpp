@@ -27,6 +27,7 @@
 #include "platform/ui/scope.h"
 #include "platform/ui/scroll_bars.h"
 #include "platform/ui/snack_bar_host.h"
+#include "platform/ui/text_label.h"
 #include "platform/ui/theme.h"
 
 namespace kestrow {
@@ -45,7 +46,7 @@ std::optional<Qt::FocusReason> focusToHandOver(const QWidget* panel) {
 
 FocusHomePage::FocusHomePage(QWidget* parent)
     : QWidget(parent), _content(new QWidget(this)), _scroll(new QScrollArea(_content)),
-      _completionLine(new QLabel(QStringLiteral("Completed. Great focus streak."), _content)),
+      _completionLine(new platform::TextLabel(QStringLiteral("Completed. Great focus streak."), _content)),
       _stopAlarm(new StopAlarmControl(_content)) {
   setObjectName("focusHomePage");
   const auto& theme = platform::Theme::current();
@@ -77,10 +78,7 @@ FocusHomePage::FocusHomePage(QWidget* parent)
 
   _completionLine->setObjectName("completionLine");
   _completionLine->setAlignment(Qt::AlignCenter);
-  _completionLine->setFont(theme.text.bodyLarge.font());
-  QPalette palette = _completionLine->palette();
-  palette.setColor(QPalette::WindowText, theme.text.bodyLarge.colour);
-  _completionLine->setPalette(palette);
+  _completionLine->setTextStyle(theme.text.bodyLarge);
   _completionLine->setContentsMargins(0, 20, 0, 20);
   _completionLine->hide();
   column->addWidget(_completionLine);

@@ -9,7 +9,6 @@
 
 #include "platform/state/subscription.h"
 
-class QLabel;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -21,6 +20,10 @@ class StopAlarmControl;
 class SettingsBloc;
 class TimerBloc;
 class AppSettings;
+
+namespace platform {
+class TextLabel;
+}
 
 // The home page: follows the settings for the focus and break lengths and the timer for the
 // session, keeps the target the user is choosing (25 minutes at first, 5 to 720), and shows the
@@ -74,7 +77,7 @@ class FocusHomePage final : public QWidget {
 
   QWidget* _content;
   QScrollArea* _scroll;
-  QLabel* _completionLine;
+  platform::TextLabel* _completionLine;
   // The bell rings at the end of a session too, when no session panel shows.
   StopAlarmControl* _stopAlarm;
   QPointer<NoSessionContent> _setupPanel;

@@ -15,6 +15,7 @@
 #include "features/timer/presentation/widgets/timer_controls.h"
 #include "platform/ui/card.h"
 #include "platform/ui/scope.h"
+#include "platform/ui/text_label.h"
 #include "platform/ui/theme.h"
 
 namespace kestrow {
@@ -34,7 +35,8 @@ void setTextColour(QWidget* widget, const QColor& colour) {
 
 ActiveSessionContent::ActiveSessionContent(const TimerState& state, QWidget* parent)
     : QWidget(parent), _state(state), _card(new platform::Card(this)), _caption(new QLabel(_card)),
-      _ringSlot(new QWidget(_card)), _ring(new CircularProgressTimer(_card)), _statusLine(new QLabel(_card)),
+      _ringSlot(new QWidget(_card)), _ring(new CircularProgressTimer(_card)),
+      _statusLine(new platform::TextLabel(_card)),
       _controls(new TimerControls(
           state.status, [this] { _send(0); }, [this] { _send(1); }, [this] { _send(2); }, _card)),
       _stopAlarm(new StopAlarmControl(_card)) {
@@ -64,8 +66,7 @@ ActiveSessionContent::ActiveSessionContent(const TimerState& state, QWidget* par
   _ring->lower();
   _statusLine->setObjectName("statusLine");
   _statusLine->setAlignment(Qt::AlignCenter);
-  _statusLine->setFont(theme.text.bodyMedium.font());
-  setTextColour(_statusLine, QColor(0xFFBBC0CD));
+  _statusLine->setTextStyle(theme.text.bodyMedium.withColour(QColor(0xFFBBC0CD)));
   column->addWidget(_statusLine);
   column->addSpacing(12);
   // "Stop alarm" joins the session's buttons in their row rather than adding one of its own, so

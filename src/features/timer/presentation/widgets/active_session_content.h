@@ -18,6 +18,7 @@ class TimerControls;
 
 namespace platform {
 class Card;
+class TextLabel;
 }
 
 // The running or paused session: which phase, how far it has run, and the controls. Shown by the
@@ -58,7 +59,7 @@ class ActiveSessionContent final : public QWidget {
   // the ring widget itself floats over the slot, beneath the other contents of the card.
   QWidget* _ringSlot;
   CircularProgressTimer* _ring;
-  QLabel* _statusLine;
+  platform::TextLabel* _statusLine;
   TimerControls* _controls;
   StopAlarmControl* _stopAlarm;
   QPointer<QWidget> _watchedWindow;

@@ -18,6 +18,7 @@
 #include "platform/ui/filled_button.h"
 #include "platform/ui/icon_button.h"
 #include "platform/ui/numeric_field.h"
+#include "platform/ui/text_label.h"
 #include "platform/ui/theme.h"
 
 namespace kestrow {
@@ -32,11 +33,11 @@ void setTextColour(QWidget* widget, const QColor& colour) {
   widget->setPalette(palette);
 }
 
-QLabel* centredLabel(const QString& text, const platform::TextStyle& style, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
+// Body text, spaced by its style's line height.
+platform::TextLabel* centredLabel(const QString& text, const platform::TextStyle& style, QWidget* parent) {
+  auto* label = new platform::TextLabel(text, parent);
   label->setAlignment(Qt::AlignCenter);
-  label->setFont(style.font());
-  setTextColour(label, style.colour);
+  label->setTextStyle(style);
   return label;
 }
 
@@ -70,8 +71,10 @@ NoSessionContent::NoSessionContent(std::int64_t targetMinutes, std::int64_t focu
   column->setContentsMargins(28, 32, 28, 28);
   column->setSpacing(0);
 
-  auto* title = centredLabel(QStringLiteral("Ready, set, focus!"),
-                             theme.text.headlineMedium.withSize(22).withWeight(600).withColour(Qt::white), card);
+  auto* title = new QLabel(QStringLiteral("Ready, set, focus!"), card);
+  title->setAlignment(Qt::AlignCenter);
+  title->setFont(theme.text.headlineMedium.withSize(22).withWeight(600).font());
+  setTextColour(title, Qt::white);
   title->setObjectName("setupTitle");
   column->addWidget(title);
   column->addSpacing(10);
