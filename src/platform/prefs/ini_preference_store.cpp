@@ -10,87 +10,26 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <set>
 #include <utility>
 #include <variant>
+
+#include "platform/support/small_file.h"
 
 namespace kestrow::platform {
 namespace {
 
 std::string nameOf(const QString& path) { return QDir::toNativeSeparators(path).toStdString(); }
 
-std::string errnoText(int error) { return std::strerror(error); }
-
-// What a file that is not a regular file is, in words.
-std::string kindOf(mode_t mode) {
-  if (S_ISDIR(mode)) return "a folder";
-  if (S_ISFIFO(mode)) return "a named pipe (FIFO)";
-  if (S_ISSOCK(mode)) return "a socket";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-  return "not a regular file";
-}
-
-struct NoFile {};
 using FileRead = std::variant<QByteArray, NoFile, std::string>;  // contents, none, or the problem
 
-// Reads the preference file without ever blocking: its kind and size are checked before it is
-// opened (non-blocking) and again on what was opened.
+// Reads the preference file without ever blocking.
 FileRead readPreferenceFile(const QString& path) {
-  const QByteArray native = QFile::encodeName(path);
-  struct stat status {};
-  if (stat(native.constData(), &status) != 0) {
-    const int error = errno;
-    if (error == ENOENT) return NoFile{};
-    if (error == ENOTDIR)
-      return nameOf(path) + " cannot be read: a part of its folder path is a file, not a folder";
-    if (error == ELOOP) return nameOf(path) + " cannot be read: its symbolic links go round in a loop";
-    return nameOf(path) + " cannot be read: " + errnoText(error);
-  }
-  const auto refuse = [&](const struct stat& found) -> std::optional<std::string> {
-    if (!S_ISREG(found.st_mode))
-      return nameOf(path) + " is " + kindOf(found.st_mode) + ", not a regular file";
-    if (found.st_size > IniPreferenceStore::maximumFileBytes) {
-      return nameOf(path) + " is too large to be preferences: " + std::to_string(found.st_size) +
-             " bytes, more than " + std::to_string(IniPreferenceStore::maximumFileBytes);
-    }
-    return std::nullopt;
-  };
-  if (auto problem = refuse(status)) return *problem;
-
-  const int fd = open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return nameOf(path) + " cannot be read: " + errnoText(errno);
-  struct Closer {
-    int fd;
-    ~Closer() { close(fd); }
-  } closer{fd};
-  if (fstat(fd, &status) != 0) return nameOf(path) + " cannot be read: " + errnoText(errno);
-  if (auto problem = refuse(status)) return *problem;
-
-  QByteArray contents;
-  contents.resize(static_cast<qsizetype>(status.st_size) + 1);
-  qsizetype filled = 0;
-  for (;;) {
-    if (filled == contents.size()) {
-      // It grew while being read.
-      if (contents.size() > IniPreferenceStore::maximumFileBytes) {
-        return nameOf(path) + " is too large to be preferences: more than " +
-               std::to_string(IniPreferenceStore::maximumFileBytes) + " bytes";
-      }
-      contents.resize(std::min<qsizetype>(contents.size() * 2, IniPreferenceStore::maximumFileBytes + 1));
-    }
-    const ssize_t got =
-        read(fd, contents.data() + filled, static_cast<std::size_t>(contents.size() - filled));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return nameOf(path) + " cannot be read: " + errnoText(errno);
-    }
-    if (got == 0) break;
-    filled += got;
-  }
-  contents.truncate(filled);
-  return contents;
+  auto read = readSmallFile(QFile::encodeName(path).toStdString(), IniPreferenceStore::maximumFileBytes,
+                            "preferences");
+  if (auto* contents = std::get_if<std::string>(&read)) return QByteArray::fromStdString(*contents);
+  if (auto* problem = std::get_if<FileProblem>(&read)) return std::move(problem->message);
+  return NoFile{};
 }
 
 // The file a write goes to: `path` itself, or the file its symbolic links lead to.
