@@ -10,6 +10,7 @@
 #include "app/app.h"
 #include "app/injection_container.h"
 #include "app/startup.h"
+#include "platform/desktop/desktop_button_layout.h"
 #include "platform/instance/single_instance.h"
 #include "platform/window/shared_main_window.h"
 
@@ -43,14 +44,26 @@ int main(int argc, char* argv[]) {
     [[maybe_unused]] auto showing = kestrow::platform::sharedWindowManager()->show();
   });
 
-  auto startup = [&instance, &started]() -> QCoro::Task<> {
+  // Where the desktop puts the window buttons, asked for early so that the answer is usually in
+  // before the frame is built; a later answer moves them.
+  kestrow::platform::DesktopButtonLayout buttonLayout(
+      QDBusConnection::sessionBus(), kestrow::platform::DesktopButtonLayout::Environment::ofThisProcess());
+  buttonLayout.start();
+
+  // A named lambda, so that what it captures outlives the coroutine's suspensions (a temporary's
+  // captures would be gone after the first).
+  const auto startUp = [&instance, &started, &buttonLayout]() -> QCoro::Task<> {
     int exitCode = 1;
     try {
       if (co_await instance.claim() == kestrow::platform::SingleInstance::Role::secondary) {
         exitCode = 0;
       } else {
         co_await kestrow::startKestrow(kestrow::sl, *kestrow::platform::sharedWindowManager(),
-                                       &kestrow::runKestrowApp);
+                                       [&buttonLayout](std::shared_ptr<kestrow::TimerBloc> timer,
+                                                       std::shared_ptr<kestrow::SettingsBloc> settings) {
+                                         kestrow::runKestrowApp(std::move(timer), std::move(settings),
+                                                                &buttonLayout);
+                                       });
         started = true;
         // The window icon's scaled copies went into the pixmap cache when the window was shown;
         // dropping them now spares the idle program the cache's clean-up wakeup half a minute later.
@@ -64,6 +77,7 @@ int main(int argc, char* argv[]) {
     }
     // Leaves the event loop once it runs (this may come before it has started).
     QTimer::singleShot(0, [exitCode] { QCoreApplication::exit(exitCode); });
-  }();
+  };
+  auto startup = startUp();
   return QApplication::exec();
 }

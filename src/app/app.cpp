@@ -37,7 +37,7 @@ QWidget* KestrowApp::build(QWidget* parent) const {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   auto* buttons = new platform::WindowButtons(application);
-  layout->addWidget(buttons, 0, Qt::AlignLeft | Qt::AlignTop);
+  layout->addWidget(buttons);
   auto* navigator = new platform::Navigator(&AppRouter::onGenerateRoute, initialRoute, application);
   navigator->setObjectName("navigator");
   layout->addWidget(navigator, 1);

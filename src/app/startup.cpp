@@ -5,6 +5,7 @@
 #include "core/services/notification_service.h"
 #include "core/services/window_service.h"
 #include "platform/window/shared_main_window.h"
+#include "platform/window/window_buttons.h"
 
 namespace kestrow {
 
@@ -21,11 +22,19 @@ QCoro::Task<> startKestrow(platform::ServiceLocator& registry, platform::WindowM
   runApp(std::move(timerStateMachine), std::move(settingsStateMachine));
 }
 
-void runKestrowApp(std::shared_ptr<TimerBloc> timerStateMachine, std::shared_ptr<SettingsBloc> settingsStateMachine) {
+void runKestrowApp(std::shared_ptr<TimerBloc> timerStateMachine,
+                   std::shared_ptr<SettingsBloc> settingsStateMachine,
+                   const platform::DesktopButtonLayout* buttonLayout) {
   const KestrowApp app(std::move(timerStateMachine), std::move(settingsStateMachine));
   auto& window = platform::sharedMainWindow();
   window.setWindowTitle(KestrowApp::title);
-  window.setContent(app.build());
+  QWidget* frame = app.build();
+  window.setContent(frame);
+  auto* buttons = frame->findChild<platform::WindowButtons*>();
+  if (buttonLayout == nullptr || buttons == nullptr) return;
+  buttons->setButtonLayout(buttonLayout->layout());
+  QObject::connect(buttonLayout, &platform::DesktopButtonLayout::changed, buttons,
+                   [buttons, buttonLayout] { buttons->setButtonLayout(buttonLayout->layout()); });
 }
 
 }  // namespace kestrow

@@ -7,6 +7,7 @@
 
 #include "features/settings/presentation/bloc/settings_bloc.h"
 #include "features/timer/presentation/bloc/timer_bloc.h"
+#include "platform/desktop/desktop_button_layout.h"
 #include "platform/locator/service_locator.h"
 #include "platform/window/window_manager.h"
 
@@ -23,7 +24,10 @@ using RunApp = std::function<void(std::shared_ptr<TimerBloc>, std::shared_ptr<Se
 QCoro::Task<> startKestrow(platform::ServiceLocator& registry, platform::WindowManager& windowManager,
                            RunApp runApp);
 
-// Puts the frame into the shared main window.
-void runKestrowApp(std::shared_ptr<TimerBloc> timerStateMachine, std::shared_ptr<SettingsBloc> settingsStateMachine);
+// Puts the frame into the shared main window; its window buttons follow `buttonLayout` when one is
+// given (it must outlive the frame or be deleted before it).
+void runKestrowApp(std::shared_ptr<TimerBloc> timerStateMachine,
+                   std::shared_ptr<SettingsBloc> settingsStateMachine,
+                   const platform::DesktopButtonLayout* buttonLayout = nullptr);
 
 }  // namespace kestrow

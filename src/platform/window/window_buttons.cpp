@@ -6,6 +6,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/ui/button_base.h"
 #include "platform/ui/material_paint.h"
 
@@ -17,9 +20,9 @@ enum class Glyph { close, minimize, zoom };
 // A small round button with a line-drawn glyph, light on the dark theme, filled when hovered.
 // Reached by Tab only, so a click on it never takes the focus away from a field being edited; with
 // keyboard focus it shows the kit's focus ring.
-class WindowButton final : public ButtonBase {
+class GlyphButton final : public ButtonBase {
  public:
-  WindowButton(Glyph glyph, const QString& name, const QString& tip, QWidget* parent)
+  GlyphButton(Glyph glyph, const QString& name, const QString& tip, QWidget* parent)
       : ButtonBase(parent), _glyph(glyph) {
     setObjectName(name);
     setToolTip(tip);
@@ -70,19 +73,48 @@ class WindowButton final : public ButtonBase {
 
 WindowButtons::WindowButtons(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("windowButtons"));
-  auto* layout = new QHBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(4);
-  auto* minimize =
-      new WindowButton(Glyph::minimize, QStringLiteral("minimizeWindowButton"), tr("Minimize"), this);
-  _zoom = new WindowButton(Glyph::zoom, QStringLiteral("zoomWindowButton"), tr("Maximize"), this);
-  auto* close = new WindowButton(Glyph::close, QStringLiteral("closeWindowButton"), tr("Close"), this);
-  layout->addWidget(minimize);
-  layout->addWidget(_zoom);
-  layout->addWidget(close);
-  connect(minimize, &QAbstractButton::clicked, this, [this] { window()->showMinimized(); });
+  _row = new QHBoxLayout(this);
+  _row->setContentsMargins(0, 0, 0, 0);
+  _row->setSpacing(4);
+  _minimize = new GlyphButton(Glyph::minimize, QStringLiteral("minimizeWindowButton"), tr("Minimize"), this);
+  _zoom = new GlyphButton(Glyph::zoom, QStringLiteral("zoomWindowButton"), tr("Maximize"), this);
+  _close = new GlyphButton(Glyph::close, QStringLiteral("closeWindowButton"), tr("Close"), this);
+  setFixedHeight(_close->sizeHint().height());
+  connect(_minimize, &QAbstractButton::clicked, this, [this] { window()->showMinimized(); });
   connect(_zoom, &QAbstractButton::clicked, this, [this] { _toggleZoom(); });
-  connect(close, &QAbstractButton::clicked, this, [this] { window()->close(); });
+  connect(_close, &QAbstractButton::clicked, this, [this] { window()->close(); });
+  setButtonLayout(defaultButtonLayout());
+}
+
+QAbstractButton* WindowButtons::_button(WindowButton which) const {
+  switch (which) {
+    case WindowButton::minimize:
+      return _minimize;
+    case WindowButton::maximize:
+      return _zoom;
+    case WindowButton::close:
+      return _close;
+  }
+  return nullptr;
+}
+
+void WindowButtons::setButtonLayout(const ButtonLayout& layout) {
+  _layout = layout;
+  while (QLayoutItem* item = _row->takeAt(0)) delete item;
+  std::vector<QAbstractButton*> shown;
+  for (const WindowButton which : layout.left) shown.push_back(_button(which));
+  const auto leftCount = static_cast<int>(shown.size());
+  for (const WindowButton which : layout.right) shown.push_back(_button(which));
+  for (int i = 0; i < static_cast<int>(shown.size()); ++i) {
+    if (i == leftCount) _row->addStretch(1);
+    _row->addWidget(shown[static_cast<std::size_t>(i)]);
+  }
+  if (leftCount == static_cast<int>(shown.size())) _row->addStretch(1);
+  for (QAbstractButton* button : {_minimize, _zoom, _close}) {
+    button->setVisible(std::find(shown.begin(), shown.end(), button) != shown.end());
+  }
+  // Tab goes through them as they are seen, left to right.
+  for (std::size_t i = 1; i < shown.size(); ++i) setTabOrder(shown[i - 1], shown[i]);
 }
 
 void WindowButtons::showEvent(QShowEvent* event) {

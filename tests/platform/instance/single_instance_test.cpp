@@ -9,6 +9,7 @@
 
 #include "platform/instance/single_instance.h"
 #include "support/await_task.h"
+#include "support/private_bus.h"
 
 // The one-program-per-session guard against a private bus of its own, with every process of the
 // story played by a separate connection of this test.
@@ -16,43 +17,11 @@ namespace kestrow::platform {
 namespace {
 
 using testing::awaitTask;
+using testing::PrivateBus;
 using Role = SingleInstance::Role;
 using namespace std::chrono_literals;
 
 const QString appId = QStringLiteral("org.kestrow.SingleInstanceTest");
-
-// A session bus that starts nothing on demand, for this test alone.
-class PrivateBus {
- public:
-  PrivateBus() {
-    _daemon.start(QStringLiteral("dbus-daemon"),
-                  {QStringLiteral("--config-file=" KESTROW_TEST_BUS_CONFIG), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
-                   QStringLiteral("--print-address=1")});
-    if (!_daemon.waitForStarted(10000)) throw std::runtime_error("dbus-daemon did not start");
-    while (!_daemon.canReadLine() && _daemon.waitForReadyRead(10000)) {
-    }
-    _address = QString::fromUtf8(_daemon.readLine()).trimmed();
-    if (_address.isEmpty()) throw std::runtime_error("dbus-daemon printed no address");
-  }
-
-  ~PrivateBus() {
-    for (const auto& name : _connections) QDBusConnection::disconnectFromBus(name);
-    _daemon.kill();
-    _daemon.waitForFinished();
-  }
-
-  // A new connection, as a separate process would have.
-  QDBusConnection connect() {
-    const QString name = QStringLiteral("single-instance-test-%1").arg(_connections.size());
-    _connections.push_back(name);
-    return QDBusConnection::connectToBus(_address, name);
-  }
-
- private:
-  QProcess _daemon;
-  QString _address;
-  std::vector<QString> _connections;
-};
 
 // Holds a name and takes every call to it without ever answering.
 class SilentObject : public QDBusVirtualObject {

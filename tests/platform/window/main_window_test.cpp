@@ -4,7 +4,11 @@
 #include <QAccessible>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
+
+#include <algorithm>
+#include <vector>
 
 #include "platform/window/main_window.h"
 #include "platform/window/window_buttons.h"
@@ -79,6 +83,71 @@ TEST(WindowButtons, MinimiseZoomAndCloseActOnTheirWindow) {
 
   QTest::mouseClick(button("closeWindowButton"), Qt::LeftButton);
   EXPECT_FALSE(window.isVisible());
+}
+
+// Each side of the desktop's layout at its own edge, in the layout's order, which Tab follows too;
+// what the layout leaves out is hidden, and the strip keeps its height.
+TEST(WindowButtons, EachSideOfTheLayoutSitsAtItsEdgeInOrder) {
+  constexpr auto minimize = WindowButton::minimize;
+  constexpr auto maximize = WindowButton::maximize;
+  constexpr auto close = WindowButton::close;
+  struct Case {
+    const char* name;
+    ButtonLayout layout;
+    std::vector<QString> atLeft;
+    std::vector<QString> atRight;
+  };
+  const Case cases[] = {
+      {"default",
+       defaultButtonLayout(),
+       {},
+       {"minimizeWindowButton", "zoomWindowButton", "closeWindowButton"}},
+      {"all left, close first",
+       {{close, minimize, maximize}, {}},
+       {"closeWindowButton", "minimizeWindowButton", "zoomWindowButton"},
+       {}},
+      {"split",
+       {{close}, {maximize, minimize}},
+       {"closeWindowButton"},
+       {"zoomWindowButton", "minimizeWindowButton"}},
+      {"close alone", {{}, {close}}, {}, {"closeWindowButton"}},
+      {"none", {}, {}, {}},
+  };
+  MainWindow window;
+  auto* content = new QWidget;
+  auto* buttons = new WindowButtons(content);
+  // A control of the page after them, as in the frame.
+  (new QPushButton(QStringLiteral("page"), content))->move(0, 100);
+  window.setContent(content);
+  window.resize(980, 660);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    buttons->setButtonLayout(c.layout);
+    buttons->setGeometry(0, 0, 400, buttons->sizeHint().height());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(buttons->height(), 28);
+    std::vector<QAbstractButton*> shown;
+    for (auto* button : buttons->findChildren<QAbstractButton*>()) {
+      if (button->isVisible()) shown.push_back(button);
+    }
+    std::sort(shown.begin(), shown.end(), [](auto* a, auto* b) { return a->x() < b->x(); });
+    std::vector<QString> left;
+    std::vector<QString> right;
+    for (auto* button : shown) (button->x() < 200 ? left : right).push_back(button->objectName());
+    EXPECT_EQ(left, c.atLeft);
+    EXPECT_EQ(right, c.atRight);
+    if (!left.empty()) {
+      EXPECT_EQ(shown.front()->x(), 0);
+    }
+    if (!right.empty()) {
+      EXPECT_EQ(shown.back()->geometry().right(), 399);
+    }
+    for (std::size_t i = 1; i < shown.size(); ++i) {
+      EXPECT_EQ(shown[i - 1]->nextInFocusChain(), shown[i]) << "Tab goes on to the next button on the right";
+    }
+  }
 }
 
 using WindowButtonsFocus = UiKitTest;

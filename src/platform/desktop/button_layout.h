@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -31,5 +32,10 @@ std::optional<ButtonLayout> parseGnomeButtonLayout(QStringView text);
 // "I" minimise, "A" maximise, "X" close; other letters (menu, on all desktops, help, ...) are
 // skipped, and so are repeats.
 ButtonLayout parseKdeButtons(QStringView left, QStringView right);
+
+// The value of `key` in `group` of a KDE configuration file (kwinrc and the like): the last
+// "key=value" line under a "[group]" line, white space around both trimmed; "key[$i]=value" (an
+// entry the administrator locked) counts too. Nothing when the file does not set it.
+std::optional<QString> kdeConfigValue(QByteArrayView text, QByteArrayView group, QByteArrayView key);
 
 }  // namespace kestrow::platform

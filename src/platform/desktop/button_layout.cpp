@@ -1,4 +1,4 @@
-#include "platform/window/button_layout.h"
+#include "platform/desktop/button_layout.h"
 
 #include <QList>
 
@@ -47,6 +47,28 @@ std::optional<ButtonLayout> parseGnomeButtonLayout(QStringView text) {
   fill(text.first(colon), layout.left);
   fill(text.sliced(colon + 1), layout.right);
   return layout;
+}
+
+std::optional<QString> kdeConfigValue(QByteArrayView text, QByteArrayView group, QByteArrayView key) {
+  std::optional<QString> value;
+  bool inGroup = false;
+  while (!text.isEmpty()) {
+    const auto end = text.indexOf('\n');
+    const QByteArrayView line = (end < 0 ? text : text.first(end)).trimmed();
+    text = end < 0 ? QByteArrayView() : text.sliced(end + 1);
+    if (line.startsWith('[')) {
+      inGroup =
+          line.size() == group.size() + 2 && line.sliced(1, group.size()) == group && line.endsWith(']');
+      continue;
+    }
+    if (!inGroup || line.startsWith('#')) continue;
+    const auto equals = line.indexOf('=');
+    if (equals < 0) continue;
+    QByteArrayView name = line.first(equals).trimmed();
+    if (name.endsWith("[$i]")) name.chop(4);
+    if (name == key) value = QString::fromUtf8(line.sliced(equals + 1).trimmed());
+  }
+  return value;
 }
 
 ButtonLayout parseKdeButtons(QStringView left, QStringView right) {

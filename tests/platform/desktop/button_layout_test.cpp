@@ -1,4 +1,4 @@
-#include "platform/window/button_layout.h"
+#include "platform/desktop/button_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +51,33 @@ TEST(ButtonLayout, KdeLettersReadAsKWinReadsThem) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.left) + "|" + c.right);
     EXPECT_EQ(parseKdeButtons(QString::fromUtf8(c.left), QString::fromUtf8(c.right)), c.layout);
+  }
+}
+
+TEST(ButtonLayout, KdeConfigValuesReadFromTheirGroupOnly) {
+  struct Case {
+    const char* name;
+    const char* text;
+    std::optional<QString> value;
+  };
+  const std::vector<Case> cases = {
+      {"set", "[org.kde.kdecoration2]\nButtonsOnLeft=XIA\n", QStringLiteral("XIA")},
+      {"spaces and a locked entry", "[org.kde.kdecoration2]\n  ButtonsOnLeft[$i] = X \n",
+       QStringLiteral("X")},
+      {"empty value", "[org.kde.kdecoration2]\nButtonsOnLeft=\n", QString()},
+      {"last one wins", "[org.kde.kdecoration2]\nButtonsOnLeft=A\nButtonsOnLeft=I", QStringLiteral("I")},
+      {"carriage returns", "[org.kde.kdecoration2]\r\nButtonsOnLeft=X\r\n", QStringLiteral("X")},
+      {"another group", "[Windows]\nButtonsOnLeft=X\n[org.kde.kdecoration2]\nTheme=Breeze\n", std::nullopt},
+      {"the group ended", "[org.kde.kdecoration2]\n[Other]\nButtonsOnLeft=X\n", std::nullopt},
+      {"a longer key", "[org.kde.kdecoration2]\nButtonsOnLeftX=X\n", std::nullopt},
+      {"a comment", "[org.kde.kdecoration2]\n#ButtonsOnLeft=X\n", std::nullopt},
+      {"a group with a suffix", "[org.kde.kdecoration2x]\nButtonsOnLeft=X\n", std::nullopt},
+      {"no line feed, no equals", "[org.kde.kdecoration2]\nButtonsOnLeft", std::nullopt},
+      {"not text", "\xff\xfe[\n=\n]\x80", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(kdeConfigValue(QByteArrayView(c.text), "org.kde.kdecoration2", "ButtonsOnLeft"), c.value);
   }
 }
 
