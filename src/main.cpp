@@ -58,12 +58,13 @@ int main(int argc, char* argv[]) {
       if (co_await instance.claim() == kestrow::platform::SingleInstance::Role::secondary) {
         exitCode = 0;
       } else {
-        co_await kestrow::startKestrow(kestrow::sl, *kestrow::platform::sharedWindowManager(),
-                                       [&buttonLayout](std::shared_ptr<kestrow::TimerBloc> timer,
-                                                       std::shared_ptr<kestrow::SettingsBloc> settings) {
-                                         kestrow::runKestrowApp(std::move(timer), std::move(settings),
-                                                                &buttonLayout);
-                                       });
+        co_await kestrow::startKestrow(
+            kestrow::sl, *kestrow::platform::sharedWindowManager(),
+            [&buttonLayout, &instance](std::shared_ptr<kestrow::TimerBloc> timer,
+                                       std::shared_ptr<kestrow::SettingsBloc> settings) {
+              kestrow::runKestrowApp(std::move(timer), std::move(settings),
+                                     {.buttonLayout = &buttonLayout, .instance = &instance});
+            });
         started = true;
         // The window icon's scaled copies went into the pixmap cache when the window was shown;
         // dropping them now spares the idle program the cache's clean-up wakeup half a minute later.

@@ -1,9 +1,14 @@
 #include "app/startup.h"
 
+#include <QPointer>
+
 #include "app/app.h"
 #include "app/injection_container.h"
+#include "app/timer_bus_object.h"
 #include "core/services/notification_service.h"
 #include "core/services/window_service.h"
+#include "features/timer/presentation/pages/focus_home_page.h"
+#include "features/timer/presentation/remote/timer_remote.h"
 #include "platform/window/shared_main_window.h"
 #include "platform/window/window_buttons.h"
 
@@ -23,14 +28,27 @@ QCoro::Task<> startKestrow(platform::ServiceLocator& registry, platform::WindowM
 }
 
 void runKestrowApp(std::shared_ptr<TimerBloc> timerStateMachine,
-                   std::shared_ptr<SettingsBloc> settingsStateMachine,
-                   const platform::DesktopButtonLayout* buttonLayout) {
+                   std::shared_ptr<SettingsBloc> settingsStateMachine, FrameLinks links) {
+  auto remote = std::make_shared<TimerRemote>(timerStateMachine, settingsStateMachine);
   const KestrowApp app(std::move(timerStateMachine), std::move(settingsStateMachine));
   auto& window = platform::sharedMainWindow();
   window.setWindowTitle(KestrowApp::title);
   QWidget* frame = app.build();
   window.setContent(frame);
+
+  // A start from outside takes the target the setup panel shows.
+  QPointer<FocusHomePage> home = frame->findChild<FocusHomePage*>();
+  remote->setShownTarget([home]() -> std::optional<std::int64_t> {
+    if (!home) return std::nullopt;
+    return home->targetMinutes();
+  });
+  // Only the instance that holds the name is reached over the bus.
+  if (links.instance != nullptr && links.instance->role() == platform::SingleInstance::Role::primary) {
+    new TimerBusObject(remote, *links.instance);
+  }
+
   auto* buttons = frame->findChild<platform::WindowButtons*>();
+  const auto* buttonLayout = links.buttonLayout;
   if (buttonLayout == nullptr || buttons == nullptr) return;
   buttons->setButtonLayout(buttonLayout->layout());
   QObject::connect(buttonLayout, &platform::DesktopButtonLayout::changed, buttons,

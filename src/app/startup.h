@@ -8,6 +8,7 @@
 #include "features/settings/presentation/bloc/settings_bloc.h"
 #include "features/timer/presentation/bloc/timer_bloc.h"
 #include "platform/desktop/desktop_button_layout.h"
+#include "platform/instance/single_instance.h"
 #include "platform/locator/service_locator.h"
 #include "platform/window/window_manager.h"
 
@@ -24,10 +25,16 @@ using RunApp = std::function<void(std::shared_ptr<TimerBloc>, std::shared_ptr<Se
 QCoro::Task<> startKestrow(platform::ServiceLocator& registry, platform::WindowManager& windowManager,
                            RunApp runApp);
 
-// Puts the frame into the shared main window; its window buttons follow `buttonLayout` when one is
-// given (it must outlive the frame or be deleted before it).
+// What the running program adds to the frame from outside it; each is optional.
+struct FrameLinks {
+  // The window buttons follow it (it must outlive the frame or be deleted before it).
+  const platform::DesktopButtonLayout* buttonLayout = nullptr;
+  // Holding the application's name: the timer's status and actions are offered on its object.
+  platform::SingleInstance* instance = nullptr;
+};
+
+// Puts the frame into the shared main window.
 void runKestrowApp(std::shared_ptr<TimerBloc> timerStateMachine,
-                   std::shared_ptr<SettingsBloc> settingsStateMachine,
-                   const platform::DesktopButtonLayout* buttonLayout = nullptr);
+                   std::shared_ptr<SettingsBloc> settingsStateMachine, FrameLinks links = {});
 
 }  // namespace kestrow

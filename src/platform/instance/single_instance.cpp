@@ -1,11 +1,13 @@
 #include "platform/instance/single_instance.h"
 
+#include <QCoro/QCoroDBusPendingCall>
+#include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusReply>
-#include <QCoro/QCoroDBusPendingCall>
+#include <QDBusVariant>
 
 #include <cstdio>
 #include <utility>
@@ -23,6 +25,25 @@ constexpr unsigned alreadyOwner = 4;
 constexpr int claimAttempts = 3;
 
 const QString applicationInterface = QStringLiteral("org.freedesktop.Application");
+
+// A value as it came off the bus, as a plain one: variants unwrapped, dictionaries and lists
+// demarshalled, to a bounded depth (deeper nesting is left as it came, and will not be accepted).
+QVariant plainValue(const QVariant& value, int depth = 0) {
+  if (depth > 8) return value;
+  if (value.metaType() == QMetaType::fromType<QDBusVariant>()) {
+    return plainValue(value.value<QDBusVariant>().variant(), depth + 1);
+  }
+  if (value.metaType() != QMetaType::fromType<QDBusArgument>()) return value;
+  const auto argument = value.value<QDBusArgument>();
+  if (argument.currentType() == QDBusArgument::MapType &&
+      argument.currentSignature().startsWith(QLatin1String("a{s"))) {
+    QVariantMap map = qdbus_cast<QVariantMap>(argument);
+    for (auto entry = map.begin(); entry != map.end(); ++entry)
+      entry.value() = plainValue(entry.value(), depth + 1);
+    return map;
+  }
+  return value;
+}
 
 }  // namespace
 
@@ -53,13 +74,38 @@ void SingleInstance::Activate(const QVariantMap& platformData) {
   if (_onActivate) _onActivate();
 }
 
+void SingleInstance::setActionHandler(ActionHandler onAction) { _onAction = std::move(onAction); }
+
+void SingleInstance::ActivateAction(const QString& action, const QVariantList& parameter,
+                                    const QVariantMap& platformData) {
+  Q_UNUSED(platformData);
+  QVariantList plain;
+  plain.reserve(parameter.size());
+  for (const QVariant& value : parameter) plain.append(plainValue(value));
+  std::optional<ActionError> error;
+  if (_onAction) {
+    error = _onAction(action, plain);
+  } else {
+    error = ActionError{QStringLiteral("org.freedesktop.DBus.Error.NotSupported"),
+                        QStringLiteral("no actions here")};
+  }
+  if (error && calledFromDBus()) sendErrorReply(error->name, error->message);
+}
+
+void SingleInstance::Open(const QStringList& uris, const QVariantMap& platformData) {
+  Q_UNUSED(uris);
+  Activate(platformData);
+}
+
 QCoro::Task<SingleInstance::Role> SingleInstance::claim(std::chrono::milliseconds answerTimeout) {
   if (!_bus.isConnected()) {
     _role = Role::standalone;
     co_return _role;
   }
   // The object answers before the name is public, so a request can never find the name without it.
-  _registered = _bus.registerObject(objectPath(), this, QDBusConnection::ExportScriptableSlots);
+  // Adaptors made on this object later offer their interfaces at the same path.
+  _registered = _bus.registerObject(objectPath(), this,
+                                    QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportAdaptors);
   if (!_registered) {
     std::fprintf(stderr, "kestrow: could not offer the activation object on the session bus; running without the one-window guard\n");
     _role = Role::standalone;

@@ -2,12 +2,15 @@
 
 #include <QCoro/QCoroTask>
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QObject>
 #include <QString>
+#include <QVariantList>
 #include <QVariantMap>
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 namespace kestrow::platform {
@@ -23,7 +26,9 @@ class OtherInstanceError : public std::runtime_error {
 // session bus and answers "show yourself" requests there (the org.freedesktop.Application
 // interface's Activate); a later process finds the name taken, asks the holder to show its window
 // and then has nothing more to do. Without a session bus every process simply runs.
-class SingleInstance : public QObject {
+// The holder also takes the interface's ActivateAction, for an action handler to carry out, and
+// offers at its object the interfaces of the QDBusAbstractAdaptors made on it.
+class SingleInstance : public QObject, protected QDBusContext {
   Q_OBJECT
   Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
 
@@ -55,12 +60,32 @@ class SingleInstance : public QObject {
   // Called for every activation request while this process holds the name.
   void setActivationHandler(std::function<void()> onActivate);
 
+  // Why an action was not carried out: a D-Bus error name and a message for the caller.
+  struct ActionError {
+    QString name;
+    QString message;
+  };
+  // Called for every ActivateAction while this process holds the name, with the action's name and
+  // its parameters as plain values (bus variants unwrapped, dictionaries as QVariantMap). Without
+  // a handler every action is refused.
+  using ActionHandler =
+      std::function<std::optional<ActionError>(const QString& action, const QVariantList& parameter)>;
+  void setActionHandler(ActionHandler onAction);
+
+  QDBusConnection bus() const { return _bus; }
+
   Role role() const { return _role; }
   QString objectPath() const;
 
  public Q_SLOTS:
   // org.freedesktop.Application.Activate: show the main window.
   Q_SCRIPTABLE void Activate(const QVariantMap& platformData);
+  // org.freedesktop.Application.ActivateAction: carry out the named action; what the handler
+  // refuses is answered with its error.
+  Q_SCRIPTABLE void ActivateAction(const QString& action, const QVariantList& parameter,
+                                   const QVariantMap& platformData);
+  // org.freedesktop.Application.Open: Kestrow opens no files; it shows its window.
+  Q_SCRIPTABLE void Open(const QStringList& uris, const QVariantMap& platformData);
 
  private:
   QCoro::Task<bool> requestName();
@@ -72,6 +97,7 @@ class SingleInstance : public QObject {
   Role _role = Role::standalone;
   bool _registered = false;
   std::function<void()> _onActivate;
+  ActionHandler _onAction;
   QVariantMap _launchTokens;
 };
 

@@ -18,6 +18,7 @@
 #include "features/settings/presentation/bloc/settings_bloc.h"
 #include "features/timer/domain/usecases/calculate_chunks_usecase.h"
 #include "features/timer/presentation/bloc/timer_bloc.h"
+#include "features/timer/presentation/remote/timer_remote.h"
 #include "features/timer/presentation/widgets/active_session_content.h"
 #include "features/timer/presentation/widgets/no_session_content.h"
 #include "features/timer/presentation/widgets/stop_alarm_control.h"
@@ -188,16 +189,10 @@ void FocusHomePage::_setTarget(std::int64_t minutes) {
 }
 
 void FocusHomePage::_start(bool skipBreaks) {
-  const AppSettings settings = withSkippedBreaks(_effectiveSettings(), skipBreaks);
-  // The planner refuses what the state machine would refuse too, where only stderr would see it:
-  // say so here, and start nothing.
-  try {
-    CalculateChunksUseCase().call(_targetMinutes, settings);
-  } catch (const std::exception&) {
+  // What the state machine would refuse is said here, where the user sees it; nothing starts.
+  if (startSession(*_timer, _effectiveSettings(), _targetMinutes, skipBreaks)) {
     platform::showSnackBar(this, unplannableMessage, std::chrono::seconds(6));
-    return;
   }
-  _timer->add(TimerStarted{_targetMinutes, settings});
 }
 
 void FocusHomePage::_togglePause() {

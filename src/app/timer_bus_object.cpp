@@ -1,0 +1,92 @@
+#include "app/timer_bus_object.h"
+
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QDateTime>
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+namespace kestrow {
+namespace {
+
+int clampedToInt(std::int64_t value) {
+  return static_cast<int>(
+      std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+}  // namespace
+
+TimerBusObject::TimerBusObject(std::shared_ptr<TimerRemote> remote, platform::SingleInstance& instance)
+    : QDBusAbstractAdaptor(&instance),
+      _remote(std::move(remote)),
+      _shown(_remote->status()),
+      _bus(instance.bus()),
+      _path(instance.objectPath()) {
+  _subscription = _remote->watch([this](const RemoteStatus& status) { _show(status); });
+  std::weak_ptr<TimerRemote> weakRemote = _remote;
+  instance.setActionHandler(
+      [weakRemote](const QString& action,
+                   const QVariantList& parameter) -> std::optional<platform::SingleInstance::ActionError> {
+        const auto remote = weakRemote.lock();
+        if (!remote) {
+          return platform::SingleInstance::ActionError{QStringLiteral("org.freedesktop.DBus.Error.Failed"),
+                                                       QStringLiteral("Kestrow is closing")};
+        }
+        const auto refusal = remote->act(action, parameter);
+        if (!refusal) return std::nullopt;
+        const bool bad = refusal->kind == TimerRemote::Refusal::Kind::badRequest;
+        return platform::SingleInstance::ActionError{
+            bad ? QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs")
+                : QStringLiteral("io.github.kestrow.Kestrow.Error.NotPossible"),
+            refusal->message};
+      });
+}
+
+int TimerBusObject::phaseIndex() const { return _shown.phaseIndex ? clampedToInt(*_shown.phaseIndex) : -1; }
+
+int TimerBusObject::phaseCount() const { return clampedToInt(_shown.phaseCount); }
+
+QString TimerBusObject::targetEndTime() const {
+  return _shown.targetEndTime ? isoWithOffset(*_shown.targetEndTime) : QString();
+}
+
+QString TimerBusObject::isoWithOffset(const platform::DateTime& instant) {
+  const QDateTime local =
+      QDateTime::fromMSecsSinceEpoch(instant.microsecondsSinceEpoch / 1000, Qt::UTC).toLocalTime();
+  // Always an offset, "+00:00" rather than "Z" too, so readers need only one form.
+  const int offset = local.offsetFromUtc();
+  const int minutes = std::abs(offset) / 60;
+  return local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + (offset < 0 ? u'-' : u'+') +
+         QStringLiteral("%1:%2")
+             .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+             .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+QVariantMap TimerBusObject::_properties() const {
+  return {{QStringLiteral("status"), status()},
+          {QStringLiteral("phase"), phase()},
+          {QStringLiteral("phaseIndex"), phaseIndex()},
+          {QStringLiteral("phaseCount"), phaseCount()},
+          {QStringLiteral("remainingSeconds"), remainingSeconds()},
+          {QStringLiteral("phaseTotalSeconds"), phaseTotalSeconds()},
+          {QStringLiteral("targetEndTime"), targetEndTime()}};
+}
+
+void TimerBusObject::_show(const RemoteStatus& status) {
+  const QVariantMap before = _properties();
+  _shown = status;
+  QVariantMap changed;
+  const QVariantMap after = _properties();
+  for (auto entry = after.begin(); entry != after.end(); ++entry) {
+    if (before.value(entry.key()) != entry.value()) changed.insert(entry.key(), entry.value());
+  }
+  if (changed.isEmpty()) return;
+  auto signal = QDBusMessage::createSignal(_path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                           QStringLiteral("PropertiesChanged"));
+  signal << interfaceName << changed << QStringList();
+  _bus.send(signal);
+}
+
+}  // namespace kestrow

@@ -1,0 +1,201 @@
+#include "features/timer/presentation/remote/timer_remote.h"
+
+#include <QMetaType>
+
+#include <limits>
+
+#include "features/settings/presentation/bloc/settings_bloc.h"
+#include "features/timer/domain/usecases/calculate_chunks_usecase.h"
+#include "features/timer/presentation/bloc/timer_bloc.h"
+
+namespace kestrow {
+namespace {
+
+QString statusWord(TimerStatus status) {
+  switch (status) {
+    case TimerStatus::initial:
+      return QStringLiteral("initial");
+    case TimerStatus::running:
+      return QStringLiteral("running");
+    case TimerStatus::paused:
+      return QStringLiteral("paused");
+    case TimerStatus::completed:
+      return QStringLiteral("completed");
+  }
+  return QStringLiteral("initial");
+}
+
+// A whole number of any of the bus's integer types, or nothing for anything else (a fraction, a
+// text, a truth value).
+std::optional<std::int64_t> wholeNumber(const QVariant& value) {
+  switch (value.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+      return value.toLongLong();
+    case QMetaType::UInt:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong: {
+      const qulonglong unsignedValue = value.toULongLong();
+      if (unsignedValue > static_cast<qulonglong>(std::numeric_limits<std::int64_t>::max())) {
+        return std::numeric_limits<std::int64_t>::max();
+      }
+      return static_cast<std::int64_t>(unsignedValue);
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+TimerRemote::Refusal badRequest(QString message) {
+  return {TimerRemote::Refusal::Kind::badRequest, std::move(message)};
+}
+
+TimerRemote::Refusal notPossible(QString message) {
+  return {TimerRemote::Refusal::Kind::notPossible, std::move(message)};
+}
+
+}  // namespace
+
+RemoteStatus RemoteStatus::of(const TimerState& state) {
+  RemoteStatus result;
+  result.status = statusWord(state.status);
+  if (state.hasActivePhase()) {
+    result.phase = state.currentPhaseType() == SessionPhaseType::breakTime ? QStringLiteral("breakTime")
+                                                                           : QStringLiteral("focus");
+    result.phaseIndex = state.currentPhaseIndex;
+  }
+  result.phaseCount = static_cast<std::int64_t>(state.phases.size());
+  result.remainingSeconds = state.remainingSeconds;
+  result.phaseTotalSeconds = state.currentPhaseTotalSeconds;
+  if (state.status == TimerStatus::running) result.targetEndTime = state.targetEndTime;
+  return result;
+}
+
+QString RemoteStatus::line() const {
+  if (status == QLatin1String("initial")) return QStringLiteral("ready");
+  if (!phase || !phaseIndex) return status;
+  const std::int64_t seconds = std::max<std::int64_t>(remainingSeconds, 0);
+  return QStringLiteral("%1 %2 %3/%4 %5:%6 left")
+      .arg(status, *phase == QLatin1String("breakTime") ? QStringLiteral("break") : QStringLiteral("focus"))
+      .arg(*phaseIndex + 1)
+      .arg(phaseCount)
+      .arg(seconds / 60, 2, 10, QLatin1Char('0'))
+      .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+std::optional<QString> startSession(TimerBloc& timer, const AppSettings& settingsInForce,
+                                    std::int64_t minutes, bool skipBreaks) {
+  const AppSettings settings = withSkippedBreaks(settingsInForce, skipBreaks);
+  // The planner refuses what the state machine would refuse too, where only stderr would see it.
+  try {
+    CalculateChunksUseCase().call(minutes, settings);
+  } catch (const std::exception&) {
+    return QStringLiteral(
+        "The stored focus and break durations can't make a session. Change them in Settings.");
+  }
+  timer.add(TimerStarted{minutes, settings});
+  return std::nullopt;
+}
+
+AppSettings settingsInForce(const SettingsBloc& settings) {
+  if (const auto& inForce = settings.settingsInForce()) return inForce->copyWith({});
+  return AppSettings();
+}
+
+TimerRemote::TimerRemote(std::shared_ptr<TimerBloc> timer, std::shared_ptr<SettingsBloc> settings)
+    : _timer(std::move(timer)), _settings(std::move(settings)) {}
+
+void TimerRemote::setShownTarget(std::function<std::optional<std::int64_t>()> shownTarget) {
+  _shownTarget = std::move(shownTarget);
+}
+
+RemoteStatus TimerRemote::status() const { return RemoteStatus::of(_timer->state()); }
+
+platform::Subscription TimerRemote::watch(std::function<void(const RemoteStatus&)> listener) {
+  return _timer->subscribe(
+      [listener = std::move(listener)](const TimerState& state) { listener(RemoteStatus::of(state)); });
+}
+
+std::optional<TimerRemote::Refusal> TimerRemote::act(const QString& action, const QVariantList& parameter) {
+  if (action == QLatin1String("start")) return _start(parameter);
+  static const QStringList plain{QStringLiteral("pause"), QStringLiteral("resume"), QStringLiteral("toggle"),
+                                 QStringLiteral("stop"), QStringLiteral("stop-alarm")};
+  if (!plain.contains(action)) {
+    return badRequest(QStringLiteral("unknown action \"%1\"; the actions are start, %2")
+                          .arg(action.left(64), plain.join(QStringLiteral(", "))));
+  }
+  if (!parameter.isEmpty())
+    return badRequest(QStringLiteral("the action \"%1\" takes no parameter").arg(action));
+
+  const TimerStatus status = _timer->state().status;
+  if (action == QLatin1String("pause")) {
+    if (status == TimerStatus::running) _timer->add(TimerPaused{});
+    if (status != TimerStatus::running && status != TimerStatus::paused) {
+      return notPossible(QStringLiteral("there is no session to pause"));
+    }
+  } else if (action == QLatin1String("resume")) {
+    if (status == TimerStatus::paused) _timer->add(TimerResumed{});
+    if (status != TimerStatus::running && status != TimerStatus::paused) {
+      return notPossible(QStringLiteral("there is no session to resume"));
+    }
+  } else if (action == QLatin1String("toggle")) {
+    if (status == TimerStatus::running) {
+      _timer->add(TimerPaused{});
+    } else if (status == TimerStatus::paused) {
+      _timer->add(TimerResumed{});
+    } else {
+      return notPossible(QStringLiteral("there is no session to pause or resume"));
+    }
+  } else if (action == QLatin1String("stop")) {
+    if (status != TimerStatus::initial) _timer->add(TimerStopped{});
+  } else {
+    if (const auto& audio = _timer->audioService()) [[maybe_unused]]
+      auto stopping = audio->stopSound();
+  }
+  return std::nullopt;
+}
+
+std::optional<TimerRemote::Refusal> TimerRemote::_start(const QVariantList& parameter) {
+  if (parameter.size() > 1)
+    return badRequest(QStringLiteral("the action \"start\" takes at most one parameter"));
+  std::optional<std::int64_t> minutes;
+  bool skipBreaks = false;
+  if (!parameter.isEmpty()) {
+    if (parameter.front().metaType() != QMetaType::fromType<QVariantMap>()) {
+      return badRequest(
+          QStringLiteral("the parameter of \"start\" is a dictionary of minutes and skipBreaks"));
+    }
+    const QVariantMap options = parameter.front().toMap();
+    for (auto entry = options.begin(); entry != options.end(); ++entry) {
+      if (entry.key() == QLatin1String("minutes")) {
+        minutes = wholeNumber(entry.value());
+        if (!minutes || *minutes < minimumMinutes || *minutes > maximumMinutes) {
+          return badRequest(QStringLiteral("minutes must be a whole number from %1 to %2")
+                                .arg(minimumMinutes)
+                                .arg(maximumMinutes));
+        }
+      } else if (entry.key() == QLatin1String("skipBreaks")) {
+        if (entry.value().metaType() != QMetaType::fromType<bool>()) {
+          return badRequest(QStringLiteral("skipBreaks must be true or false"));
+        }
+        skipBreaks = entry.value().toBool();
+      } else {
+        return badRequest(
+            QStringLiteral("unknown option \"%1\" of \"start\"; the options are minutes, skipBreaks")
+                .arg(entry.key().left(64)));
+      }
+    }
+  }
+  if (!minutes && _shownTarget) minutes = _shownTarget();
+  if (!minutes) minutes = settingsInForce(*_settings).focusDurationMinutes();
+  if (auto problem = startSession(*_timer, settingsInForce(*_settings), *minutes, skipBreaks)) {
+    return notPossible(*problem);
+  }
+  return std::nullopt;
+}
+
+}  // namespace kestrow

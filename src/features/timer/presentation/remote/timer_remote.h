@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "features/settings/domain/entities/app_settings.h"
+#include "features/timer/presentation/bloc/timer_state.h"
+#include "platform/state/subscription.h"
+
+namespace kestrow {
+
+class SettingsBloc;
+class TimerBloc;
+
+// What the timer shows, in the words its remote control speaks (the session bus and the command
+// line): `status` initial, running, paused or completed; `phase` focus or breakTime, none without
+// a current phase; `targetEndTime` only while running.
+struct RemoteStatus {
+  QString status = QStringLiteral("initial");
+  std::optional<QString> phase;
+  std::optional<std::int64_t> phaseIndex;
+  std::int64_t phaseCount = 0;
+  std::int64_t remainingSeconds = 0;
+  std::int64_t phaseTotalSeconds = 0;
+  std::optional<platform::DateTime> targetEndTime;
+
+  static RemoteStatus of(const TimerState& state);
+
+  // One line for people: "running focus 1/5 12:34 left", "paused break 2/5 03:12 left", "ready"
+  // or "completed".
+  QString line() const;
+
+  bool operator==(const RemoteStatus&) const = default;
+};
+
+// Starts a session of `minutes` with the settings in force, breaks skipped when asked, exactly as
+// the home page's start button does; a running or paused session is replaced. Returns the reason
+// when the settings cannot make a session of it (nothing starts then).
+std::optional<QString> startSession(TimerBloc& timer, const AppSettings& settingsInForce,
+                                    std::int64_t minutes, bool skipBreaks);
+
+// The settings a session starts with: those last loaded, or the defaults while they load or when
+// they cannot be read.
+AppSettings settingsInForce(const SettingsBloc& settings);
+
+// The timer driven from outside its window. The actions and their parameters (all of them come
+// from other programs, and are checked):
+//   start       [] or [{"minutes": 1..720, "skipBreaks": bool}], either key optional; without
+//               minutes, the target the setup panel shows
+//   pause       a running session; a paused one stays paused
+//   resume      a paused session; a running one runs on
+//   toggle      pause when running, resume when paused
+//   stop        the session, if there is one
+//   stop-alarm  silences the bell, if it rings
+class TimerRemote {
+ public:
+  static constexpr std::int64_t minimumMinutes = 1;
+  static constexpr std::int64_t maximumMinutes = 720;
+
+  // The reason an action was refused: `badRequest` for a request that is wrong in itself (unknown
+  // action, bad parameter), `notPossible` for one the timer cannot carry out now.
+  struct Refusal {
+    enum class Kind { badRequest, notPossible };
+    Kind kind;
+    QString message;
+  };
+
+  TimerRemote(std::shared_ptr<TimerBloc> timer, std::shared_ptr<SettingsBloc> settings);
+
+  // Where a start without minutes takes its target from: the setup panel's, when it can say.
+  void setShownTarget(std::function<std::optional<std::int64_t>()> shownTarget);
+
+  // Carries the action out, or says why not (nothing changes then).
+  std::optional<Refusal> act(const QString& action, const QVariantList& parameter);
+
+  RemoteStatus status() const;
+
+  // Calls `listener` with every new status, until the subscription is dropped.
+  platform::Subscription watch(std::function<void(const RemoteStatus&)> listener);
+
+ private:
+  std::optional<Refusal> _start(const QVariantList& parameter);
+
+  std::shared_ptr<TimerBloc> _timer;
+  std::shared_ptr<SettingsBloc> _settings;
+  std::function<std::optional<std::int64_t>()> _shownTarget;
+};
+
+}  // namespace kestrow

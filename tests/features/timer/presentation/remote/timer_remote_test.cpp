@@ -1,0 +1,162 @@
+#include "features/timer/presentation/remote/timer_remote.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+#include "features/timer/presentation/bloc/timer_bloc.h"
+#include "support/frame_fixture.h"
+
+namespace kestrow {
+namespace {
+
+using Kind = TimerRemote::Refusal::Kind;
+
+enum class Before { nothing, running, paused, completed };
+
+struct RemoteFixture : testing::FrameFixture {
+  std::shared_ptr<TimerRemote> remote = std::make_shared<TimerRemote>(timer, settings);
+
+  explicit RemoteFixture(Before before) {
+    settings->add(SettingsRequested{});
+    testing::FakeTime::settle();
+    if (before == Before::nothing) return;
+    timer->add(TimerStarted{before == Before::completed ? 1 : 60, AppSettings()});
+    testing::FakeTime::settle();
+    if (before == Before::paused) timer->add(TimerPaused{});
+    if (before == Before::completed) time->advance(std::chrono::minutes(2));
+    testing::FakeTime::settle();
+  }
+};
+
+QVariantList options(QVariantMap map) { return {QVariant(map)}; }
+
+// Every action from every state it can meet, with its parameters as another program may send them:
+// what the timer is left showing, and what is refused and how.
+TEST(TimerRemote, ActionsCarryOutOrRefuseWithoutChangingAnything) {
+  struct Case {
+    const char* name;
+    Before before;
+    QString action;
+    QVariantList parameter;
+    std::optional<Kind> refused;
+    QString status;           // afterwards
+    std::int64_t phaseCount;  // afterwards
+  };
+  const QVariantList none;
+  const Case cases[] = {
+      {"start with minutes", Before::nothing, "start", options({{"minutes", 60}}), {}, "running", 4},
+      {"start a 64-bit count",
+       Before::nothing,
+       "start",
+       options({{"minutes", qulonglong(30)}}),
+       {},
+       "running",
+       2},
+      {"start with no parameter: the shown target", Before::nothing, "start", none, {}, "running", 2},
+      {"start skipping breaks: one phase",
+       Before::nothing,
+       "start",
+       options({{"minutes", 60}, {"skipBreaks", true}}),
+       {},
+       "running",
+       1},
+      {"start replaces a running session",
+       Before::running,
+       "start",
+       options({{"minutes", 25}}),
+       {},
+       "running",
+       1},
+      {"start 0", Before::nothing, "start", options({{"minutes", 0}}), Kind::badRequest, "initial", 0},
+      {"start 721", Before::nothing, "start", options({{"minutes", 721}}), Kind::badRequest, "initial", 0},
+      {"start -5", Before::running, "start", options({{"minutes", -5}}), Kind::badRequest, "running", 4},
+      {"start 12.5", Before::nothing, "start", options({{"minutes", 12.5}}), Kind::badRequest, "initial", 0},
+      {"start as text", Before::nothing, "start", options({{"minutes", "25"}}), Kind::badRequest, "initial",
+       0},
+      {"start 2^64-1", Before::nothing, "start", options({{"minutes", ~qulonglong(0)}}), Kind::badRequest,
+       "initial", 0},
+      {"skipBreaks not a truth value", Before::nothing, "start", options({{"skipBreaks", 1}}),
+       Kind::badRequest, "initial", 0},
+      {"an unknown option", Before::nothing, "start", options({{"hours", 1}}), Kind::badRequest, "initial",
+       0},
+      {"a parameter that is no dictionary",
+       Before::nothing,
+       "start",
+       {QVariant(25)},
+       Kind::badRequest,
+       "initial",
+       0},
+      {"two parameters",
+       Before::nothing,
+       "start",
+       {QVariant(QVariantMap()), QVariant(QVariantMap())},
+       Kind::badRequest,
+       "initial",
+       0},
+      {"pause", Before::running, "pause", none, {}, "paused", 4},
+      {"pause when paused", Before::paused, "pause", none, {}, "paused", 4},
+      {"pause with nothing", Before::nothing, "pause", none, Kind::notPossible, "initial", 0},
+      {"pause with a parameter", Before::running, "pause", {QVariant(1)}, Kind::badRequest, "running", 4},
+      {"resume", Before::paused, "resume", none, {}, "running", 4},
+      {"resume when running", Before::running, "resume", none, {}, "running", 4},
+      {"resume when completed", Before::completed, "resume", none, Kind::notPossible, "completed", 1},
+      {"toggle pauses", Before::running, "toggle", none, {}, "paused", 4},
+      {"toggle resumes", Before::paused, "toggle", none, {}, "running", 4},
+      {"toggle with nothing", Before::nothing, "toggle", none, Kind::notPossible, "initial", 0},
+      {"stop", Before::paused, "stop", none, {}, "initial", 0},
+      {"stop with nothing", Before::nothing, "stop", none, {}, "initial", 0},
+      {"stop-alarm", Before::running, "stop-alarm", none, {}, "running", 4},
+      {"an unknown action", Before::running, "explode", none, Kind::badRequest, "running", 4},
+      {"an empty action", Before::running, "", none, Kind::badRequest, "running", 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RemoteFixture f(c.before);
+    f.remote->setShownTarget([] { return std::optional<std::int64_t>(30); });
+    const auto refusal = f.remote->act(c.action, c.parameter);
+    testing::FakeTime::settle();
+    EXPECT_EQ(refusal ? std::optional<Kind>(refusal->kind) : std::nullopt, c.refused)
+        << (refusal ? refusal->message.toStdString() : "");
+    EXPECT_TRUE(!refusal || !refusal->message.isEmpty());
+    EXPECT_EQ(f.remote->status().status, c.status);
+    EXPECT_EQ(f.remote->status().phaseCount, c.phaseCount);
+  }
+}
+
+TEST(TimerRemote, StatusReadsAsTheScreenShowsIt) {
+  RemoteFixture f(Before::nothing);
+  EXPECT_EQ(f.remote->status(), RemoteStatus());
+  EXPECT_EQ(f.remote->status().line(), "ready");
+
+  std::vector<QString> lines;
+  auto watching = f.remote->watch([&lines](const RemoteStatus& status) { lines.push_back(status.line()); });
+  ASSERT_FALSE(f.remote->act("start", options({{"minutes", 60}})));
+  testing::FakeTime::settle();
+  RemoteStatus running = f.remote->status();
+  EXPECT_EQ(running.phase, "focus");
+  EXPECT_EQ(running.phaseIndex, 0);
+  EXPECT_EQ(running.phaseCount, 4);
+  EXPECT_EQ(running.phaseTotalSeconds, 1500);
+  EXPECT_TRUE(running.targetEndTime.has_value());
+  EXPECT_EQ(running.line(), "running focus 1/4 25:00 left");
+
+  f.time->advance(std::chrono::seconds(25 * 60 + 8));
+  testing::FakeTime::settle();
+  ASSERT_FALSE(f.remote->act("pause", {}));
+  testing::FakeTime::settle();
+  const RemoteStatus paused = f.remote->status();
+  EXPECT_EQ(paused.phase, "breakTime");
+  EXPECT_FALSE(paused.targetEndTime.has_value()) << "an end time only while running";
+  EXPECT_EQ(paused.line().left(19), "paused break 2/4 04");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), paused.line());
+
+  ASSERT_FALSE(f.remote->act("stop", {}));
+  testing::FakeTime::settle();
+  EXPECT_EQ(f.remote->status().line(), "ready");
+}
+
+}  // namespace
+}  // namespace kestrow
