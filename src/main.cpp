@@ -4,10 +4,15 @@
 #include <QPixmapCache>
 #include <QTimer>
 
+#include <QProcess>
+
+#include <csignal>
 #include <cstdio>
 #include <exception>
+#include <variant>
 
 #include "app/app.h"
+#include "app/command_line.h"
 #include "app/injection_container.h"
 #include "app/startup.h"
 #include "platform/desktop/desktop_button_layout.h"
@@ -22,14 +27,56 @@ bool hasDisplay() {
          !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 }
 
+// The command line: Kestrow's remote control, needing a session bus but no display.
+int runCommandLine(int argc, char* argv[], const QStringList& words) {
+  QCoreApplication app(argc, argv);
+  // A reader that goes away (`kestrow status --follow | head -1`) ends the output, not the program
+  // by a signal.
+  std::signal(SIGPIPE, SIG_IGN);
+  const auto parsed = kestrow::parseCommandLine(words);
+  if (const auto* error = std::get_if<kestrow::UsageError>(&parsed)) {
+    std::fprintf(stderr, "kestrow: %s\nTry 'kestrow --help'.\n", qUtf8Printable(error->message));
+    return kestrow::exitStatus::badUsage;
+  }
+  const auto& command = std::get<kestrow::Command>(parsed);
+  if (command.kind == kestrow::Command::Kind::help) {
+    std::fputs(qUtf8Printable(kestrow::usageText()), stdout);
+    return kestrow::exitStatus::done;
+  }
+  if (command.kind == kestrow::Command::Kind::version) {
+    std::printf("kestrow %s\n", KESTROW_VERSION);
+    return kestrow::exitStatus::done;
+  }
+  return kestrow::runCommand(command, QDBusConnection::sessionBus(), stdout, stderr, [] {
+    // Opened as a launcher opens it: holding none of this command's output, so that a caller
+    // reading it (`$(kestrow start 25)`) is not kept waiting for as long as Kestrow runs.
+    QProcess window;
+    window.setProgram(QCoreApplication::applicationFilePath());
+    window.setStandardInputFile(QProcess::nullDevice());
+    window.setStandardOutputFile(QProcess::nullDevice());
+    window.setStandardErrorFile(QProcess::nullDevice());
+    return window.startDetached();
+  });
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  QStringList words;
+  for (int i = 1; i < argc; ++i) words.append(QString::fromLocal8Bit(argv[i]));
+  if (kestrow::isCommandLine(words)) return runCommandLine(argc, argv, words);
+
   if (!hasDisplay()) {
     std::fprintf(stderr, "kestrow: no display found (set DISPLAY or WAYLAND_DISPLAY to run Kestrow)\n");
     return 1;
   }
   QApplication app(argc, argv);
+  // What Qt did not take as its own options is nothing Kestrow knows.
+  if (const QStringList left = QCoreApplication::arguments().mid(1); !left.isEmpty()) {
+    std::fprintf(stderr, "kestrow: unknown option '%s'\nTry 'kestrow --help'.\n",
+                 qUtf8Printable(left.front().left(40)));
+    return kestrow::exitStatus::badUsage;
+  }
   QApplication::setApplicationName("Kestrow");
   QApplication::setOrganizationName("Kestrow");
   QApplication::setDesktopFileName(kestrow::KestrowApp::applicationId);

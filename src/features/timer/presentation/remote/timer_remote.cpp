@@ -63,7 +63,9 @@ TimerRemote::Refusal notPossible(QString message) {
 RemoteStatus RemoteStatus::of(const TimerState& state) {
   RemoteStatus result;
   result.status = statusWord(state.status);
-  if (state.hasActivePhase()) {
+  // A completed session keeps its last phase in the state, but shows none.
+  const bool active = state.status == TimerStatus::running || state.status == TimerStatus::paused;
+  if (active && state.hasActivePhase()) {
     result.phase = state.currentPhaseType() == SessionPhaseType::breakTime ? QStringLiteral("breakTime")
                                                                            : QStringLiteral("focus");
     result.phaseIndex = state.currentPhaseIndex;

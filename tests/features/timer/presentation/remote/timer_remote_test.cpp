@@ -156,6 +156,15 @@ TEST(TimerRemote, StatusReadsAsTheScreenShowsIt) {
   ASSERT_FALSE(f.remote->act("stop", {}));
   testing::FakeTime::settle();
   EXPECT_EQ(f.remote->status().line(), "ready");
+
+  ASSERT_FALSE(f.remote->act("start", options({{"minutes", 1}})));
+  f.time->advance(std::chrono::minutes(2));
+  testing::FakeTime::settle();
+  const RemoteStatus completed = f.remote->status();
+  EXPECT_EQ(completed.status, "completed");
+  EXPECT_EQ(completed.phase, std::nullopt) << "no phase once the session is over";
+  EXPECT_EQ(completed.phaseIndex, std::nullopt);
+  EXPECT_EQ(completed.line(), "completed");
 }
 
 }  // namespace

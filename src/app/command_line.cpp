@@ -1,0 +1,366 @@
+#include "app/command_line.h"
+
+#include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusServiceWatcher>
+#include <QDBusVariant>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+#include <string>
+
+#include "features/timer/presentation/remote/timer_remote.h"
+
+namespace kestrow {
+namespace {
+
+const QString service = QStringLiteral("io.github.kestrow.Kestrow");
+const QString objectPath = QStringLiteral("/io/github/kestrow/Kestrow");
+const QString timerInterface = QStringLiteral("io.github.kestrow.Kestrow.Timer");
+const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+const QString commandWords = QStringLiteral("start, pause, resume, toggle, stop, status");
+
+// A word as it may be shown back: at most 40 characters, anything unprintable as '?', so that a
+// word typed or pasted by mistake cannot play tricks on the terminal.
+QString shown(const QString& word) {
+  QString result = word.left(40);
+  for (QChar& c : result) {
+    if (!c.isPrint()) c = u'?';
+  }
+  if (word.size() > 40) result += QStringLiteral("...");
+  return QLatin1Char('\'') + result + QLatin1Char('\'');
+}
+
+UsageError nothingAfter(const QString& command, const QString& word) {
+  return {QStringLiteral("'%1' takes nothing after it, not %2").arg(command, shown(word))};
+}
+
+UsageError badMinutes(const QString& word) {
+  return {QStringLiteral("MINUTES must be a whole number from %1 to %2, not %3")
+              .arg(TimerRemote::minimumMinutes)
+              .arg(TimerRemote::maximumMinutes)
+              .arg(shown(word))};
+}
+
+// Digits only; nothing for anything else or for a number beyond 64 bits.
+std::optional<std::int64_t> digits(const QString& word) {
+  if (word.isEmpty() || word.size() > 30) return std::nullopt;
+  std::string text;
+  for (const QChar c : word) {
+    if (c < u'0' || c > u'9') return std::nullopt;
+    text += static_cast<char>(c.unicode());
+  }
+  std::int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::variant<Command, UsageError> parseStart(const QStringList& rest) {
+  Command command{.kind = Command::Kind::start};
+  for (const QString& word : rest) {
+    if (word == QLatin1String("--skip-breaks")) {
+      if (command.skipBreaks) return UsageError{QStringLiteral("'--skip-breaks' is given twice")};
+      command.skipBreaks = true;
+      continue;
+    }
+    const bool looksNumeric =
+        !word.isEmpty() &&
+        (word[0].isDigit() || (word.size() > 1 && word[0] == u'-' && (word[1].isDigit() || word[1] == u'.')));
+    if (word.startsWith(u'-') && !looksNumeric) {
+      return UsageError{
+          QStringLiteral("unknown option %1 for 'start'; its option is --skip-breaks").arg(shown(word))};
+    }
+    if (command.minutes) {
+      return UsageError{QStringLiteral("'start' takes one MINUTES, not also %1").arg(shown(word))};
+    }
+    const auto minutes = digits(word);
+    if (!minutes || *minutes < TimerRemote::minimumMinutes || *minutes > TimerRemote::maximumMinutes) {
+      return badMinutes(word);
+    }
+    command.minutes = minutes;
+  }
+  return command;
+}
+
+std::variant<Command, UsageError> parseStatus(const QStringList& rest) {
+  Command command{.kind = Command::Kind::status};
+  for (const QString& word : rest) {
+    bool* flag = word == QLatin1String("--json")     ? &command.json
+                 : word == QLatin1String("--follow") ? &command.follow
+                                                     : nullptr;
+    if (flag == nullptr) {
+      return UsageError{QStringLiteral("unknown option %1 for 'status'; its options are --json and --follow")
+                            .arg(shown(word))};
+    }
+    if (*flag) return UsageError{QStringLiteral("%1 is given twice").arg(shown(word))};
+    *flag = true;
+  }
+  return command;
+}
+
+// The timer's properties as Kestrow offers them, or nothing when they cannot be read; `error`
+// then holds the bus's error name.
+std::optional<QVariantMap> readTimer(QDBusConnection& bus, QString* error = nullptr) {
+  auto call =
+      QDBusMessage::createMethodCall(service, objectPath, propertiesInterface, QStringLiteral("GetAll"));
+  call << timerInterface;
+  const QDBusMessage reply = bus.call(call, QDBus::Block, 5000);
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1) {
+    if (error != nullptr) *error = reply.errorName();
+    return std::nullopt;
+  }
+  const QVariant value = reply.arguments().front();
+  if (value.metaType() == QMetaType::fromType<QDBusArgument>()) return qdbus_cast<QVariantMap>(value);
+  return value.toMap();
+}
+
+QVariant plain(const QVariant& value) {
+  return value.metaType() == QMetaType::fromType<QDBusVariant>() ? value.value<QDBusVariant>().variant()
+                                                                 : value;
+}
+
+QString text(const QVariantMap& properties, const char* key) {
+  const QVariant value = plain(properties.value(QLatin1String(key)));
+  return value.metaType() == QMetaType::fromType<QString>() ? value.toString() : QString();
+}
+
+std::int64_t number(const QVariantMap& properties, const char* key, std::int64_t otherwise) {
+  const QVariant value = plain(properties.value(QLatin1String(key)));
+  bool ok = false;
+  const qlonglong result = value.toLongLong(&ok);
+  return ok ? result : otherwise;
+}
+
+RemoteStatus statusOf(const QVariantMap& properties) {
+  RemoteStatus status;
+  status.status = text(properties, "status");
+  if (status.status.isEmpty()) status.status = QStringLiteral("initial");
+  if (const QString phase = text(properties, "phase"); !phase.isEmpty()) status.phase = phase;
+  if (const auto index = number(properties, "phaseIndex", -1); index >= 0) status.phaseIndex = index;
+  status.phaseCount = number(properties, "phaseCount", 0);
+  status.remainingSeconds = number(properties, "remainingSeconds", 0);
+  status.phaseTotalSeconds = number(properties, "phaseTotalSeconds", 0);
+  return status;
+}
+
+std::string render(const QVariantMap& properties, bool json) {
+  const RemoteStatus status = statusOf(properties);
+  if (!json) return status.line().toStdString();
+  nlohmann::ordered_json object;
+  object["status"] = status.status.toStdString();
+  object["phase"] = status.phase ? nlohmann::ordered_json(status.phase->toStdString()) : nullptr;
+  object["phaseIndex"] = status.phaseIndex ? nlohmann::ordered_json(*status.phaseIndex) : nullptr;
+  object["phaseCount"] = status.phaseCount;
+  object["remainingSeconds"] = status.remainingSeconds;
+  object["phaseTotalSeconds"] = status.phaseTotalSeconds;
+  const QString end = text(properties, "targetEndTime");
+  object["targetEndTime"] =
+      end.isEmpty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(end.toStdString());
+  return object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// False when the reader has gone away.
+bool printLine(std::FILE* out, const std::string& line) {
+  std::fputs(line.c_str(), out);
+  std::fputc('\n', out);
+  return std::fflush(out) == 0 && std::ferror(out) == 0;
+}
+
+bool isRunning(QDBusConnection& bus) {
+  const auto reply = bus.interface()->isServiceRegistered(service);
+  return reply.isValid() && reply.value();
+}
+
+// Follows the timer's changes, printing each new rendering once, until Kestrow quits (0) or the
+// reader goes away (0).
+class Follower final : public QObject {
+  Q_OBJECT
+
+ public:
+  Follower(QDBusConnection bus, std::FILE* out, bool json) : _bus(std::move(bus)), _out(out), _json(json) {}
+
+  int run() {
+    QDBusServiceWatcher watcher(service, _bus, QDBusServiceWatcher::WatchForUnregistration);
+    connect(&watcher, &QDBusServiceWatcher::serviceUnregistered, this, [] { QCoreApplication::exit(0); });
+    // Listening first, so no change falls between the first reading and the signal.
+    _bus.connect(service, objectPath, propertiesInterface, QStringLiteral("PropertiesChanged"), this,
+                 SLOT(_changed(QDBusMessage)));
+    const auto first = readTimer(_bus);
+    if (!first) return exitStatus::notRunning;
+    _properties = *first;
+    if (!_print()) return exitStatus::done;
+    if (!isRunning(_bus)) return exitStatus::done;
+    return QCoreApplication::exec();
+  }
+
+ private Q_SLOTS:
+  void _changed(const QDBusMessage& message) {
+    const auto arguments = message.arguments();
+    if (arguments.size() < 2 || arguments[0] != timerInterface) return;
+    QVariantMap changed = arguments[1].metaType() == QMetaType::fromType<QDBusArgument>()
+                              ? qdbus_cast<QVariantMap>(arguments[1])
+                              : arguments[1].toMap();
+    for (auto entry = changed.begin(); entry != changed.end(); ++entry)
+      _properties.insert(entry.key(), entry.value());
+    if (!_print()) QCoreApplication::exit(0);
+  }
+
+ private:
+  bool _print() {
+    const std::string line = render(_properties, _json);
+    if (line == _last) return true;
+    _last = line;
+    return printLine(_out, line);
+  }
+
+  QDBusConnection _bus;
+  std::FILE* _out;
+  bool _json;
+  QVariantMap _properties;
+  std::string _last;
+};
+
+int act(QDBusConnection& bus, const QString& action, const QVariantList& parameter, std::FILE* err) {
+  auto call = QDBusMessage::createMethodCall(
+      service, objectPath, QStringLiteral("org.freedesktop.Application"), QStringLiteral("ActivateAction"));
+  call << action << QVariant::fromValue(parameter) << QVariantMap();
+  const QDBusMessage reply = bus.call(call, QDBus::Block, 10000);
+  if (reply.type() == QDBusMessage::ReplyMessage) return exitStatus::done;
+  const QString name = reply.errorName();
+  if (name == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
+      name == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")) {
+    std::fprintf(err, "kestrow: Kestrow is not running\n");
+    return exitStatus::notRunning;
+  }
+  std::fprintf(err, "kestrow: %s\n", qUtf8Printable(reply.errorMessage().left(300)));
+  return name == QLatin1String("org.freedesktop.DBus.Error.InvalidArgs") ? exitStatus::badUsage
+                                                                         : exitStatus::failed;
+}
+
+// Waits until a Kestrow just opened offers its timer: at most 30 s.
+bool awaitTimer(QDBusConnection& bus) {
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < 30000) {
+    if (readTimer(bus)) return true;
+    QThread::msleep(100);
+  }
+  return false;
+}
+
+}  // namespace
+
+bool isCommandLine(const QStringList& words) {
+  if (words.isEmpty()) return false;
+  const QString& first = words.front();
+  return !first.startsWith(u'-') || first == QLatin1String("--help") || first == QLatin1String("-h") ||
+         first == QLatin1String("--version");
+}
+
+std::variant<Command, UsageError> parseCommandLine(const QStringList& words) {
+  if (words.isEmpty()) return Command{};
+  const QString& first = words.front();
+  const QStringList rest = words.mid(1);
+  if (first == QLatin1String("--help") || first == QLatin1String("-h") ||
+      first == QLatin1String("--version")) {
+    if (!rest.isEmpty()) return nothingAfter(first, rest.front());
+    return Command{.kind =
+                       first == QLatin1String("--version") ? Command::Kind::version : Command::Kind::help};
+  }
+  if (first == QLatin1String("start")) return parseStart(rest);
+  if (first == QLatin1String("status")) return parseStatus(rest);
+  const std::pair<const char*, Command::Kind> plain[] = {{"pause", Command::Kind::pause},
+                                                         {"resume", Command::Kind::resume},
+                                                         {"toggle", Command::Kind::toggle},
+                                                         {"stop", Command::Kind::stop}};
+  for (const auto& [word, kind] : plain) {
+    if (first != QLatin1String(word)) continue;
+    if (!rest.isEmpty()) return nothingAfter(first, rest.front());
+    return Command{.kind = kind};
+  }
+  if (first.startsWith(u'-')) return UsageError{QStringLiteral("unknown option %1").arg(shown(first))};
+  return UsageError{
+      QStringLiteral("unknown command %1; the commands are %2").arg(shown(first), commandWords)};
+}
+
+QString usageText() {
+  return QStringLiteral(
+      "Usage:\n"
+      "  kestrow                                  open the window\n"
+      "  kestrow start [MINUTES] [--skip-breaks]  start a session of MINUTES (1 to 720; without it,\n"
+      "                                           the target on the setup panel), opening Kestrow\n"
+      "                                           first if it is not running\n"
+      "  kestrow pause | resume | toggle | stop   act on the session (toggle: pause or resume)\n"
+      "  kestrow status [--json] [--follow]       print the session's state; --follow prints each\n"
+      "                                           change until Kestrow quits\n"
+      "  kestrow --help | --version\n"
+      "\n"
+      "Exit status: 0 done, 1 failed, 2 bad usage, 3 Kestrow is not running.\n");
+}
+
+int runCommand(const Command& command, QDBusConnection bus, std::FILE* out, std::FILE* err,
+               const std::function<bool()>& launch) {
+  using Kind = Command::Kind;
+  if (!bus.isConnected()) {
+    std::fprintf(err, "kestrow: no session bus, so no Kestrow to reach\n");
+    return command.kind == Kind::start ? exitStatus::failed : exitStatus::notRunning;
+  }
+  switch (command.kind) {
+    case Kind::openWindow:
+    case Kind::help:
+    case Kind::version:
+      return exitStatus::done;
+    case Kind::status: {
+      if (command.follow) return Follower(bus, out, command.json).run();
+      const auto properties = readTimer(bus);
+      if (!properties) {
+        std::fprintf(err, "kestrow: Kestrow is not running\n");
+        return exitStatus::notRunning;
+      }
+      return printLine(out, render(*properties, command.json)) ? exitStatus::done : exitStatus::failed;
+    }
+    case Kind::start: {
+      if (!readTimer(bus)) {
+        if (!isRunning(bus) && !launch()) {
+          std::fprintf(err, "kestrow: could not open Kestrow\n");
+          return exitStatus::failed;
+        }
+        if (!awaitTimer(bus)) {
+          std::fprintf(err, "kestrow: Kestrow did not come up on the session bus within 30 seconds\n");
+          return exitStatus::failed;
+        }
+      }
+      QVariantMap options;
+      if (command.minutes) options.insert(QStringLiteral("minutes"), static_cast<int>(*command.minutes));
+      if (command.skipBreaks) options.insert(QStringLiteral("skipBreaks"), true);
+      QVariantList parameter;
+      if (!options.isEmpty()) parameter.append(QVariant(options));
+      return act(bus, QStringLiteral("start"), parameter, err);
+    }
+    case Kind::pause:
+    case Kind::resume:
+    case Kind::toggle:
+    case Kind::stop: {
+      if (!isRunning(bus)) {
+        std::fprintf(err, "kestrow: Kestrow is not running\n");
+        return exitStatus::notRunning;
+      }
+      const QString action = command.kind == Kind::pause    ? QStringLiteral("pause")
+                             : command.kind == Kind::resume ? QStringLiteral("resume")
+                             : command.kind == Kind::toggle ? QStringLiteral("toggle")
+                                                            : QStringLiteral("stop");
+      return act(bus, action, {}, err);
+    }
+  }
+  return exitStatus::failed;
+}
+
+}  // namespace kestrow
+
+#include "command_line.moc"

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <variant>
+
+namespace kestrow {
+
+// What a `kestrow` command line asks for:
+//   kestrow                                  open the window
+//   kestrow start [MINUTES] [--skip-breaks]  start a session (MINUTES 1..720)
+//   kestrow pause | resume | toggle | stop
+//   kestrow status [--json] [--follow]
+//   kestrow --help | --version
+struct Command {
+  enum class Kind { openWindow, start, pause, resume, toggle, stop, status, help, version };
+
+  Kind kind = Kind::openWindow;
+  std::optional<std::int64_t> minutes{};
+  bool skipBreaks = false;
+  bool json = false;
+  bool follow = false;
+
+  bool operator==(const Command&) const = default;
+};
+
+// A command line that asks for nothing Kestrow does; the message names the word and what is
+// allowed instead.
+struct UsageError {
+  QString message;
+
+  bool operator==(const UsageError&) const = default;
+};
+
+// Exit statuses of the command line.
+namespace exitStatus {
+constexpr int done = 0;
+constexpr int failed = 1;
+constexpr int badUsage = 2;
+constexpr int notRunning = 3;
+}  // namespace exitStatus
+
+// Reads the words after the program's name.
+std::variant<Command, UsageError> parseCommandLine(const QStringList& words);
+
+// Whether the words are for the command line rather than the window: a command word, --help,
+// -h or --version first. (Options of Qt's own, such as -platform, are for the window.)
+bool isCommandLine(const QStringList& words);
+
+QString usageText();
+
+// Carries out every command but openWindow over `bus`, printing to `out` and `err`; returns the
+// exit status. `launch` opens Kestrow (for a start while it is not running) and says whether it
+// could.
+int runCommand(const Command& command, QDBusConnection bus, std::FILE* out, std::FILE* err,
+               const std::function<bool()>& launch);
+
+}  // namespace kestrow

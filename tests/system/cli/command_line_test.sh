@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# The command line driving the real program on the test X server and session bus: refusals change
+# nothing; `start 1 --skip-breaks` opens Kestrow and runs a one-minute session to its end;
+# `status` and `status --json` say what the window shows; `status --follow` prints each change
+# once and ends with status 0 when Kestrow quits.
+set -euo pipefail
+program="$1"
+test_name=command-line
+# The program on the test desktop, finding controls, screenshots of them, and the pages.
+source "$(dirname "${BASH_SOURCE[0]}")/../screen.sh"
+
+follow_pid=""
+# Kestrow is opened by the command line here, so it is found by its command to be ended.
+clean_up() {
+  stop_program
+  if [[ -n "$follow_pid" ]]; then kill "$follow_pid" 2>/dev/null || true; fi
+  pkill -f "^$program\$" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap clean_up EXIT
+
+# expect_exit <status> <words...>: runs `kestrow <words>` and checks its exit status.
+expect_exit() {
+  local want="$1" got=0
+  shift
+  "$program" "$@" >"$work/out" 2>"$work/err" || got=$?
+  [[ "$got" == "$want" ]] || fail "kestrow $* ended with $got, expected $want: $(cat "$work/out" "$work/err")"
+}
+
+expect_exit 3 status
+expect_exit 3 pause
+expect_exit 3 stop
+for words in "start 0" "start 721" "start -5" "start 12.5" "start abc" "start 99999999999999999999" \
+  "start 5 6" "start --fast" "pause now" "status --yaml" "frobnicate"; do
+  # shellcheck disable=SC2086
+  expect_exit 2 $words
+  grep -q "^kestrow: " "$work/err" || fail "kestrow $words gave no reason: $(cat "$work/err")"
+done
+grep -q "1 to 720" <(for m in 0 721 -5; do "$program" start "$m" 2>&1 || true; done) ||
+  fail "a bad MINUTES does not name the allowed range"
+expect_exit 3 status
+echo "PASS: refusals exit 2 (bad usage) and 3 (not running) and open nothing"
+
+expect_exit 0 start 1 --skip-breaks
+pid="$(pgrep -n -f "^$program\$")" || fail "start opened no Kestrow"
+active_panel
+expect_exit 0 status
+grep -Eq '^running focus 1/1 0[01]:[0-9][0-9] left$' "$work/out" || fail "status said: $(cat "$work/out")"
+expect_exit 0 status --json
+grep -q '"status":"running","phase":"focus","phaseIndex":0,"phaseCount":1,' "$work/out" ||
+  fail "status --json said: $(cat "$work/out")"
+grep -Eq '"phaseTotalSeconds":60,"targetEndTime":"[0-9-]{10}T[0-9:]{8}[+-][0-9]{2}:[0-9]{2}"}$' "$work/out" ||
+  fail "status --json said: $(cat "$work/out")"
+echo "PASS: start opens Kestrow and runs the session; status says what the window shows"
+
+"$program" status --follow >"$work/follow" 2>&1 &
+follow_pid=$!
+sleep 1
+expect_exit 0 pause
+atspi wait 'push button:Resume session'
+expect_exit 0 status
+grep -q '^paused focus 1/1 ' "$work/out" || fail "status after pause said: $(cat "$work/out")"
+expect_exit 0 pause
+expect_exit 0 toggle
+atspi wait 'push button:Pause session'
+expect_exit 2 start 721
+expect_exit 0 status
+grep -q '^running focus 1/1 ' "$work/out" || fail "a refused start changed the session: $(cat "$work/out")"
+echo "PASS: pause, toggle and a refused start act on the session as the window shows"
+
+# The minute runs out.
+for _ in $(seq 1 90); do
+  "$program" status >"$work/out" 2>&1 || true
+  [[ "$(cat "$work/out")" == completed ]] && break
+  sleep 1
+done
+[[ "$(cat "$work/out")" == completed ]] || fail "the session did not complete: $(cat "$work/out")"
+echo "PASS: the one-minute session completes"
+
+xdotool key ctrl+q
+follow_status=0
+for _ in $(seq 1 50); do kill -0 "$follow_pid" 2>/dev/null || break; sleep 0.1; done
+wait "$follow_pid" || follow_status=$?
+follow_pid=""
+[[ "$follow_status" == 0 ]] || fail "status --follow ended with $follow_status when Kestrow quit"
+[[ -z "$(uniq -d "$work/follow")" ]] || fail "status --follow printed a line twice in a row: $(uniq -d "$work/follow")"
+grep -q '^paused focus 1/1 ' "$work/follow" || fail "status --follow missed the pause: $(cat "$work/follow")"
+[[ "$(tail -n 1 "$work/follow")" == completed ]] || fail "status --follow did not end on completed: $(tail -n 3 "$work/follow")"
+echo "PASS: status --follow prints each change once and ends with 0 when Kestrow quits"
+pid=""
