@@ -2,9 +2,8 @@
 #include <QDBusConnection>
 #include <QIcon>
 #include <QPixmapCache>
-#include <QTimer>
-
 #include <QProcess>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdio>

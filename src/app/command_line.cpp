@@ -14,14 +14,16 @@
 #include <charconv>
 #include <string>
 
+#include "app/app.h"
+#include "app/timer_bus_object.h"
 #include "features/timer/presentation/remote/timer_remote.h"
 
 namespace kestrow {
 namespace {
 
-const QString service = QStringLiteral("io.github.kestrow.Kestrow");
-const QString objectPath = QStringLiteral("/io/github/kestrow/Kestrow");
-const QString timerInterface = QStringLiteral("io.github.kestrow.Kestrow.Timer");
+const QString service = KestrowApp::applicationId;
+const QString objectPath = QLatin1Char('/') + QString(KestrowApp::applicationId).replace(u'.', u'/');
+const QString timerInterface = TimerBusObject::interfaceName;
 const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 const QString commandWords = QStringLiteral("start, pause, resume, toggle, stop, status");
 

@@ -45,7 +45,7 @@ std::optional<QByteArray> readKwinrc(const QString& path) {
 DesktopButtonLayout::Environment DesktopButtonLayout::Environment::ofThisProcess() {
   Environment environment;
   environment.currentDesktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
-  // As the base directory specification says: a relative path in these is to be ignored.
+  // A relative path in these is no place to look: it would depend on where Kestrow was started.
   environment.configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
   if (environment.configHome.isEmpty() || QDir::isRelativePath(environment.configHome)) {
     environment.configHome = QDir::homePath() + QStringLiteral("/.config");

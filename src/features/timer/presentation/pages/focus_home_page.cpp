@@ -122,15 +122,9 @@ void FocusHomePage::_attach() {
   _rebuild();
 }
 
-AppSettings FocusHomePage::_effectiveSettings() const {
-  // Those in force, not the state: after a failed save the stored settings still hold.
-  if (const auto& inForce = _settings->settingsInForce()) return inForce->copyWith({});
-  return AppSettings();
-}
-
 void FocusHomePage::_rebuild() {
   if (!_timer) return;
-  const auto settings = _effectiveSettings();
+  const auto settings = settingsInForce(*_settings);
   if (_targetMinutes < 1) _targetMinutes = settings.focusDurationMinutes();
   const auto& state = _timer->state();
   const bool active = state.status == TimerStatus::running || state.status == TimerStatus::paused;
@@ -190,7 +184,7 @@ void FocusHomePage::_setTarget(std::int64_t minutes) {
 
 void FocusHomePage::_start(bool skipBreaks) {
   // What the state machine would refuse is said here, where the user sees it; nothing starts.
-  if (startSession(*_timer, _effectiveSettings(), _targetMinutes, skipBreaks)) {
+  if (startSession(*_timer, settingsInForce(*_settings), _targetMinutes, skipBreaks)) {
     platform::showSnackBar(this, unplannableMessage, std::chrono::seconds(6));
   }
 }

@@ -67,7 +67,6 @@ class FocusHomePage final : public QWidget {
   void _togglePause();
   void _startFromKeyboard();
   void _stopAlarmBesideCompletion();
-  AppSettings _effectiveSettings() const;
 
   std::int64_t _targetMinutes = 25;
   std::shared_ptr<TimerBloc> _timer;
