@@ -9,10 +9,33 @@
 #include "core/services/window_service.h"
 #include "features/timer/presentation/pages/focus_home_page.h"
 #include "features/timer/presentation/remote/timer_remote.h"
+#include "features/timer/presentation/remote/timer_status_icon.h"
+#include "platform/tray/dbus_status_notifier_item.h"
 #include "platform/window/shared_main_window.h"
 #include "platform/window/window_buttons.h"
 
 namespace kestrow {
+
+namespace {
+
+// The session's icon in the panel, kept as long as the frame.
+class StatusIconHolder final : public QObject {
+ public:
+  StatusIconHolder(std::shared_ptr<TimerBloc> timer, std::shared_ptr<TimerRemote> remote, QDBusConnection bus,
+                   QWidget* frame)
+      : QObject(frame),
+        _item(std::move(bus), KestrowApp::applicationId),
+        _icon(
+            std::move(timer), std::move(remote), _item,
+            [] { [[maybe_unused]] auto showing = platform::sharedWindowManager()->show(); },
+            [] { platform::sharedMainWindow().close(); }) {}
+
+ private:
+  platform::DBusStatusNotifierItem _item;
+  TimerStatusIcon _icon;
+};
+
+}  // namespace
 
 QCoro::Task<> startKestrow(platform::ServiceLocator& registry, platform::WindowManager& windowManager,
                            RunApp runApp) {
@@ -30,6 +53,7 @@ QCoro::Task<> startKestrow(platform::ServiceLocator& registry, platform::WindowM
 void runKestrowApp(std::shared_ptr<TimerBloc> timerStateMachine,
                    std::shared_ptr<SettingsBloc> settingsStateMachine, FrameLinks links) {
   auto remote = std::make_shared<TimerRemote>(timerStateMachine, settingsStateMachine);
+  auto timer = timerStateMachine;
   const KestrowApp app(std::move(timerStateMachine), std::move(settingsStateMachine));
   auto& window = platform::sharedMainWindow();
   window.setWindowTitle(KestrowApp::title);
@@ -45,6 +69,7 @@ void runKestrowApp(std::shared_ptr<TimerBloc> timerStateMachine,
   // Only the instance that holds the name is reached over the bus.
   if (links.instance != nullptr && links.instance->role() == platform::SingleInstance::Role::primary) {
     new TimerBusObject(remote, *links.instance);
+    new StatusIconHolder(timer, remote, links.instance->bus(), frame);
   }
 
   auto* buttons = frame->findChild<platform::WindowButtons*>();

@@ -1,0 +1,193 @@
+#include "features/timer/presentation/remote/timer_status_icon.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/services/audio_service.h"
+#include "core/utils/time_formatter.h"
+#include "features/timer/presentation/bloc/timer_bloc.h"
+#include "features/timer/presentation/remote/timer_remote.h"
+#include "features/timer/presentation/widgets/circular_progress_timer.h"
+
+namespace kestrow {
+
+namespace {
+
+// The window's track (#33353A) would vanish on a dark panel; the outline grey, half see-through,
+// reads on dark and light panels alike.
+constexpr QRgb iconTrackColour = 0x8C8E9099;
+
+QString clock(std::int64_t seconds) {
+  seconds = std::max<std::int64_t>(seconds, 0);
+  return QStringLiteral("%1:%2").arg(seconds / 60, 2, 10, QLatin1Char('0')).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+}  // namespace
+
+TimerStatusIcon::TimerStatusIcon(std::shared_ptr<TimerBloc> timer, std::shared_ptr<TimerRemote> remote,
+                                 platform::StatusIcon& icon, std::function<void()> showWindow,
+                                 std::function<void()> quit)
+    : _timer(std::move(timer)),
+      _remote(std::move(remote)),
+      _icon(icon),
+      _showWindow(std::move(showWindow)),
+      _quit(std::move(quit)) {
+  _icon.setHandlers(
+      [this] {
+        if (_showWindow) _showWindow();
+      },
+      [this](int id) {
+        switch (id) {
+          case TimerStatusIcon::showWindow:
+            if (_showWindow) _showWindow();
+            break;
+          case pauseOrResume:
+            _remote->act(_timer->state().status == TimerStatus::paused ? QStringLiteral("resume")
+                                                                       : QStringLiteral("pause"),
+                         {});
+            break;
+          case stopAlarm:
+            _remote->act(QStringLiteral("stop-alarm"), {});
+            break;
+          case stopSession:
+            _remote->act(QStringLiteral("stop"), {});
+            break;
+          case TimerStatusIcon::quit:
+            if (_quit) _quit();
+            break;
+          default:
+            break;
+        }
+      });
+  _states = _timer->subscribe([this](const TimerState& state) { _show(state); });
+  if (const auto& audio = _timer->audioService()) {
+    _ringing = audio->isRinging();
+    _bell = audio->watchRinging([this](bool ringing) {
+      _ringing = ringing;
+      _show(_timer->state());
+    });
+  }
+  _show(_timer->state());
+}
+
+TimerStatusIcon::~TimerStatusIcon() { _icon.setHandlers({}, {}); }
+
+QString TimerStatusIcon::titleOf(const TimerState& state) {
+  const bool onBreak = state.currentPhaseType() == SessionPhaseType::breakTime;
+  switch (state.status) {
+    case TimerStatus::initial:
+      return {};
+    case TimerStatus::completed:
+      return QStringLiteral("Session complete");
+    case TimerStatus::paused:
+      return QStringLiteral("Paused, %1, %2 left")
+          .arg(onBreak ? QStringLiteral("break") : QStringLiteral("focus"), clock(state.remainingSeconds));
+    case TimerStatus::running:
+      break;
+  }
+  // As the ring reads it: whole minutes from ten minutes on, minutes and seconds below.
+  const QString shown = QString::fromStdString(formatSecondsDynamic(state.remainingSeconds));
+  return QStringLiteral("%1, %2 left")
+      .arg(onBreak ? QStringLiteral("Break") : QStringLiteral("Focus"),
+           shown.contains(QLatin1Char(':')) ? shown : shown + QStringLiteral(" min"));
+}
+
+TimerStatusIcon::Look TimerStatusIcon::lookOf(const TimerState& state) {
+  Look look;
+  look.status = state.status;
+  if (state.status == TimerStatus::running || state.status == TimerStatus::paused) {
+    look.phase = state.currentPhaseType() == SessionPhaseType::breakTime ? SessionPhaseType::breakTime
+                                                                        : SessionPhaseType::focus;
+    const SegmentedCircularProgressPainter ring{
+        CircularProgressTimer::progressOf(state.remainingSeconds, state.currentPhaseTotalSeconds), {}, {}, 0};
+    look.filledSegments = ring.filledSegments();
+  } else if (state.status == TimerStatus::completed) {
+    look.filledSegments = SegmentedCircularProgressPainter::segmentCount;
+  }
+  return look;
+}
+
+QImage TimerStatusIcon::paint(const Look& look, int size) {
+  QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const double side = size;
+  const double stroke = std::max(2.0, side * 0.15);
+  const double inset = stroke / 2 + side * 0.03;
+  const QRectF ring(inset, inset, side - 2 * inset, side - 2 * inset);
+  const QColor colour = CircularProgressTimer::phaseColourOf(look.phase);
+
+  painter.setPen(QPen(QColor::fromRgba(iconTrackColour), stroke, Qt::SolidLine, Qt::FlatCap));
+  painter.drawEllipse(ring);
+  const int filled = std::clamp(look.filledSegments, 0, SegmentedCircularProgressPainter::segmentCount);
+  if (filled == SegmentedCircularProgressPainter::segmentCount) {
+    painter.setPen(QPen(colour, stroke, Qt::SolidLine, Qt::FlatCap));
+    painter.drawEllipse(ring);
+  } else if (filled > 0) {
+    // Clockwise from twelve o'clock, as the window's ring fills.
+    painter.setPen(QPen(colour, stroke, Qt::SolidLine, Qt::RoundCap));
+    const int span = -static_cast<int>(std::lround(360.0 * 16 * filled / SegmentedCircularProgressPainter::segmentCount));
+    painter.drawArc(ring, 90 * 16, span);
+  }
+
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(colour);
+  const QPointF centre(side / 2, side / 2);
+  if (look.status == TimerStatus::paused) {
+    // The pause mark: two bars inside the ring.
+    const double barWidth = std::max(1.5, side * 0.12);
+    const double barHeight = side * 0.36;
+    const double gap = std::max(1.0, side * 0.08);
+    painter.drawRect(QRectF(centre.x() - gap / 2 - barWidth, centre.y() - barHeight / 2, barWidth, barHeight));
+    painter.drawRect(QRectF(centre.x() + gap / 2, centre.y() - barHeight / 2, barWidth, barHeight));
+  } else if (look.status == TimerStatus::running) {
+    // A dot, so that the running ring reads at 16 px where the arc is short.
+    painter.drawEllipse(centre, side * 0.1, side * 0.1);
+  } else if (look.status == TimerStatus::completed) {
+    QPainterPath tick;
+    tick.moveTo(side * 0.33, side * 0.51);
+    tick.lineTo(side * 0.45, side * 0.63);
+    tick.lineTo(side * 0.68, side * 0.38);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(colour, std::max(1.5, side * 0.1), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPath(tick);
+  }
+  return image;
+}
+
+QList<platform::StatusMenuEntry> TimerStatusIcon::menuOf(TimerStatus status, bool ringing) {
+  const bool active = status == TimerStatus::running || status == TimerStatus::paused;
+  return {
+      {showWindow, QStringLiteral("Show Kestrow")},
+      {pauseOrResume, status == TimerStatus::paused ? QStringLiteral("Resume session") : QStringLiteral("Pause session"),
+       true, active},
+      {stopAlarm, QStringLiteral("Stop alarm"), true, ringing},
+      {firstSeparator, {}, true, true, true},
+      {stopSession, QStringLiteral("Stop session"), status != TimerStatus::initial},
+      {secondSeparator, {}, true, true, true},
+      {quit, QStringLiteral("Quit")},
+  };
+}
+
+void TimerStatusIcon::_show(const TimerState& state) {
+  if (state.status == TimerStatus::initial) {
+    _icon.setShown(false);
+    return;
+  }
+  _icon.setTitle(titleOf(state));
+  const Look look = lookOf(state);
+  if (look != _drawn) {
+    _drawn = look;
+    QList<QImage> sizes;
+    for (const int size : iconSizes) sizes.append(paint(look, size));
+    _icon.setIcon(sizes);
+  }
+  _icon.setMenu(menuOf(state.status, _ringing));
+  _icon.setShown(true);
+}
+
+}  // namespace kestrow

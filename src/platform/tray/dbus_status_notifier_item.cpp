@@ -1,0 +1,298 @@
+#include "platform/tray/dbus_status_notifier_item.h"
+
+#include <QCoreApplication>
+#include <QDBusAbstractAdaptor>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QtEndian>
+
+#include <atomic>
+
+namespace kestrow::platform {
+
+namespace {
+
+constexpr int rootId = 0;
+
+QDBusMessage busCall(const QString& method) {
+  return QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                        QStringLiteral("/org/freedesktop/DBus"),
+                                        QStringLiteral("org.freedesktop.DBus"), method);
+}
+
+}  // namespace
+
+// org.kde.StatusNotifierItem: what the panel shows and what a click on it does.
+class StatusNotifierItemAdaptor final : public QDBusAbstractAdaptor {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierItem")
+  Q_PROPERTY(QString Category READ category)
+  Q_PROPERTY(QString Id READ id)
+  Q_PROPERTY(QString Title READ title)
+  Q_PROPERTY(QString Status READ status)
+  Q_PROPERTY(int WindowId READ windowId)
+  Q_PROPERTY(QString IconThemePath READ none)
+  Q_PROPERTY(QString IconName READ none)
+  Q_PROPERTY(kestrow::platform::StatusIconPixmaps IconPixmap READ iconPixmap)
+  Q_PROPERTY(QString OverlayIconName READ none)
+  Q_PROPERTY(kestrow::platform::StatusIconPixmaps OverlayIconPixmap READ noPixmaps)
+  Q_PROPERTY(QString AttentionIconName READ none)
+  Q_PROPERTY(kestrow::platform::StatusIconPixmaps AttentionIconPixmap READ noPixmaps)
+  Q_PROPERTY(QString AttentionMovieName READ none)
+  Q_PROPERTY(kestrow::platform::StatusToolTip ToolTip READ toolTip)
+  Q_PROPERTY(bool ItemIsMenu READ itemIsMenu)
+  Q_PROPERTY(QDBusObjectPath Menu READ menu)
+
+ public:
+  StatusNotifierItemAdaptor(QObject* object, DBusStatusNotifierItem& item)
+      : QDBusAbstractAdaptor(object), _item(item) {}
+
+  QString category() const { return QStringLiteral("ApplicationStatus"); }
+  QString id() const { return _item._id; }
+  QString title() const { return _item._title; }
+  QString status() const { return QStringLiteral("Active"); }
+  int windowId() const { return 0; }
+  QString none() const { return {}; }
+  StatusIconPixmaps iconPixmap() const { return _item._pixmaps; }
+  StatusIconPixmaps noPixmaps() const { return {}; }
+  StatusToolTip toolTip() const { return {QString(), _item._pixmaps, _item._title, QString()}; }
+  bool itemIsMenu() const { return false; }
+  QDBusObjectPath menu() const { return QDBusObjectPath(QString::fromLatin1(DBusStatusNotifierItem::menuPath)); }
+
+ public Q_SLOTS:
+  void Activate(int, int) {
+    if (_item._onActivate) _item._onActivate();
+  }
+  // A middle click: nothing of its own, the menu and the click cover everything.
+  void SecondaryActivate(int, int) {}
+  // Hosts show the exported menu themselves.
+  void ContextMenu(int, int) {}
+  void Scroll(int, const QString&) {}
+
+ Q_SIGNALS:
+  void NewTitle();
+  void NewIcon();
+  void NewAttentionIcon();
+  void NewOverlayIcon();
+  void NewToolTip();
+  void NewStatus(const QString& status);
+
+ private:
+  DBusStatusNotifierItem& _item;
+};
+
+// com.canonical.dbusmenu: the menu as one flat list under the root item 0.
+class DBusMenuAdaptor final : public QDBusAbstractAdaptor {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "com.canonical.dbusmenu")
+  Q_PROPERTY(uint Version READ version)
+  Q_PROPERTY(QString TextDirection READ textDirection)
+  Q_PROPERTY(QString Status READ status)
+  Q_PROPERTY(QStringList IconThemePath READ iconThemePath)
+
+ public:
+  DBusMenuAdaptor(QObject* object, DBusStatusNotifierItem& item) : QDBusAbstractAdaptor(object), _item(item) {}
+
+  uint version() const { return 3; }
+  QString textDirection() const { return QStringLiteral("ltr"); }
+  QString status() const { return QStringLiteral("normal"); }
+  QStringList iconThemePath() const { return {}; }
+
+ public Q_SLOTS:
+  uint GetLayout(int parentId, int recursionDepth, const QStringList& propertyNames,
+                 kestrow::platform::DBusMenuLayout& layout) {
+    layout = _item._layoutOf(parentId, recursionDepth, propertyNames);
+    return _item._revision;
+  }
+
+  kestrow::platform::DBusMenuItems GetGroupProperties(const QList<int>& ids, const QStringList& propertyNames) {
+    DBusMenuItems items;
+    for (const int id : ids) {
+      if (id == rootId || _item._entry(id) != nullptr) items.append({id, _item._propertiesOf(id, propertyNames)});
+    }
+    return items;
+  }
+
+  QDBusVariant GetProperty(int id, const QString& name) {
+    return QDBusVariant(_item._propertiesOf(id, {name}).value(name));
+  }
+
+  void Event(int id, const QString& eventId, const QDBusVariant&, uint) { _item._menuEvent(id, eventId); }
+
+  QList<int> EventGroup(const kestrow::platform::DBusMenuEvents& events) {
+    QList<int> unknown;
+    for (const auto& event : events) {
+      if (event.id != rootId && _item._entry(event.id) == nullptr) {
+        unknown.append(event.id);
+      } else {
+        _item._menuEvent(event.id, event.eventId);
+      }
+    }
+    return unknown;
+  }
+
+  bool AboutToShow(int) { return false; }
+
+  QList<int> AboutToShowGroup(const QList<int>& ids, QList<int>& idErrors) {
+    for (const int id : ids) {
+      if (id != rootId && _item._entry(id) == nullptr) idErrors.append(id);
+    }
+    return {};
+  }
+
+ Q_SIGNALS:
+  void ItemsPropertiesUpdated(const kestrow::platform::DBusMenuItems& updatedProps,
+                              const kestrow::platform::DBusMenuItemKeysList& removedProps);
+  void LayoutUpdated(uint revision, int parent);
+  void ItemActivationRequested(int id, uint timestamp);
+
+ private:
+  DBusStatusNotifierItem& _item;
+};
+
+DBusStatusNotifierItem::DBusStatusNotifierItem(QDBusConnection bus, QString id, QObject* parent)
+    : QObject(parent),
+      _bus(std::move(bus)),
+      _id(std::move(id)),
+      _itemAdaptor((registerStatusNotifierTypes(), new StatusNotifierItemAdaptor(&_itemObject, *this))),
+      _menuAdaptor(new DBusMenuAdaptor(&_menuObject, *this)),
+      _watcher(QString::fromLatin1(watcherService), _bus, QDBusServiceWatcher::WatchForRegistration) {
+  static std::atomic<int> made = 0;
+  _serviceName = QStringLiteral("org.kde.StatusNotifierItem-%1-%2")
+                     .arg(QCoreApplication::applicationPid())
+                     .arg(++made);
+  if (!_bus.isConnected()) return;
+  _bus.registerObject(QString::fromLatin1(itemPath), &_itemObject, QDBusConnection::ExportAdaptors);
+  _bus.registerObject(QString::fromLatin1(menuPath), &_menuObject, QDBusConnection::ExportAdaptors);
+  // A panel that starts (or restarts) later learns of the item from its watcher.
+  connect(&_watcher, &QDBusServiceWatcher::serviceRegistered, this, [this] {
+    if (_shown) _offer();
+  });
+}
+
+DBusStatusNotifierItem::~DBusStatusNotifierItem() {
+  if (!_bus.isConnected()) return;
+  _bus.unregisterObject(QString::fromLatin1(itemPath));
+  _bus.unregisterObject(QString::fromLatin1(menuPath));
+  if (_shown) _bus.send(busCall(QStringLiteral("ReleaseName")) << _serviceName);
+}
+
+void DBusStatusNotifierItem::setShown(bool shown) {
+  if (shown == _shown) return;
+  _shown = shown;
+  if (!_bus.isConnected()) return;
+  if (shown) {
+    _offer();
+  } else {
+    // The watcher sees the name go and tells the panels to drop the icon.
+    _bus.send(busCall(QStringLiteral("ReleaseName")) << _serviceName);
+  }
+}
+
+void DBusStatusNotifierItem::_offer() {
+  // The bus handles one connection's messages in order: the name is ours before the watcher,
+  // asked next, looks for its owner. 4: fail rather than queue for the name.
+  _bus.send(busCall(QStringLiteral("RequestName")) << _serviceName << 4U);
+  auto registration = QDBusMessage::createMethodCall(
+      QString::fromLatin1(watcherService), QStringLiteral("/StatusNotifierWatcher"),
+      QString::fromLatin1(watcherService), QStringLiteral("RegisterStatusNotifierItem"));
+  registration << _serviceName;
+  // Nobody waits for the answer: with no watcher there is only an error nobody needs.
+  _bus.send(registration);
+}
+
+void DBusStatusNotifierItem::setTitle(const QString& title) {
+  if (title == _title) return;
+  _title = title;
+  Q_EMIT _itemAdaptor->NewTitle();
+  Q_EMIT _itemAdaptor->NewToolTip();
+}
+
+StatusIconPixmap DBusStatusNotifierItem::pixmapOf(const QImage& image) {
+  const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+  StatusIconPixmap pixmap{argb.width(), argb.height(), {}};
+  pixmap.data.resize(static_cast<qsizetype>(argb.width()) * argb.height() * 4);
+  auto* out = reinterpret_cast<uchar*>(pixmap.data.data());
+  for (int y = 0; y < argb.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+    for (int x = 0; x < argb.width(); ++x) {
+      qToBigEndian<quint32>(line[x], out);
+      out += 4;
+    }
+  }
+  return pixmap;
+}
+
+void DBusStatusNotifierItem::setIcon(const QList<QImage>& sizes) {
+  StatusIconPixmaps pixmaps;
+  for (const auto& image : sizes) pixmaps.append(pixmapOf(image));
+  const auto same = [](const StatusIconPixmap& a, const StatusIconPixmap& b) {
+    return a.width == b.width && a.height == b.height && a.data == b.data;
+  };
+  if (std::equal(pixmaps.begin(), pixmaps.end(), _pixmaps.begin(), _pixmaps.end(), same)) return;
+  _pixmaps = std::move(pixmaps);
+  Q_EMIT _itemAdaptor->NewIcon();
+  Q_EMIT _itemAdaptor->NewToolTip();
+}
+
+void DBusStatusNotifierItem::setMenu(const QList<StatusMenuEntry>& entries) {
+  if (entries == _menu) return;
+  _menu = entries;
+  // The hosts read the whole menu again: it is a handful of entries.
+  ++_revision;
+  Q_EMIT _menuAdaptor->LayoutUpdated(_revision, rootId);
+}
+
+void DBusStatusNotifierItem::setHandlers(std::function<void()> onActivate, std::function<void(int)> onMenuEntry) {
+  _onActivate = std::move(onActivate);
+  _onMenuEntry = std::move(onMenuEntry);
+}
+
+const StatusMenuEntry* DBusStatusNotifierItem::_entry(int id) const {
+  for (const auto& entry : _menu) {
+    if (entry.id == id && id != rootId) return &entry;
+  }
+  return nullptr;
+}
+
+QVariantMap DBusStatusNotifierItem::_propertiesOf(int id, const QStringList& propertyNames) const {
+  QVariantMap properties;
+  if (id == rootId) {
+    properties.insert(QStringLiteral("children-display"), QStringLiteral("submenu"));
+  } else if (const auto* entry = _entry(id)) {
+    // Only what differs from dbusmenu's defaults (enabled, visible, a standard item).
+    if (entry->separator) {
+      properties.insert(QStringLiteral("type"), QStringLiteral("separator"));
+    } else {
+      properties.insert(QStringLiteral("label"), entry->label);
+    }
+    if (!entry->enabled) properties.insert(QStringLiteral("enabled"), false);
+    if (!entry->visible) properties.insert(QStringLiteral("visible"), false);
+  }
+  if (propertyNames.isEmpty()) return properties;
+  QVariantMap asked;
+  for (const auto& name : propertyNames) {
+    if (properties.contains(name)) asked.insert(name, properties.value(name));
+  }
+  return asked;
+}
+
+DBusMenuLayout DBusStatusNotifierItem::_layoutOf(int id, int depth, const QStringList& propertyNames) const {
+  DBusMenuLayout layout{id, _propertiesOf(id, propertyNames), {}};
+  // Depth -1 is all of it, 0 the item alone; the menu has one level.
+  if (id == rootId && depth != 0) {
+    for (const auto& entry : _menu) layout.children.append({entry.id, _propertiesOf(entry.id, propertyNames), {}});
+  }
+  return layout;
+}
+
+void DBusStatusNotifierItem::_menuEvent(int id, const QString& eventId) {
+  if (eventId != QLatin1String("clicked")) return;
+  const auto* entry = _entry(id);
+  if (entry == nullptr || !entry->enabled || !entry->visible || entry->separator) return;
+  if (_onMenuEntry) _onMenuEntry(id);
+}
+
+}  // namespace kestrow::platform
+
+#include "dbus_status_notifier_item.moc"
