@@ -144,9 +144,6 @@ QImage TimerStatusIcon::paint(const Look& look, int size) {
     const double gap = std::max(1.0, side * 0.08);
     painter.drawRect(QRectF(centre.x() - gap / 2 - barWidth, centre.y() - barHeight / 2, barWidth, barHeight));
     painter.drawRect(QRectF(centre.x() + gap / 2, centre.y() - barHeight / 2, barWidth, barHeight));
-  } else if (look.status == TimerStatus::running) {
-    // A dot, so that the running ring reads at 16 px where the arc is short.
-    painter.drawEllipse(centre, side * 0.1, side * 0.1);
   } else if (look.status == TimerStatus::completed) {
     QPainterPath tick;
     tick.moveTo(side * 0.33, side * 0.51);

@@ -1,0 +1,198 @@
+#include "features/timer/presentation/remote/timer_status_icon.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "features/timer/presentation/bloc/timer_bloc.h"
+#include "features/timer/presentation/remote/timer_remote.h"
+#include "features/timer/presentation/widgets/circular_progress_timer.h"
+#include "support/frame_fixture.h"
+
+namespace kestrow {
+namespace {
+
+using namespace std::chrono_literals;
+using platform::StatusMenuEntry;
+
+// Keeps what the icon was last given, and counts the pictures.
+struct FakeStatusIcon final : platform::StatusIcon {
+  bool shown = false;
+  QString title;
+  int pictures = 0;
+  QList<QImage> icon;
+  QList<StatusMenuEntry> menu;
+  std::function<void()> activate;
+  std::function<void(int)> choose;
+
+  void setShown(bool value) override { shown = value; }
+  void setTitle(const QString& value) override { title = value; }
+  void setIcon(const QList<QImage>& sizes) override {
+    icon = sizes;
+    ++pictures;
+  }
+  void setMenu(const QList<StatusMenuEntry>& entries) override { menu = entries; }
+  void setHandlers(std::function<void()> onActivate, std::function<void(int)> onMenuEntry) override {
+    activate = std::move(onActivate);
+    choose = std::move(onMenuEntry);
+  }
+
+  // The labels a panel shows, "-" for a separator.
+  QStringList labels() const {
+    QStringList shownLabels;
+    for (const auto& entry : menu) {
+      if (entry.visible) shownLabels.append(entry.separator ? QStringLiteral("-") : entry.label);
+    }
+    return shownLabels;
+  }
+};
+
+struct StatusIconFixture : testing::FrameFixture {
+  FakeStatusIcon icon;
+  int windowShown = 0;
+  int quits = 0;
+  TimerStatusIcon statusIcon{timer, std::make_shared<TimerRemote>(timer, settings), icon,
+                             [this] { ++windowShown; }, [this] { ++quits; }};
+
+  void start(std::int64_t minutes) {
+    timer->add(TimerStarted{minutes, AppSettings()});
+    testing::FakeTime::settle();
+  }
+  void pass(std::chrono::milliseconds span) {
+    time->advance(span);
+    testing::FakeTime::settle();
+  }
+};
+
+TimerState stateOf(TimerStatus status, SessionPhaseType phase, std::int64_t remaining, std::int64_t total) {
+  TimerState state;
+  state.status = status;
+  state.phases = {SessionPhase{phase, total / 60}};
+  state.currentPhaseIndex = status == TimerStatus::completed ? -1 : 0;
+  state.remainingSeconds = remaining;
+  state.currentPhaseTotalSeconds = total;
+  return state;
+}
+
+TEST(TimerStatusIcon, TitleSaysThePhaseAndTheTimeAsTheRingShowsIt) {
+  using enum TimerStatus;
+  const auto focus = SessionPhaseType::focus;
+  const auto pause = SessionPhaseType::breakTime;
+  const struct {
+    TimerState state;
+    const char* title;
+  } cases[] = {
+      {stateOf(running, focus, 720, 1500), "Focus, 12 min left"},
+      {stateOf(running, focus, 754, 1500), "Focus, 13 min left"},  // whole minutes, rounded up
+      {stateOf(running, focus, 600, 1500), "Focus, 10 min left"},
+      {stateOf(running, focus, 599, 1500), "Focus, 09:59 left"},
+      {stateOf(running, pause, 192, 300), "Break, 03:12 left"},
+      {stateOf(running, focus, -4, 300), "Focus, 00:00 left"},
+      {stateOf(paused, focus, 754, 1500), "Paused, focus, 12:34 left"},
+      {stateOf(paused, pause, 61, 300), "Paused, break, 01:01 left"},
+      {stateOf(paused, focus, 10800, 10800), "Paused, focus, 180:00 left"},
+      {stateOf(completed, focus, 0, 0), "Session complete"},
+      {TimerState::initial(), ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TimerStatusIcon::titleOf(c.state).toStdString(), c.title) << c.state.toString();
+  }
+}
+
+// Shown from the start to the stop of a session and never at rest; the picture is drawn again only
+// when a segment of the ring fills, the menu offers what the session allows.
+TEST(TimerStatusIcon, FollowsTheSessionAndRedrawsOnlyWhatChanged) {
+  StatusIconFixture f;
+  EXPECT_FALSE(f.icon.shown);
+  EXPECT_EQ(f.icon.pictures, 0);
+
+  f.start(60);  // focus 25 min: a segment every 25 s
+  EXPECT_TRUE(f.icon.shown);
+  EXPECT_EQ(f.icon.title, "Focus, 25 min left");
+  EXPECT_EQ(f.icon.labels(), QStringList({"Show Kestrow", "Pause session", "-", "Stop session", "-", "Quit"}));
+  ASSERT_EQ(f.icon.icon.size(), std::size(TimerStatusIcon::iconSizes));
+  for (qsizetype i = 0; i < f.icon.icon.size(); ++i) {
+    EXPECT_EQ(f.icon.icon[i].size(), QSize(TimerStatusIcon::iconSizes[i], TimerStatusIcon::iconSizes[i]));
+  }
+  EXPECT_EQ(f.icon.pictures, 1);
+  f.pass(12s);  // under half a segment: the same picture
+  EXPECT_EQ(f.icon.pictures, 1);
+  f.pass(10s);  // the first segment has filled (the ring rounds: at 12.5 s)
+  EXPECT_EQ(f.icon.pictures, 2);
+  EXPECT_EQ(f.icon.title, "Focus, 25 min left");
+
+  f.icon.choose(TimerStatusIcon::pauseOrResume);
+  testing::FakeTime::settle();
+  EXPECT_EQ(f.timer->state().status, TimerStatus::paused);
+  EXPECT_EQ(f.icon.title, "Paused, focus, 24:38 left");
+  EXPECT_EQ(f.icon.pictures, 3);  // the pause mark
+  EXPECT_TRUE(f.icon.labels().contains("Resume session"));
+  f.icon.choose(TimerStatusIcon::pauseOrResume);
+  testing::FakeTime::settle();
+  EXPECT_EQ(f.timer->state().status, TimerStatus::running);
+
+  f.icon.choose(TimerStatusIcon::stopSession);
+  testing::FakeTime::settle();
+  EXPECT_EQ(f.timer->state().status, TimerStatus::initial);
+  EXPECT_FALSE(f.icon.shown);
+}
+
+// "Stop alarm" is offered while the bell rings at a phase change, and silences it.
+TEST(TimerStatusIcon, OffersStopAlarmWhileTheBellRings) {
+  StatusIconFixture f;
+  f.start(30);  // focus 25, break 5
+  EXPECT_FALSE(f.icon.labels().contains("Stop alarm"));
+  f.pass(25min + 1s);
+  ASSERT_TRUE(f.audio->isRinging());
+  EXPECT_EQ(f.icon.title, "Break, 04:59 left");
+  EXPECT_EQ(f.icon.labels(),
+            QStringList({"Show Kestrow", "Pause session", "Stop alarm", "-", "Stop session", "-", "Quit"}));
+  f.icon.choose(TimerStatusIcon::stopAlarm);
+  testing::FakeTime::settle();
+  EXPECT_FALSE(f.audio->isRinging());
+  EXPECT_FALSE(f.icon.labels().contains("Stop alarm"));
+  EXPECT_EQ(f.timer->state().status, TimerStatus::running);
+
+  f.pass(5min);
+  EXPECT_EQ(f.timer->state().status, TimerStatus::completed);
+  EXPECT_TRUE(f.icon.shown);
+  EXPECT_EQ(f.icon.title, "Session complete");
+  EXPECT_FALSE(f.icon.labels().contains("Pause session"));
+
+  EXPECT_EQ(f.windowShown, 0);
+  f.icon.activate();
+  f.icon.choose(TimerStatusIcon::showWindow);
+  EXPECT_EQ(f.windowShown, 2);
+  f.icon.choose(TimerStatusIcon::quit);
+  EXPECT_EQ(f.quits, 1);
+}
+
+// The miniature ring reads at every size: the phase colour where the phase has run (clockwise from
+// twelve), the track elsewhere, and the pause mark in the middle only when paused.
+TEST(TimerStatusIcon, PictureIsTheRingInMiniature) {
+  const auto near = [](QRgb pixel, QColor colour) {
+    return qAlpha(pixel) > 200 && std::abs(qRed(pixel) - colour.red()) < 40 &&
+           std::abs(qGreen(pixel) - colour.green()) < 40 && std::abs(qBlue(pixel) - colour.blue()) < 40;
+  };
+  for (const int size : TimerStatusIcon::iconSizes) {
+    for (const auto phase : {SessionPhaseType::focus, SessionPhaseType::breakTime}) {
+      const QColor colour = CircularProgressTimer::phaseColourOf(phase);
+      const QImage half = TimerStatusIcon::paint({TimerStatus::running, phase, 30}, size);
+      const QImage paused = TimerStatusIcon::paint({TimerStatus::paused, phase, 30}, size);
+      const int ringY = size / 2;
+      // The ring's stroke at three and nine o'clock, a pixel inside the edge.
+      const int right = size - 1 - std::max(1, size / 10);
+      const int left = std::max(1, size / 10);
+      SCOPED_TRACE(size);
+      EXPECT_TRUE(near(half.pixel(right, ringY), colour)) << "three o'clock has run";
+      EXPECT_FALSE(near(half.pixel(left, ringY), colour)) << "nine o'clock has not";
+      EXPECT_GT(qAlpha(half.pixel(left, ringY)), 60) << "the track shows";
+      const int barX = size * 2 / 5;
+      EXPECT_TRUE(near(paused.pixel(barX, size / 2), colour)) << "the pause mark's left bar";
+      EXPECT_FALSE(near(half.pixel(barX, size / 2), colour)) << "no pause mark while running";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kestrow
