@@ -1,0 +1,178 @@
+#include "platform/tray/dbus_status_notifier_item.h"
+
+#include <gtest/gtest.h>
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusVirtualObject>
+#include <QTest>
+
+#include <vector>
+
+#include "support/private_bus.h"
+
+namespace kestrow::platform {
+namespace {
+
+using testing::PrivateBus;
+
+const QString itemInterface = QStringLiteral("org.kde.StatusNotifierItem");
+const QString menuInterface = QStringLiteral("com.canonical.dbusmenu");
+
+// The desktop's watcher: keeps the services that register.
+class FakeWatcher : public QDBusVirtualObject {
+ public:
+  explicit FakeWatcher(QDBusConnection bus) : _bus(std::move(bus)) {
+    _bus.registerVirtualObject(QStringLiteral("/StatusNotifierWatcher"), this);
+    _bus.registerService(QString::fromLatin1(DBusStatusNotifierItem::watcherService));
+  }
+  ~FakeWatcher() override { leave(); }
+  void leave() {
+    _bus.unregisterService(QString::fromLatin1(DBusStatusNotifierItem::watcherService));
+    _bus.unregisterObject(QStringLiteral("/StatusNotifierWatcher"));
+  }
+
+  QString introspect(const QString&) const override { return {}; }
+  bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+    if (message.member() != QStringLiteral("RegisterStatusNotifierItem")) return false;
+    registered.push_back(message.arguments().value(0).toString());
+    connection.send(message.createReply());
+    return true;
+  }
+
+  std::vector<QString> registered;
+
+ private:
+  QDBusConnection _bus;
+};
+
+// Counts one signal of the item, as a panel hears it.
+class SignalCounter : public QObject {
+  Q_OBJECT
+ public:
+  int count = 0;
+ public Q_SLOTS:
+  void heard() { ++count; }
+};
+
+struct ItemFixture {
+  PrivateBus bus;
+  QDBusConnection programBus = bus.connect();
+  QDBusConnection panelBus = bus.connect();
+  FakeWatcher watcher{panelBus};
+  DBusStatusNotifierItem item{programBus, QStringLiteral("org.example.App")};
+
+  // A call from the panel, answered while the test waits.
+  QDBusMessage call(const QString& path, const QString& interface, const QString& method, QVariantList arguments) {
+    auto message = QDBusMessage::createMethodCall(item.serviceName(), path, interface, method);
+    message.setArguments(arguments);
+    QDBusPendingCall pending = panelBus.asyncCall(message);
+    (void)QTest::qWaitFor([&] { return pending.isFinished(); }, 5000);
+    return pending.reply();
+  }
+  QVariant property(const QString& path, const QString& interface, const QString& name) {
+    const auto reply = call(path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+                            {interface, name});
+    return reply.arguments().value(0).value<QDBusVariant>().variant();
+  }
+  bool nameHeld() {
+    QDBusPendingCall pending = panelBus.interface()->asyncCall(QStringLiteral("NameHasOwner"), item.serviceName());
+    (void)QTest::qWaitFor([&] { return pending.isFinished(); }, 5000);
+    return pending.reply().arguments().value(0).toBool();
+  }
+  void settle() { QTest::qWait(100); }
+};
+
+// Offered under its own name only while shown, registered with the watcher each time it is shown
+// and each time a watcher comes; what it shows reaches the panel, and a title change is said once.
+TEST(DBusStatusNotifierItem, IsOfferedWhileShownAndSaysWhatChanged) {
+  ItemFixture f;
+  SignalCounter titles;
+  ASSERT_TRUE(f.panelBus.connect(QString(), QStringLiteral("/StatusNotifierItem"), itemInterface,
+                                 QStringLiteral("NewTitle"), &titles, SLOT(heard())));
+  f.settle();
+  EXPECT_TRUE(f.watcher.registered.empty());
+  EXPECT_FALSE(f.nameHeld());
+
+  f.item.setTitle(QStringLiteral("Focus, 12 min left"));
+  f.item.setTitle(QStringLiteral("Focus, 12 min left"));
+  QImage pixel(1, 1, QImage::Format_ARGB32);
+  pixel.setPixel(0, 0, qRgba(1, 2, 3, 4));
+  f.item.setIcon({pixel});
+  f.item.setShown(true);
+  (void)QTest::qWaitFor([&] { return !f.watcher.registered.empty(); }, 5000);
+  EXPECT_EQ(f.watcher.registered, std::vector<QString>{f.item.serviceName()});
+  EXPECT_TRUE(f.nameHeld());
+  EXPECT_EQ(f.property("/StatusNotifierItem", itemInterface, "Title").toString(), "Focus, 12 min left");
+  EXPECT_EQ(f.property("/StatusNotifierItem", itemInterface, "Id").toString(), "org.example.App");
+  const auto pixmaps = qdbus_cast<StatusIconPixmaps>(
+      f.property("/StatusNotifierItem", itemInterface, "IconPixmap").value<QDBusArgument>());
+  ASSERT_EQ(pixmaps.size(), 1);
+  EXPECT_EQ(pixmaps[0].width, 1);
+  EXPECT_EQ(pixmaps[0].data, QByteArray("\x04\x01\x02\x03", 4)) << "A, R, G, B";
+  const auto toolTip = qdbus_cast<StatusToolTip>(
+      f.property("/StatusNotifierItem", itemInterface, "ToolTip").value<QDBusArgument>());
+  EXPECT_EQ(toolTip.title, "Focus, 12 min left");
+  f.item.setTitle(QStringLiteral("Focus, 11 min left"));
+  f.settle();
+  EXPECT_EQ(titles.count, 2);
+
+  f.item.setShown(false);
+  (void)QTest::qWaitFor([&] { return !f.nameHeld(); }, 5000);
+  EXPECT_FALSE(f.nameHeld());
+  // A watcher that comes while the icon is hidden hears nothing; one that comes back while it
+  // shows hears it again.
+  f.watcher.leave();
+  FakeWatcher second(f.panelBus);
+  f.settle();
+  EXPECT_TRUE(second.registered.empty());
+  f.item.setShown(true);
+  (void)QTest::qWaitFor([&] { return second.registered.size() == 1; }, 5000);
+  second.leave();
+  FakeWatcher third(f.panelBus);
+  (void)QTest::qWaitFor([&] { return !third.registered.empty(); }, 5000);
+  EXPECT_EQ(third.registered, std::vector<QString>{f.item.serviceName()});
+}
+
+// The menu as dbusmenu lays it out, and only clicks on entries that can be chosen reach the program.
+TEST(DBusStatusNotifierItem, MenuIsLaidOutAndPassesOnlyChoosableClicks) {
+  ItemFixture f;
+  std::vector<int> chosen;
+  f.item.setHandlers({}, [&](int id) { chosen.push_back(id); });
+  f.item.setMenu({{1, "One"}, {2, "Two", false}, {3, "Three", true, false}, {4, {}, true, true, true}});
+  f.item.setShown(true);
+  (void)QTest::qWaitFor([&] { return f.nameHeld(); }, 5000);
+
+  const auto reply = f.call(DBusStatusNotifierItem::menuPath, menuInterface, QStringLiteral("GetLayout"),
+                            {0, -1, QStringList()});
+  ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+  ASSERT_EQ(reply.signature(), "u(ia{sv}av)");
+  const auto layout = qdbus_cast<DBusMenuLayout>(reply.arguments().value(1).value<QDBusArgument>());
+  EXPECT_EQ(layout.id, 0);
+  ASSERT_EQ(layout.children.size(), 4);
+  EXPECT_EQ(layout.children[0].properties, (QVariantMap{{"label", "One"}}));
+  EXPECT_EQ(layout.children[1].properties, (QVariantMap{{"label", "Two"}, {"enabled", false}}));
+  EXPECT_EQ(layout.children[2].properties, (QVariantMap{{"label", "Three"}, {"visible", false}}));
+  EXPECT_EQ(layout.children[3].properties, (QVariantMap{{"type", "separator"}}));
+
+  const auto event = [&](int id, const char* what) {
+    f.call(DBusStatusNotifierItem::menuPath, menuInterface, QStringLiteral("Event"),
+           {id, QString::fromLatin1(what), QVariant::fromValue(QDBusVariant(0)), 0U});
+  };
+  for (const int id : {1, 2, 3, 4, 0, 99}) event(id, "clicked");
+  event(1, "hovered");
+  EXPECT_EQ(chosen, std::vector<int>{1});
+
+  const auto before = f.call(DBusStatusNotifierItem::menuPath, menuInterface, QStringLiteral("GetLayout"),
+                             {0, 0, QStringList()});
+  f.item.setMenu({{1, "One"}});
+  const auto after = f.call(DBusStatusNotifierItem::menuPath, menuInterface, QStringLiteral("GetLayout"),
+                            {0, 0, QStringList()});
+  EXPECT_GT(after.arguments().value(0).toUInt(), before.arguments().value(0).toUInt()) << "a new revision";
+}
+
+}  // namespace
+}  // namespace kestrow::platform
+
+#include "dbus_status_notifier_item_test.moc"
