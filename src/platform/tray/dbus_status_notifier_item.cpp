@@ -63,6 +63,11 @@ class StatusNotifierItemAdaptor final : public QDBusAbstractAdaptor {
   void Activate(int, int) {
     if (_item._onActivate) _item._onActivate();
   }
+  // The panel's token for the click that follows, so that the compositor lets the window take the
+  // focus (Wayland's activation); Qt hands it over when the window is next activated.
+  void ProvideXdgActivationToken(const QString& token) {
+    if (!token.isEmpty() && token.size() <= 4096) qputenv("XDG_ACTIVATION_TOKEN", token.toUtf8());
+  }
   // A middle click: nothing of its own, the menu and the click cover everything.
   void SecondaryActivate(int, int) {}
   // Hosts show the exported menu themselves.

@@ -118,6 +118,16 @@ TEST(DBusStatusNotifierItem, IsOfferedWhileShownAndSaysWhatChanged) {
   f.settle();
   EXPECT_EQ(titles.count, 2);
 
+  // A click on the icon shows the window, with the panel's token for the compositor.
+  int activations = 0;
+  f.item.setHandlers([&] { ++activations; }, {});
+  qunsetenv("XDG_ACTIVATION_TOKEN");
+  f.call("/StatusNotifierItem", itemInterface, "ProvideXdgActivationToken", {QStringLiteral("token-1")});
+  f.call("/StatusNotifierItem", itemInterface, "Activate", {0, 0});
+  EXPECT_EQ(activations, 1);
+  EXPECT_EQ(qgetenv("XDG_ACTIVATION_TOKEN"), "token-1");
+  qunsetenv("XDG_ACTIVATION_TOKEN");
+
   f.item.setShown(false);
   (void)QTest::qWaitFor([&] { return !f.nameHeld(); }, 5000);
   EXPECT_FALSE(f.nameHeld());
