@@ -2,19 +2,22 @@
 # The installed tree, as a package or a user install lays it out: every file where the desktop
 # looks for it, the desktop entry and the AppStream metadata accepted by their validators and
 # agreeing with each other and with the program, the icons the size their folders say, and the
-# installed program running on the test display with nothing but the installed tree.
+# installed program running on the test display with nothing but the installed tree. The entry's
+# actions run the installed command line, which answers as it documents when no Kestrow runs.
 #
 # Usage: install_layout_test.sh <cmake> <build dir> <built kestrow> <app id> <project version>
+#          <session bus configuration>
 set -euo pipefail
-cmake="$1" build="$2" built="$3" id="$4" version="$5"
+cmake="$1" build="$2" built="$3" id="$4" version="$5" bus_config="$6"
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 work="$(mktemp -d)"
-pid=""
+pid="" bus_pid=""
 cleanup() {
   if [[ -n "$pid" ]]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
+  if [[ -n "$bus_pid" ]]; then kill "$bus_pid" 2>/dev/null || true; wait "$bus_pid" 2>/dev/null || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -60,7 +63,13 @@ validation="$(desktop-file-validate "$desktop" 2>&1)" || fail "desktop-file-vali
 validation="$(appstreamcli validate-tree --no-net "$work/root" 2>&1)" || fail "appstreamcli validate-tree: $validation"
 
 # The entry, the metadata and the program name the same things.
-entry() { sed -n "s/^$1=//p" "$desktop"; }
+# value <group> <key>: the key's value in that group of the entry; `entry <key>`: in the main group.
+value() {
+  awk -v group="[$1]" -v key="$2=" \
+    '/^\[/ { inside = ($0 == group) } inside && index($0, key) == 1 { print substr($0, length(key) + 1) }' \
+    "$desktop"
+}
+entry() { value "Desktop Entry" "$1"; }
 [[ "$(entry Exec)" == kestrow ]] || fail "Exec is '$(entry Exec)', not the installed kestrow"
 [[ "$(entry Icon)" == "$id" ]] || fail "Icon is '$(entry Icon)', not $id"
 grep -q "<id>$id</id>" "$metainfo" || fail "the metadata's component id is not $id"
@@ -70,6 +79,33 @@ grep -q '<binary>kestrow</binary>' "$metainfo" || fail "the metadata does not pr
 # The newest release comes first; a new version needs its entry.
 newest="$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$metainfo" | sed -n 1p)"
 [[ "$newest" == "$version" ]] || fail "the newest release in the metadata is '$newest', the project is $version"
+
+# The actions docks and launchers offer on the icon's menu, in that order, each running the
+# command line.
+[[ "$(entry Actions)" == "start;toggle;stop;" ]] || fail "Actions is '$(entry Actions)', not start;toggle;stop;"
+declare -A action_exec=([start]="kestrow start" [toggle]="kestrow toggle" [stop]="kestrow stop")
+for action in start toggle stop; do
+  [[ "$(value "Desktop Action $action" Exec)" == "${action_exec[$action]}" ]] ||
+    fail "the action $action runs '$(value "Desktop Action $action" Exec)', not '${action_exec[$action]}'"
+  [[ -n "$(value "Desktop Action $action" Name)" ]] || fail "the action $action has no Name"
+done
+
+# Run as a launcher runs them, on a session bus where no Kestrow holds the name, the actions that
+# open no window exit 3 (Kestrow is not running). `start` would open Kestrow, so it is left out.
+dbus-daemon --config-file="$bus_config" --nofork --nopidfile --print-address=1 >"$work/bus" 2>/dev/null &
+bus_pid=$!
+for _ in $(seq 1 100); do [[ -s "$work/bus" ]] && break; sleep 0.05; done
+[[ -s "$work/bus" ]] || { fail "the test's session bus did not start"; exit 1; }
+for action in toggle stop; do
+  read -ra words <<<"$(value "Desktop Action $action" Exec)"
+  status=0
+  (cd "$work" && PATH="$usr/bin:$PATH" DBUS_SESSION_BUS_ADDRESS="$(head -n 1 "$work/bus")" exec "${words[@]}") \
+    >"$work/action.log" 2>&1 || status=$?
+  [[ "$status" == 3 ]] || fail "the action $action exited $status, not 3 (not running): $(cat "$work/action.log")"
+done
+kill "$bus_pid" 2>/dev/null || true
+wait "$bus_pid" 2>/dev/null || true
+bus_pid=""
 
 # The installed program, started from outside the source and build trees, maps its window; the
 # window's class is the one the entry names (how an X11 dock ties the window to the entry), and the
