@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "features/timer/domain/entities/focus_session.h"
+#include "platform/time/date_time.h"
+
+namespace kestrow {
+
+// A session as it is kept between runs of Kestrow: enough to take it up again against the wall
+// clock after a quit, a crash or a restart. Written at every change of the session (never at the
+// ticks in between).
+struct StoredSession {
+  enum class Status { running, paused, completed };
+
+  // One id per session, shared by the phases the history records.
+  std::string sessionId;
+  Status status = Status::running;
+  PhaseList phases;
+  // The current phase (running, paused); the last one when completed.
+  std::int64_t phaseIndex = 0;
+  // When the current phase began counting; when completed, when the last phase began.
+  platform::DateTime phaseStartedAt;
+  // Running: when the current phase ends. Completed: when the session completed.
+  std::optional<platform::DateTime> endTime;
+  // Paused: the seconds the phase has left, frozen.
+  std::int64_t remainingSeconds = 0;
+  // The session's switches, as they were when it started.
+  bool soundEnabled = true;
+  bool notificationsEnabled = true;
+
+  bool operator==(const StoredSession&) const = default;
+};
+
+}  // namespace kestrow
