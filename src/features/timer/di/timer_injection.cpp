@@ -8,7 +8,7 @@
 namespace kestrow {
 
 void registerTimerDependencies(platform::ServiceLocator& registry) {
-  registry.registerLazySingleton<TimerLocalDataSource>([] { return std::make_shared<TimerLocalDataSourceImpl>(); });
+  registry.registerLazySingleton<TimerLocalDataSource>([] { return std::make_shared<TimerLocalDataSourceImpl>(TimerLocalDataSourceImpl::defaultPath()); });
   registry.registerLazySingleton<TimerRepository>([&registry] {
     return std::make_shared<TimerRepositoryImpl>(registry.get<TimerLocalDataSource>());
   });

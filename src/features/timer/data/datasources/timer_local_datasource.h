@@ -1,14 +1,46 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
+#include "features/timer/domain/repositories/timer_repository.h"
+
 namespace kestrow {
 
-// Nothing about sessions is kept between runs; the timer's storage exists so the feature has the
-// same layers as every other, ready for the day it keeps something.
+// The session file.
 class TimerLocalDataSource {
  public:
   virtual ~TimerLocalDataSource() = default;
+  virtual StoredSessionRead readSession() = 0;
+  virtual std::optional<SessionStoreProblem> writeSession(const StoredSession& session) = 0;
+  virtual std::optional<SessionStoreProblem> removeSession() = 0;
 };
 
-class TimerLocalDataSourceImpl final : public TimerLocalDataSource {};
+// The session as JSON in one small file, replaced atomically (written beside it, then renamed over
+// it), so that a crash or a full disk leaves the old file or the new one, never a mix. A file that
+// cannot be read or makes no sense is renamed to `<file>.bad` (or `.bad.1` … when that exists).
+class TimerLocalDataSourceImpl final : public TimerLocalDataSource {
+ public:
+  // A session file is a few hundred bytes; anything past this is not one.
+  static constexpr std::int64_t largestFile = 1 << 20;
+
+  explicit TimerLocalDataSourceImpl(std::string path);
+
+  // $XDG_STATE_HOME/Kestrow/session.json, with ~/.local/state where XDG_STATE_HOME is unset or not
+  // an absolute path.
+  static std::string defaultPath();
+
+  StoredSessionRead readSession() override;
+  std::optional<SessionStoreProblem> writeSession(const StoredSession& session) override;
+  std::optional<SessionStoreProblem> removeSession() override;
+
+  const std::string& path() const { return _path; }
+
+ private:
+  // Renames the file out of the way; says where it went, or why it could not.
+  std::string _setAside();
+
+  std::string _path;
+};
 
 }  // namespace kestrow

@@ -12,6 +12,12 @@ class TimerRepositoryImpl final : public TimerRepository {
   explicit TimerRepositoryImpl(std::shared_ptr<TimerLocalDataSource> localDataSource)
       : _localDataSource(std::move(localDataSource)) {}
 
+  StoredSessionRead loadSession() override { return _localDataSource->readSession(); }
+  std::optional<SessionStoreProblem> saveSession(const StoredSession& session) override {
+    return _localDataSource->writeSession(session);
+  }
+  std::optional<SessionStoreProblem> clearSession() override { return _localDataSource->removeSession(); }
+
  private:
   std::shared_ptr<TimerLocalDataSource> _localDataSource;
 };

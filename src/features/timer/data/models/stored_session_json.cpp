@@ -1,0 +1,186 @@
+#include "features/timer/data/models/stored_session_json.h"
+
+#include <nlohmann/json.hpp>
+
+#include <limits>
+
+#include "core/error/exceptions.h"
+#include "core/utils/int64_math.h"
+
+namespace kestrow {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr int version = 1;
+// Far more than any plan makes (720 minutes in phases of a minute or more), far less than hurts.
+constexpr std::size_t mostPhases = 10'000;
+constexpr std::int64_t longestPhaseMinutes = 100'000;
+constexpr std::size_t longestId = 128;
+
+struct Invalid {
+  std::string message;
+};
+
+const Json& member(const Json& object, const char* name) {
+  const auto found = object.find(name);
+  if (found == object.end()) throw Invalid{std::string("\"") + name + "\" is missing"};
+  return *found;
+}
+
+std::int64_t integer(const Json& value, const char* name, std::int64_t lowest, std::int64_t highest) {
+  std::int64_t number = 0;
+  if (value.is_number_unsigned()) {
+    const auto unsignedNumber = value.get<std::uint64_t>();
+    if (unsignedNumber > static_cast<std::uint64_t>(highest)) {
+      throw Invalid{std::string("\"") + name + "\" is out of range"};
+    }
+    number = static_cast<std::int64_t>(unsignedNumber);
+  } else if (value.is_number_integer()) {
+    number = value.get<std::int64_t>();
+  } else {
+    throw Invalid{std::string("\"") + name + "\" is not a whole number"};
+  }
+  if (number < lowest || number > highest) throw Invalid{std::string("\"") + name + "\" is out of range"};
+  return number;
+}
+
+bool truth(const Json& value, const char* name) {
+  if (!value.is_boolean()) throw Invalid{std::string("\"") + name + "\" is not true or false"};
+  return value.get<bool>();
+}
+
+platform::DateTime instant(const Json& value, const char* name) {
+  const auto microseconds =
+      integer(value, name, -platform::DateTime::maxMicroseconds, platform::DateTime::maxMicroseconds);
+  return platform::DateTime{microseconds, false};
+}
+
+std::int64_t phaseSeconds(const PhaseList& phases, std::int64_t index) {
+  return int64::minutesToSeconds(phases[index].durationMinutes);
+}
+
+StoredSession read(const Json& json) {
+  if (!json.is_object()) throw Invalid{"it is not a JSON object"};
+  if (integer(member(json, "version"), "version", 0, int64::maxValue) != version) {
+    throw Invalid{"its version is not " + std::to_string(version)};
+  }
+  StoredSession session;
+  const Json& id = member(json, "sessionId");
+  if (!id.is_string() || id.get_ref<const std::string&>().empty() || id.get_ref<const std::string&>().size() > longestId) {
+    throw Invalid{"\"sessionId\" is not a short text"};
+  }
+  session.sessionId = id.get<std::string>();
+
+  const Json& status = member(json, "status");
+  if (status == "running") {
+    session.status = StoredSession::Status::running;
+  } else if (status == "paused") {
+    session.status = StoredSession::Status::paused;
+  } else if (status == "completed") {
+    session.status = StoredSession::Status::completed;
+  } else {
+    throw Invalid{"\"status\" is not running, paused or completed"};
+  }
+
+  const Json& phases = member(json, "phases");
+  if (!phases.is_array() || phases.empty() || phases.size() > mostPhases) {
+    throw Invalid{"\"phases\" is not a list of 1 to " + std::to_string(mostPhases) + " phases"};
+  }
+  std::vector<SessionPhase> plan;
+  plan.reserve(phases.size());
+  for (const Json& phase : phases) {
+    if (!phase.is_object()) throw Invalid{"a phase is not an object"};
+    const Json& type = member(phase, "type");
+    SessionPhase read;
+    if (type == "focus") {
+      read.type = SessionPhaseType::focus;
+    } else if (type == "breakTime") {
+      read.type = SessionPhaseType::breakTime;
+    } else {
+      throw Invalid{"a phase's \"type\" is not focus or breakTime"};
+    }
+    read.durationMinutes = integer(member(phase, "minutes"), "minutes", 1, longestPhaseMinutes);
+    plan.push_back(read);
+  }
+  session.phases = PhaseList(std::move(plan));
+  session.phaseIndex = integer(member(json, "phaseIndex"), "phaseIndex", 0, session.phases.size() - 1);
+  session.phaseStartedAt = instant(member(json, "phaseStartedAt"), "phaseStartedAt");
+  session.soundEnabled = truth(member(json, "soundEnabled"), "soundEnabled");
+  session.notificationsEnabled = truth(member(json, "notificationsEnabled"), "notificationsEnabled");
+
+  if (session.status == StoredSession::Status::paused) {
+    session.remainingSeconds = integer(member(json, "remainingSeconds"), "remainingSeconds", 0,
+                                       phaseSeconds(session.phases, session.phaseIndex));
+    return session;
+  }
+  session.endTime = instant(member(json, "endTime"), "endTime");
+  if (session.status == StoredSession::Status::running) {
+    // Every later phase must end on the calendar too, or the session could not run to its end.
+    platform::DateTime end = *session.endTime;
+    try {
+      for (std::int64_t next = session.phaseIndex + 1; next < session.phases.size(); ++next) {
+        end = end.add(std::chrono::microseconds(int64::secondsToMicroseconds(phaseSeconds(session.phases, next))));
+      }
+    } catch (const platform::DateTimeRangeError&) {
+      throw Invalid{"its phases end beyond the calendar"};
+    }
+  }
+  return session;
+}
+
+const char* statusName(StoredSession::Status status) {
+  switch (status) {
+    case StoredSession::Status::running:
+      return "running";
+    case StoredSession::Status::paused:
+      return "paused";
+    case StoredSession::Status::completed:
+      return "completed";
+  }
+  return "running";
+}
+
+}  // namespace
+
+std::string storedSessionToJson(const StoredSession& session) {
+  Json json;
+  json["version"] = version;
+  json["sessionId"] = session.sessionId;
+  json["status"] = statusName(session.status);
+  Json phases = Json::array();
+  for (const auto& phase : session.phases) {
+    phases.push_back({{"type", phase.type == SessionPhaseType::breakTime ? "breakTime" : "focus"},
+                      {"minutes", phase.durationMinutes}});
+  }
+  json["phases"] = std::move(phases);
+  json["phaseIndex"] = session.phaseIndex;
+  json["phaseStartedAt"] = session.phaseStartedAt.microsecondsSinceEpoch;
+  if (session.status == StoredSession::Status::paused) {
+    json["remainingSeconds"] = session.remainingSeconds;
+  } else if (session.endTime) {
+    json["endTime"] = session.endTime->microsecondsSinceEpoch;
+  }
+  json["soundEnabled"] = session.soundEnabled;
+  json["notificationsEnabled"] = session.notificationsEnabled;
+  return json.dump() + "\n";
+}
+
+std::variant<StoredSession, StoredSessionFormatError> storedSessionFromJson(std::string_view text) {
+  Json json;
+  try {
+    json = Json::parse(text);
+  } catch (const Json::exception&) {
+    return StoredSessionFormatError{"it is not JSON"};
+  }
+  try {
+    return read(json);
+  } catch (const Invalid& invalid) {
+    return StoredSessionFormatError{invalid.message};
+  } catch (const IntegerOverflowError&) {
+    return StoredSessionFormatError{"a phase is too long to count in seconds"};
+  }
+}
+
+}  // namespace kestrow
