@@ -2,8 +2,9 @@
 # The real program on Wayland, on weston compositors of the test's own: the window maps at its
 # size (980 x 660 logical pixels at scale 1 and 2); its own buttons ask the compositor to maximise
 # and minimise it, and close ends the program with 0; a second launch passes its activation token
-# to the first; a press and drag on the top strip moves it through the compositor, a double click
-# there zooms it, a drag on an edge resizes it. Screenshots of the home page and the settings page at both scales go to the folder
+# to the first; the program starts when the compositor hands it a connection; a press and drag on
+# the top strip moves it through the compositor, a double click there zooms it, a drag on an edge
+# resizes it. Screenshots of the home page and the settings page at both scales go to the folder
 # given.
 #
 # What each check looks at:
@@ -247,6 +248,24 @@ status=$?
 set -e
 ((status == 0)) || fail "after close the program ended with $status"
 echo "PASS: close ends the program with 0"
+
+# Started as a compositor starts a client itself: handed a connection already made
+# (WAYLAND_SOCKET), with no socket named and the platform left for Qt to take from the session.
+env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_SESSION_TYPE=wayland WAYLAND_DEBUG=1 /usr/bin/python3 -c '
+import os, socket, sys
+connection = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+connection.connect(sys.argv[1])
+os.set_inheritable(connection.fileno(), True)
+os.environ["WAYLAND_SOCKET"] = str(connection.fileno())
+os.execv(sys.argv[2], sys.argv[2:])
+' "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" "$program" 2>"$work/handed.log" &
+pid=$!
+pids+=("$pid")
+atspi wait 'panel:New session'
+expect_place "$pid" "handed a connection" "980x660$anywhere"
+echo "PASS: started with a connection handed over, the window maps"
+kill "$pid"
+wait "$pid" 2>/dev/null || true
 
 # --- On the headless backend, at scale 2: the same logical size, drawn at twice the pixels ----
 start_weston kestrow-2 --backend=headless-backend.so --use-pixman --width=1280 --height=800 --scale=2
