@@ -55,7 +55,7 @@ fail() {
 }
 
 # Nothing of the desktop this runs in: no X server, no compositor, no desktop settings.
-unset DISPLAY WAYLAND_DISPLAY XDG_CURRENT_DESKTOP XDG_ACTIVATION_TOKEN DESKTOP_STARTUP_ID
+unset DISPLAY WAYLAND_DISPLAY XDG_CURRENT_DESKTOP XDG_ACTIVATION_TOKEN DESKTOP_STARTUP_ID AT_SPI_BUS_ADDRESS
 export QT_QPA_PLATFORM=wayland
 export XDG_CONFIG_HOME="$work/config"
 export XDG_CONFIG_DIRS="$work/system-config"
@@ -281,7 +281,9 @@ kill "$pid"
 wait "$pid" 2>/dev/null || true
 
 # --- On the X11 backend, for a real pointer --------------------------------------------------
-display=90
+# Numbered apart from the X servers of the other tests, which look for a free one from 90 on at the
+# same time.
+display=190
 while [[ -e "/tmp/.X11-unix/X$display" || -e "/tmp/.X$display-lock" ]]; do display=$((display + 1)); done
 Xvfb ":$display" -noreset -nolisten tcp -screen 0 1280x800x24 >/dev/null 2>&1 &
 pids+=("$!")
