@@ -4,8 +4,8 @@
 # and minimise it, and close ends the program with 0; a second launch passes its activation token
 # to the first; the program starts when the compositor hands it a connection; a press and drag on
 # the top strip moves it through the compositor, a double click there zooms it, a drag on an edge
-# resizes it. Screenshots of the home page and the settings page at both scales go to the folder
-# given.
+# resizes it, and Ctrl+Q from the compositor's keyboard ends it. Screenshots of the home page and
+# the settings page at both scales go to the folder given.
 #
 # What each check looks at:
 # - The compositor's own account of the window: weston's scene graph (weston-debug, with weston
@@ -19,8 +19,8 @@
 # - The move and the resize need a real pointer: the compositor starts them only for a press it
 #   delivered itself, named by its seat and serial, and without a seat Qt does not even ask. So
 #   that part runs weston's X11 backend on an X server of the test's own, where xdotool moves and
-#   presses the X pointer, weston turns that into its seat's pointer events, and the program gets
-#   them as from any Wayland pointer.
+#   presses the X pointer and types on its keyboard, weston turns that into its seat's pointer
+#   and keyboard events, and the program gets them as from any Wayland seat.
 # The session bus (for the one-instance name and the accessibility bus) is the test's own too.
 set -euo pipefail
 [[ -n "${KESTROW_TRACE:-}" ]] && set -x
@@ -162,6 +162,16 @@ saw() {
   return 1
 }
 
+# expect_exit <what>: after <what>, the program ends soon, with 0.
+expect_exit() {
+  local status
+  for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$pid" 2>/dev/null && fail "after $1 the program still runs"
+  status=0
+  wait "$pid" || status=$?
+  ((status == 0)) || fail "after $1 the program ended with $status"
+}
+
 # shoot <file> <scale>: the compositor's whole output, after the page's fade; the window's part of
 # it must not be one flat colour (a window drawn black, transparent or not at all).
 shoot() {
@@ -241,12 +251,7 @@ echo "PASS: minimise asks the compositor, which takes the window off the screen"
 
 # Close ends the program, with 0.
 atspi press 'push button:Close'
-set +e
-for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-wait "$pid"
-status=$?
-set -e
-((status == 0)) || fail "after close the program ended with $status"
+expect_exit "close"
 echo "PASS: close ends the program with 0"
 
 # Started as a compositor starts a client itself: handed a connection already made
@@ -332,3 +337,8 @@ press_drag $((x + 978)) $((y + 300)) 60 0
 saw drag 'xdg_toplevel@[0-9]+\.resize\(wl_seat@[0-9]+, [0-9]+, 8\)' || fail "the press sent no resize request"
 expect_place "$pid" "resized" "$(at 1040 660 "$x" "$y")"
 echo "PASS: a drag on the right edge resizes the window through the compositor"
+
+# Keys come through the compositor's keyboard as well: Ctrl+Q ends the program, with 0.
+pointer key ctrl+q
+expect_exit "Ctrl+Q"
+echo "PASS: Ctrl+Q from the compositor's keyboard ends the program with 0"
