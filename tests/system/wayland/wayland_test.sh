@@ -222,7 +222,8 @@ echo "PASS: maximise and restore"
 dbus-monitor "type='method_call',interface='org.freedesktop.Application',member='Activate'" \
   >"$work/activate.out" 2>&1 &
 pids+=("$!")
-sleep 0.3
+# Listening once the bus has given it its name.
+for _ in $(seq 1 100); do grep -q 'member=NameAcquired' "$work/activate.out" && break; sleep 0.05; done
 set +e
 XDG_ACTIVATION_TOKEN=kestrow-test-token timeout 30 "$program" >"$work/second.out" 2>&1
 status=$?
