@@ -20,10 +20,12 @@
 
 namespace {
 
-// Qt aborts with a long message when it finds no display; say it in one line instead.
+// Qt aborts with a long message when it finds no display; say it in one line instead. A Wayland
+// compositor that starts a program itself may hand it a connection already made (WAYLAND_SOCKET)
+// instead of naming its socket.
 bool hasDisplay() {
   return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
-         !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+         !qEnvironmentVariableIsEmpty("WAYLAND_SOCKET") || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 }
 
 // The command line: Kestrow's remote control, needing a session bus but no display.

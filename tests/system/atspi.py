@@ -14,6 +14,8 @@ Commands, each waiting until what it needs holds (at most --timeout seconds):
   wait CONTROL...   every CONTROL holds at once
   click CONTROL     clicks the middle of the control where it is on the screen with the mouse, then
                     moves the pointer off the window so that nothing stays hovered
+  press CONTROL     does the control's press action as a screen reader does, without the mouse: for
+                    a display the mouse cannot reach (a Wayland compositor with no input devices)
   extents CONTROL   prints where the control is on the screen as WxH+X+Y, for a screenshot of it
   read CONTROL      prints the control's text: a text field's content, otherwise its name
   rest              moves the pointer off the window, so that nothing is hovered
@@ -179,7 +181,7 @@ def main():
     parser = argparse.ArgumentParser(description="Finds the program's controls over AT-SPI.")
     parser.add_argument("--pid", type=int, required=True)
     parser.add_argument("--timeout", type=float, default=10.0)
-    parser.add_argument("command", choices=["wait", "click", "extents", "read", "rest", "tree"])
+    parser.add_argument("command", choices=["wait", "click", "press", "extents", "read", "rest", "tree"])
     parser.add_argument("controls", nargs="*")
     args = parser.parse_args()
     controls = [Control(text) for text in args.controls]
@@ -198,6 +200,13 @@ def main():
         subprocess.check_call(["xdotool", "mousemove", *map(str, pointer_off_window(args.pid))])
     else:
         node = one(args.pid, args.timeout, controls[0])
+        if args.command == "press":
+            action = node.accessible.queryAction()
+            names = [action.getName(i) for i in range(action.nActions)]
+            if "Press" not in names:
+                sys.exit(f"atspi.py: {controls[0].text} cannot be pressed (its actions: {names})")
+            action.doAction(names.index("Press"))
+            return
         x, y, width, height = node.extents()
         if args.command == "extents":
             print(f"{width}x{height}+{x}+{y}")

@@ -18,7 +18,8 @@ enum class TitleBarStyle {
 // How the main window opens. An option left unset keeps what the window has.
 struct WindowOptions {
   std::optional<QSize> size{};
-  // Centred in the usable area of the screen under the pointer, else of the primary screen.
+  // Centred in the usable area of the screen under the pointer, else of the primary screen. Not on
+  // Wayland, where the compositor places every window and a program's own place is ignored.
   std::optional<bool> center{};
   std::optional<QSize> minimumSize{};
   std::optional<QColor> backgroundColor{};
