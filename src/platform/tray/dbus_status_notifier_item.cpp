@@ -4,6 +4,7 @@
 #include <QDBusAbstractAdaptor>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
 #include <QtEndian>
 
 #include <atomic>
@@ -161,7 +162,8 @@ DBusStatusNotifierItem::DBusStatusNotifierItem(QDBusConnection bus, QString id, 
       _id(std::move(id)),
       _itemAdaptor((registerStatusNotifierTypes(), new StatusNotifierItemAdaptor(&_itemObject, *this))),
       _menuAdaptor(new DBusMenuAdaptor(&_menuObject, *this)),
-      _watcher(QString::fromLatin1(watcherService), _bus, QDBusServiceWatcher::WatchForRegistration) {
+      _watcher(QString::fromLatin1(watcherService), _bus,
+               QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration) {
   static std::atomic<int> made = 0;
   _serviceName = QStringLiteral("org.kde.StatusNotifierItem-%1-%2")
                      .arg(QCoreApplication::applicationPid())
@@ -173,6 +175,7 @@ DBusStatusNotifierItem::DBusStatusNotifierItem(QDBusConnection bus, QString id, 
   connect(&_watcher, &QDBusServiceWatcher::serviceRegistered, this, [this] {
     if (_shown) _offer();
   });
+  connect(&_watcher, &QDBusServiceWatcher::serviceUnregistered, this, [this] { _hosted = false; });
 }
 
 DBusStatusNotifierItem::~DBusStatusNotifierItem() {
@@ -185,6 +188,7 @@ DBusStatusNotifierItem::~DBusStatusNotifierItem() {
 void DBusStatusNotifierItem::setShown(bool shown) {
   if (shown == _shown) return;
   _shown = shown;
+  _hosted = false;
   if (!_bus.isConnected()) return;
   if (shown) {
     _offer();
@@ -202,15 +206,21 @@ void DBusStatusNotifierItem::_offer() {
       QString::fromLatin1(watcherService), QStringLiteral("/StatusNotifierWatcher"),
       QString::fromLatin1(watcherService), QStringLiteral("RegisterStatusNotifierItem"));
   registration << _serviceName;
-  // Nobody waits for the answer: with no watcher there is only an error nobody needs.
-  _bus.send(registration);
+  // Nobody waits for the answer; it only says whether any panel listens (with no watcher it is an
+  // error), and until one does the item says nothing of its changes: each would be a message, and
+  // a wakeup, for nobody. A panel that comes reads everything afresh.
+  auto* answer = new QDBusPendingCallWatcher(_bus.asyncCall(registration), this);
+  connect(answer, &QDBusPendingCallWatcher::finished, this, [this, answer] {
+    answer->deleteLater();
+    if (_shown && !answer->isError()) _hosted = true;
+  });
 }
 
 void DBusStatusNotifierItem::setTitle(const QString& title) {
   if (title == _title) return;
   _title = title;
-  Q_EMIT _itemAdaptor->NewTitle();
-  Q_EMIT _itemAdaptor->NewToolTip();
+  if (_hosted) Q_EMIT _itemAdaptor->NewTitle();
+  if (_hosted) Q_EMIT _itemAdaptor->NewToolTip();
 }
 
 StatusIconPixmap DBusStatusNotifierItem::pixmapOf(const QImage& image) {
@@ -236,8 +246,8 @@ void DBusStatusNotifierItem::setIcon(const QList<QImage>& sizes) {
   };
   if (std::equal(pixmaps.begin(), pixmaps.end(), _pixmaps.begin(), _pixmaps.end(), same)) return;
   _pixmaps = std::move(pixmaps);
-  Q_EMIT _itemAdaptor->NewIcon();
-  Q_EMIT _itemAdaptor->NewToolTip();
+  if (_hosted) Q_EMIT _itemAdaptor->NewIcon();
+  if (_hosted) Q_EMIT _itemAdaptor->NewToolTip();
 }
 
 void DBusStatusNotifierItem::setMenu(const QList<StatusMenuEntry>& entries) {
@@ -245,7 +255,7 @@ void DBusStatusNotifierItem::setMenu(const QList<StatusMenuEntry>& entries) {
   _menu = entries;
   // The hosts read the whole menu again: it is a handful of entries.
   ++_revision;
-  Q_EMIT _menuAdaptor->LayoutUpdated(_revision, rootId);
+  if (_hosted) Q_EMIT _menuAdaptor->LayoutUpdated(_revision, rootId);
 }
 
 void DBusStatusNotifierItem::setHandlers(std::function<void()> onActivate, std::function<void(int)> onMenuEntry) {

@@ -17,7 +17,8 @@ class DBusMenuAdaptor;
 // ("org.kde.StatusNotifierItem-<pid>-<n>") that is held only while the icon is shown, so that the
 // panels drop the icon when it is released. The item registers with the desktop's
 // StatusNotifierWatcher each time it is shown and each time a watcher appears; with no watcher on
-// the bus nothing shows and nothing fails. Every call it makes is sent without waiting.
+// the bus nothing shows and nothing fails. Every call it makes is sent without waiting, and it
+// announces its changes only while a watcher has it.
 class DBusStatusNotifierItem final : public QObject, public StatusIcon {
   Q_OBJECT
 
@@ -59,6 +60,8 @@ class DBusStatusNotifierItem final : public QObject, public StatusIcon {
   QString _id;
   QString _serviceName;
   bool _shown = false;
+  // A watcher took the item's registration (and has not left since).
+  bool _hosted = false;
   QString _title;
   StatusIconPixmaps _pixmaps;
   QList<StatusMenuEntry> _menu;

@@ -114,9 +114,10 @@ TEST(DBusStatusNotifierItem, IsOfferedWhileShownAndSaysWhatChanged) {
   const auto toolTip = qdbus_cast<StatusToolTip>(
       f.property("/StatusNotifierItem", itemInterface, "ToolTip").value<QDBusArgument>());
   EXPECT_EQ(toolTip.title, "Focus, 12 min left");
+  f.item.setTitle(QStringLiteral("Focus, 12 min left"));
   f.item.setTitle(QStringLiteral("Focus, 11 min left"));
   f.settle();
-  EXPECT_EQ(titles.count, 2);
+  EXPECT_EQ(titles.count, 1) << "only a change, and only once a watcher has the item";
 
   // A click on the icon shows the window, with the panel's token for the compositor.
   int activations = 0;
@@ -134,11 +135,18 @@ TEST(DBusStatusNotifierItem, IsOfferedWhileShownAndSaysWhatChanged) {
   // A watcher that comes while the icon is hidden hears nothing; one that comes back while it
   // shows hears it again.
   f.watcher.leave();
+  f.settle();
+  f.item.setTitle(QStringLiteral("Focus, 10 min left"));
   FakeWatcher second(f.panelBus);
   f.settle();
+  EXPECT_EQ(titles.count, 1) << "no change is announced while no watcher has the item";
   EXPECT_TRUE(second.registered.empty());
   f.item.setShown(true);
-  (void)QTest::qWaitFor([&] { return second.registered.size() == 1; }, 5000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return second.registered.size() == 1; }, 5000));
+  f.settle();
+  f.item.setTitle(QStringLiteral("Focus, 09:59 left"));
+  f.settle();
+  EXPECT_EQ(titles.count, 2);
   second.leave();
   FakeWatcher third(f.panelBus);
   (void)QTest::qWaitFor([&] { return !third.registered.empty(); }, 5000);
