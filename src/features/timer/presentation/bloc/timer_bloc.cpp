@@ -27,6 +27,7 @@ TimerBloc::TimerBloc(std::shared_ptr<CalculateChunksUseCase> calculateChunks,
   on(&TimerBloc::_onTimerResumed);
   on(&TimerBloc::_onTimerStopped);
   on(&TimerBloc::_onTimerTicked);
+  on(&TimerBloc::_onTimerRestored);
 }
 
 QCoro::Task<> TimerBloc::_onTimerStarted(const TimerStarted& event, platform::Emitter<TimerState>& emit) {
@@ -88,6 +89,21 @@ QCoro::Task<> TimerBloc::_onTimerTicked(const TimerTicked& event, platform::Emit
   } else {
     emit(state.copyWith({.remainingSeconds = remaining}));
   }
+}
+
+QCoro::Task<> TimerBloc::_onTimerRestored(const TimerRestored& event, platform::Emitter<TimerState>& emit) {
+  const auto& restored = event.state;
+  // Only a session that stands somewhere is taken up; one that cannot run is not.
+  if (restored.status == TimerStatus::initial || restored.phases.empty()) co_return;
+  if (restored.status != TimerStatus::completed &&
+      (!restored.hasActivePhase() || (restored.status == TimerStatus::running && !restored.targetEndTime))) {
+    co_return;
+  }
+  _cancelTicker();
+  ++_generation;
+  _settings = event.settings;
+  emit(restored);
+  if (restored.status == TimerStatus::running) _startTicker();
 }
 
 QCoro::Task<> TimerBloc::_moveToNextPhaseOrComplete(const TimerTicked& tick, platform::Emitter<TimerState>& emit) {

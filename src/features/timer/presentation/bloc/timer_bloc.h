@@ -45,6 +45,7 @@ class TimerBloc final : public platform::Bloc<TimerEvent, TimerState> {
   QCoro::Task<> _onTimerResumed(const TimerResumed& event, platform::Emitter<TimerState>& emit);
   QCoro::Task<> _onTimerStopped(const TimerStopped& event, platform::Emitter<TimerState>& emit);
   QCoro::Task<> _onTimerTicked(const TimerTicked& event, platform::Emitter<TimerState>& emit);
+  QCoro::Task<> _onTimerRestored(const TimerRestored& event, platform::Emitter<TimerState>& emit);
 
   QCoro::Task<> _moveToNextPhaseOrComplete(const TimerTicked& tick, platform::Emitter<TimerState>& emit);
   // Posts a notification; one that cannot be posted is reported and the session goes on.

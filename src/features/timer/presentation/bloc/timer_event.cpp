@@ -11,6 +11,7 @@ struct Describe {
   std::string operator()(const TimerResumed&) const { return "TimerResumed()"; }
   std::string operator()(const TimerStopped&) const { return "TimerStopped()"; }
   std::string operator()(const TimerTicked& event) const { return "TimerTicked(" + event.now.toString() + ")"; }
+  std::string operator()(const TimerRestored& event) const { return "TimerRestored(" + event.state.toString() + ")"; }
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "features/settings/domain/entities/app_settings.h"
+#include "features/timer/presentation/bloc/timer_state.h"
 #include "platform/time/date_time.h"
 
 namespace kestrow {
@@ -37,8 +38,16 @@ struct TimerTicked {
   bool operator==(const TimerTicked&) const = default;
 };
 
+// A session taken up again after Kestrow was closed: the state it stands at now (running, paused
+// or completed) and the switches it runs with.
+struct TimerRestored {
+  TimerState state;
+  AppSettings settings;
+  bool operator==(const TimerRestored&) const = default;
+};
+
 // Events of different types never compare equal: the variant compares the alternative first.
-using TimerEvent = std::variant<TimerStarted, TimerPaused, TimerResumed, TimerStopped, TimerTicked>;
+using TimerEvent = std::variant<TimerStarted, TimerPaused, TimerResumed, TimerStopped, TimerTicked, TimerRestored>;
 
 std::string toString(const TimerEvent& event);
 
