@@ -148,6 +148,12 @@ void HistoryDatabase::open() {
       return;
     }
   }
+  {
+    // In WAL mode NORMAL never damages the file; a power cut may lose the last phases saved, and
+    // in return a save needs no flush to the disk.
+    QSqlQuery query(_connection);
+    query.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+  }
   _ready = true;
   const QFileInfo file(_path);
   if (!file.isWritable() || !QFileInfo(file.path()).isWritable()) {
