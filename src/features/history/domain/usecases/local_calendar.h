@@ -14,7 +14,7 @@
 namespace kestrow::local_calendar {
 
 // The offset from UTC, in seconds, that `zone` has at `instant` (3600 for +01:00): what the
-// recorder keeps with each start and end. 0 when the zone is not valid.
+// recorder keeps with each start and end. 0 when the zone is not valid or cannot place the instant.
 std::int32_t utcOffsetAt(platform::DateTime instant, const QTimeZone& zone);
 
 // The date a clock `offsetSeconds` ahead of UTC shows at `instant`, as a Julian day number.
