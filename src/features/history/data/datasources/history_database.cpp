@@ -1,0 +1,197 @@
+#include "features/history/data/datasources/history_database.h"
+
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <atomic>
+
+#include "features/history/data/datasources/history_schema.h"
+
+namespace kestrow {
+namespace {
+
+// SQLite's primary result codes that the driver passes on as the native error code.
+constexpr int sqlitePerm = 3;
+constexpr int sqliteBusy = 5;
+constexpr int sqliteLocked = 6;
+constexpr int sqliteReadOnly = 8;
+constexpr int sqliteCorrupt = 11;
+constexpr int sqliteCantOpen = 14;
+constexpr int sqliteNotADatabase = 26;
+
+QString uniqueConnectionName() {
+  static std::atomic<unsigned long long> next{0};
+  return QStringLiteral("kestrow-history-%1").arg(next.fetch_add(1));
+}
+
+// Runs one statement without parameters; the error when it fails.
+std::optional<QSqlError> run(QSqlQuery& query, const QString& statement) {
+  if (query.exec(statement)) return std::nullopt;
+  return query.lastError();
+}
+
+}  // namespace
+
+HistoryDatabase::HistoryDatabase(QString path)
+    : _path(std::move(path)), _connectionName(uniqueConnectionName()) {
+  open();
+}
+
+HistoryDatabase::~HistoryDatabase() { close(); }
+
+void HistoryDatabase::close() {
+  if (!_connection.isValid()) return;
+  _connection.close();
+  // removeDatabase wants the last copy of the connection gone first.
+  _connection = QSqlDatabase();
+  QSqlDatabase::removeDatabase(_connectionName);
+}
+
+bool HistoryDatabase::retryOpening() {
+  if (_ready) return true;
+  if (!_openingProblem || (_openingProblem->kind != HistoryProblem::Kind::locked &&
+                           _openingProblem->kind != HistoryProblem::Kind::unavailable)) {
+    return false;
+  }
+  close();
+  open();
+  return _ready;
+}
+
+HistoryProblem HistoryDatabase::problem(HistoryProblem::Kind kind, const std::string& what) const {
+  return HistoryProblem{kind, what + " (" + _path.toStdString() + ")"};
+}
+
+HistoryProblem HistoryDatabase::problemFrom(const QSqlError& error, const std::string& doing) const {
+  const int code = error.nativeErrorCode().toInt() & 0xff;
+  // SQLite's own words ("file is not a database") say more than the driver's ("Unable to fetch row").
+  const std::string detail =
+      error.databaseText().isEmpty() ? error.text().toStdString() : error.databaseText().toStdString();
+  const QFileInfo file(_path);
+  const bool unwritable = (file.exists() && !file.isWritable()) || !QFileInfo(file.path()).isWritable();
+  using Kind = HistoryProblem::Kind;
+  if (code == sqliteBusy || code == sqliteLocked) {
+    return problem(Kind::locked, "The history is in use by another program, so " + doing + " gave up");
+  }
+  if (code == sqliteReadOnly || ((code == sqliteCantOpen || code == sqlitePerm) && unwritable) ||
+      (unwritable && code != sqliteCorrupt && code != sqliteNotADatabase)) {
+    return problem(Kind::readOnly, "The history file or its folder is read-only, so " + doing + " failed");
+  }
+  if (code == sqliteCorrupt || code == sqliteNotADatabase) {
+    return problem(Kind::corrupt, "The history file is damaged and is left as it is: " + detail);
+  }
+  return problem(Kind::unavailable, "The history cannot be used, so " + doing + " failed: " + detail);
+}
+
+void HistoryDatabase::open() {
+  _ready = false;
+  _openingProblem.reset();
+  using Kind = HistoryProblem::Kind;
+  if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"))) {
+    _openingProblem = problem(Kind::unavailable, "The SQLite driver of Qt is not installed");
+    return;
+  }
+  _connection = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), _connectionName);
+  _connection.setDatabaseName(_path);
+  _connection.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
+  if (!_connection.open()) {
+    _openingProblem = problemFrom(_connection.lastError(), "opening it");
+    return;
+  }
+
+  int version = 0;
+  {
+    QSqlQuery query(_connection);
+    if (auto error = run(query, QStringLiteral("PRAGMA user_version"))) {
+      _openingProblem = problemFrom(*error, "opening it");
+      return;
+    }
+    version = query.next() ? query.value(0).toInt() : 0;
+  }
+  if (version > history_schema::latestVersion() || version < 0) {
+    _openingProblem = problem(Kind::newerVersion, "The history was written by a newer Kestrow (version " +
+                                                      std::to_string(version) + "; this one knows up to " +
+                                                      std::to_string(history_schema::latestVersion()) +
+                                                      ") and is left as it is");
+    return;
+  }
+  {
+    // A damaged file is read no further and never written; the check reads every page once.
+    QSqlQuery query(_connection);
+    if (auto error = run(query, QStringLiteral("PRAGMA quick_check(1)"))) {
+      _openingProblem = problemFrom(*error, "opening it");
+      return;
+    }
+    const QString verdict = query.next() ? query.value(0).toString() : QString();
+    if (verdict != QLatin1String("ok")) {
+      _openingProblem = problem(Kind::corrupt, "The history file is damaged and is left as it is: " +
+                                                   verdict.left(200).toStdString());
+      return;
+    }
+  }
+  if (version == 0) {
+    // Version 0 is a file with nothing in it yet; one with tables is some other program's.
+    QSqlQuery query(_connection);
+    if (auto error = run(query, QStringLiteral("SELECT count(*) FROM sqlite_schema"))) {
+      _openingProblem = problemFrom(*error, "opening it");
+      return;
+    }
+    if (query.next() && query.value(0).toInt() != 0) {
+      _openingProblem = problem(Kind::corrupt, "The file is not a Kestrow history and is left as it is");
+      return;
+    }
+  }
+  if (version < history_schema::latestVersion()) {
+    if (auto failed = bringForward(version)) {
+      _openingProblem = failed;
+      return;
+    }
+  }
+  {
+    // In WAL mode NORMAL never damages the file; a power cut may lose the last phases saved, and
+    // in return a save needs no flush to the disk.
+    QSqlQuery query(_connection);
+    query.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+  }
+  _ready = true;
+  const QFileInfo file(_path);
+  if (!file.isWritable() || !QFileInfo(file.path()).isWritable()) {
+    _openingProblem =
+        problem(Kind::readOnly, "The history file or its folder is read-only, so no phase is saved");
+  }
+}
+
+std::optional<HistoryProblem> HistoryDatabase::bringForward(int version) {
+  {
+    // Outside any transaction, as SQLite asks. Fails harmlessly on a file that cannot be written,
+    // and the steps below then say why.
+    QSqlQuery query(_connection);
+    query.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+  }
+  return write("bringing the history file up to date", [&]() -> std::optional<QSqlError> {
+    QSqlQuery query(_connection);
+    for (const auto& step : history_schema::steps()) {
+      if (step.version <= version) continue;
+      for (const char* statement : step.statements) {
+        if (auto error = run(query, QString::fromUtf8(statement))) return error;
+      }
+      // PRAGMA takes no bound parameters; the number is the step's own constant.
+      if (auto error = run(query, QStringLiteral("PRAGMA user_version = %1").arg(step.version))) return error;
+    }
+    return std::nullopt;
+  });
+}
+
+std::optional<HistoryProblem> HistoryDatabase::write(const std::string& doing,
+                                                     const std::function<std::optional<QSqlError>()>& work) {
+  QSqlQuery control(_connection);
+  if (auto error = run(control, QStringLiteral("BEGIN IMMEDIATE"))) return problemFrom(*error, doing);
+  std::optional<QSqlError> error = work();
+  if (!error) error = run(control, QStringLiteral("COMMIT"));
+  if (!error) return std::nullopt;
+  control.exec(QStringLiteral("ROLLBACK"));
+  return problemFrom(*error, doing);
+}
+
+}  // namespace kestrow

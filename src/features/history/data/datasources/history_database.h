@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "features/history/domain/entities/history_problem.h"
+
+namespace kestrow {
+
+// The history file, open through Qt's SQLite driver on a connection of its own, at the latest
+// schema version.
+//
+// Opening never changes a file it does not understand: one that is not an SQLite database, is
+// damaged (PRAGMA quick_check), holds tables of something else, or carries a user_version above
+// history_schema::latestVersion() is left byte for byte as it was, and the problem says why. A
+// file of an older version (an empty file is version 0) is brought forward in one transaction,
+// in WAL journal mode. Waits for another program's lock at most `busyTimeoutMs` per statement,
+// so that the window never stalls for long.
+//
+// The connection belongs to the thread that made the object.
+class HistoryDatabase {
+ public:
+  static constexpr int busyTimeoutMs = 200;
+
+  explicit HistoryDatabase(QString path);
+  ~HistoryDatabase();
+  HistoryDatabase(const HistoryDatabase&) = delete;
+  HistoryDatabase& operator=(const HistoryDatabase&) = delete;
+
+  const QString& path() const { return _path; }
+
+  // Whether the schema was found or made, so that reads can go ahead (writes may still fail, as
+  // on a read-only file).
+  bool ready() const { return _ready; }
+  // What opening found wrong: why it is not ready, or why it cannot be written though it is.
+  const std::optional<HistoryProblem>& openingProblem() const { return _openingProblem; }
+  // Tries opening again when the last attempt met a problem that may pass by itself (another
+  // program's lock); returns whether it is ready.
+  bool retryOpening();
+
+  QSqlDatabase& connection() { return _connection; }
+
+  // The problem a failed statement's `error` stands for; `doing` says what was being done ("saving
+  // a phase").
+  HistoryProblem problemFrom(const QSqlError& error, const std::string& doing) const;
+
+  // Runs `work` in one write transaction, taken at once (BEGIN IMMEDIATE) so that a lock held by
+  // another program shows before anything is done: all of it is kept or none. `work` returns the
+  // error of the statement that failed, or nullopt.
+  std::optional<HistoryProblem> write(const std::string& doing,
+                                      const std::function<std::optional<QSqlError>()>& work);
+
+ private:
+  void open();
+  void close();
+  std::optional<HistoryProblem> bringForward(int version);
+  HistoryProblem problem(HistoryProblem::Kind kind, const std::string& what) const;
+
+  QString _path;
+  QString _connectionName;
+  QSqlDatabase _connection;
+  bool _ready = false;
+  std::optional<HistoryProblem> _openingProblem;
+};
+
+}  // namespace kestrow

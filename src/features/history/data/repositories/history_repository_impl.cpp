@@ -1,0 +1,182 @@
+#include "features/history/data/repositories/history_repository_impl.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <limits>
+
+#include "features/history/domain/usecases/local_calendar.h"
+
+namespace kestrow {
+namespace {
+
+constexpr const char* columns =
+    "session_id, phase_type, planned_seconds, start_utc_us, start_offset_s, end_utc_us, end_offset_s, "
+    "seconds_run, outcome";
+
+const char* typeName(SessionPhaseType type) { return type == SessionPhaseType::focus ? "focus" : "break"; }
+
+// Offsets beyond 18 hours can only come from a file edited by hand; they are read as 0 so that
+// every day computed from them stays defined.
+std::int32_t offsetFrom(const QVariant& value) {
+  const qlonglong offset = value.toLongLong();
+  return offset < -maxUtcOffsetSeconds || offset > maxUtcOffsetSeconds ? 0
+                                                                       : static_cast<std::int32_t>(offset);
+}
+
+std::int64_t instantFrom(const QVariant& value) {
+  const qlonglong micro = value.toLongLong();
+  return micro < -platform::DateTime::maxMicroseconds || micro > platform::DateTime::maxMicroseconds ? 0
+                                                                                                     : micro;
+}
+
+// The row the query stands on, or nullopt when its type or outcome is none this Kestrow knows
+// (the CHECK constraints keep them out, so only a damaged file holds one).
+std::optional<PhaseRecord> phaseFrom(const QSqlQuery& query) {
+  const QString type = query.value(1).toString();
+  const auto outcome = phaseOutcomeFromString(query.value(8).toString().toStdString());
+  if ((type != QLatin1String("focus") && type != QLatin1String("break")) || !outcome) return std::nullopt;
+  return PhaseRecord{
+      .sessionId = query.value(0).toString().toStdString(),
+      .type = type == QLatin1String("focus") ? SessionPhaseType::focus : SessionPhaseType::breakTime,
+      .plannedSeconds = std::max<qlonglong>(query.value(2).toLongLong(), 0),
+      .start = platform::DateTime{instantFrom(query.value(3)), false},
+      .startOffsetSeconds = offsetFrom(query.value(4)),
+      .end = platform::DateTime{instantFrom(query.value(5)), false},
+      .endOffsetSeconds = offsetFrom(query.value(6)),
+      .secondsRun = std::max<qlonglong>(query.value(7).toLongLong(), 0),
+      .outcome = *outcome,
+  };
+}
+
+}  // namespace
+
+HistoryRepositoryImpl::HistoryRepositoryImpl(QString path)
+    : _database(std::move(path)), _status(_database.openingProblem()) {}
+
+std::optional<HistoryProblem> HistoryRepositoryImpl::status() const noexcept { return _status; }
+
+std::optional<HistoryProblem> HistoryRepositoryImpl::noteWrite(std::optional<HistoryProblem> problem) {
+  _status = problem;
+  return problem;
+}
+
+template <typename T>
+HistoryResult<T> HistoryRepositoryImpl::noteRead(HistoryResult<T> result) {
+  if (!result.ok()) {
+    _status = result.problem();
+  } else if (_status && _status->kind != HistoryProblem::Kind::readOnly) {
+    _status.reset();
+  }
+  return result;
+}
+
+std::optional<HistoryProblem> HistoryRepositoryImpl::readable() {
+  if (_database.ready() || _database.retryOpening()) return std::nullopt;
+  return _database.openingProblem();
+}
+
+std::optional<HistoryProblem> HistoryRepositoryImpl::record(const PhaseRecord& phase) noexcept {
+  if (auto why = whyInvalid(phase)) {
+    return HistoryProblem{HistoryProblem::Kind::invalidRecord, "The phase was not saved: " + *why};
+  }
+  if (auto problem = readable()) return noteWrite(problem);
+  return noteWrite(_database.write("saving a phase", [&]() -> std::optional<QSqlError> {
+    QSqlQuery query(_database.connection());
+    query.prepare(
+        QStringLiteral("INSERT INTO phases (session_id, phase_type, planned_seconds, start_utc_us, "
+                       "start_offset_s, start_day, "
+                       "end_utc_us, end_offset_s, seconds_run, outcome) "
+                       "VALUES (:session, :type, :planned, :start, :startOffset, :startDay, :end, "
+                       ":endOffset, :run, :outcome)"));
+    query.bindValue(QStringLiteral(":session"), QString::fromStdString(phase.sessionId));
+    query.bindValue(QStringLiteral(":type"), QString::fromLatin1(typeName(phase.type)));
+    query.bindValue(QStringLiteral(":planned"), qlonglong{phase.plannedSeconds});
+    query.bindValue(QStringLiteral(":start"), qlonglong{phase.start.microsecondsSinceEpoch});
+    query.bindValue(QStringLiteral(":startOffset"), phase.startOffsetSeconds);
+    query.bindValue(QStringLiteral(":startDay"),
+                    qlonglong{local_calendar::julianDayAt(phase.start, phase.startOffsetSeconds)});
+    query.bindValue(QStringLiteral(":end"), qlonglong{phase.end.microsecondsSinceEpoch});
+    query.bindValue(QStringLiteral(":endOffset"), phase.endOffsetSeconds);
+    query.bindValue(QStringLiteral(":run"), qlonglong{phase.secondsRun});
+    query.bindValue(QStringLiteral(":outcome"), QString::fromStdString(toString(phase.outcome)));
+    if (!query.exec()) return query.lastError();
+    return std::nullopt;
+  }));
+}
+
+HistoryResult<std::vector<PhaseRecord>> HistoryRepositoryImpl::select(std::int64_t firstDay,
+                                                                      std::int64_t lastDay) {
+  using Result = HistoryResult<std::vector<PhaseRecord>>;
+  if (auto problem = readable()) return noteRead(Result(*problem));
+  QSqlQuery query(_database.connection());
+  query.setForwardOnly(true);
+  query.prepare(QStringLiteral("SELECT %1 FROM phases WHERE start_day BETWEEN :first AND :last "
+                               "ORDER BY start_utc_us, id")
+                    .arg(QLatin1String(columns)));
+  query.bindValue(QStringLiteral(":first"), qlonglong{firstDay});
+  query.bindValue(QStringLiteral(":last"), qlonglong{lastDay});
+  if (!query.exec()) return noteRead(Result(_database.problemFrom(query.lastError(), "reading the history")));
+  std::vector<PhaseRecord> phases;
+  while (query.next()) {
+    auto phase = phaseFrom(query);
+    if (!phase) {
+      return noteRead(Result(HistoryProblem{
+          HistoryProblem::Kind::corrupt,
+          "The history file holds a phase of an unknown kind (" + _database.path().toStdString() + ")"}));
+    }
+    phases.push_back(std::move(*phase));
+  }
+  if (query.lastError().isValid()) {
+    return noteRead(Result(_database.problemFrom(query.lastError(), "reading the history")));
+  }
+  return noteRead(Result(std::move(phases)));
+}
+
+HistoryResult<std::vector<PhaseRecord>> HistoryRepositoryImpl::phasesOnDays(QDate first,
+                                                                            QDate last) noexcept {
+  if (!first.isValid() || !last.isValid()) return std::vector<PhaseRecord>{};
+  return select(first.toJulianDay(), last.toJulianDay());
+}
+
+HistoryResult<std::vector<PhaseRecord>> HistoryRepositoryImpl::phasesSince(
+    std::optional<QDate> first) noexcept {
+  constexpr auto limit = std::numeric_limits<std::int64_t>::max();
+  return select(first && first->isValid() ? first->toJulianDay() : -limit, limit);
+}
+
+HistoryResult<std::int64_t> HistoryRepositoryImpl::completedFocusDaysEndingOn(QDate last) noexcept {
+  using Result = HistoryResult<std::int64_t>;
+  if (!last.isValid()) return std::int64_t{0};
+  if (auto problem = readable()) return noteRead(Result(*problem));
+  // The days come newest first from the index; the walk stops at the first gap, so it costs the
+  // length of the streak, not of the history.
+  QSqlQuery query(_database.connection());
+  query.setForwardOnly(true);
+  query.prepare(QStringLiteral(
+      "SELECT DISTINCT start_day FROM phases WHERE phase_type = 'focus' AND outcome = 'completed' "
+      "AND start_day <= :last ORDER BY start_day DESC"));
+  query.bindValue(QStringLiteral(":last"), qlonglong{last.toJulianDay()});
+  if (!query.exec()) return noteRead(Result(_database.problemFrom(query.lastError(), "reading the history")));
+  std::int64_t expected = last.toJulianDay();
+  std::int64_t days = 0;
+  while (query.next() && query.value(0).toLongLong() == expected) {
+    ++days;
+    --expected;
+  }
+  if (query.lastError().isValid()) {
+    return noteRead(Result(_database.problemFrom(query.lastError(), "reading the history")));
+  }
+  return noteRead(Result(days));
+}
+
+std::optional<HistoryProblem> HistoryRepositoryImpl::clear() noexcept {
+  if (auto problem = readable()) return noteWrite(problem);
+  return noteWrite(_database.write("clearing the history", [&]() -> std::optional<QSqlError> {
+    QSqlQuery query(_database.connection());
+    if (!query.exec(QStringLiteral("DELETE FROM phases"))) return query.lastError();
+    return std::nullopt;
+  }));
+}
+
+}  // namespace kestrow

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+#include "features/history/data/datasources/history_database.h"
+#include "features/history/domain/repositories/history_repository.h"
+
+namespace kestrow {
+
+// The history kept in an SQLite file at `path` (see HistoryDatabase for how it is opened and what
+// is never touched). Phases are read back as local instants, as the clock gives them.
+class HistoryRepositoryImpl final : public HistoryRepository {
+ public:
+  explicit HistoryRepositoryImpl(QString path);
+
+  std::optional<HistoryProblem> status() const noexcept override;
+  std::optional<HistoryProblem> record(const PhaseRecord& phase) noexcept override;
+  HistoryResult<std::vector<PhaseRecord>> phasesOnDays(QDate first, QDate last) noexcept override;
+  HistoryResult<std::int64_t> completedFocusDaysEndingOn(QDate last) noexcept override;
+  HistoryResult<std::vector<PhaseRecord>> phasesSince(std::optional<QDate> first) noexcept override;
+  std::optional<HistoryProblem> clear() noexcept override;
+
+ private:
+  // nullopt when the file can be read, after opening it again if that may help.
+  std::optional<HistoryProblem> readable();
+  // Keeps what the last operation met for status(): its problem, or, when it worked, nothing; a
+  // read that worked leaves a read-only file's problem standing, since only a write can show
+  // that the file has become writable.
+  std::optional<HistoryProblem> noteWrite(std::optional<HistoryProblem> problem);
+  template <typename T>
+  HistoryResult<T> noteRead(HistoryResult<T> result);
+  // The phases whose start_day lies in [first, last], oldest start first.
+  HistoryResult<std::vector<PhaseRecord>> select(std::int64_t firstDay, std::int64_t lastDay);
+
+  HistoryDatabase _database;
+  std::optional<HistoryProblem> _status;
+};
+
+}  // namespace kestrow

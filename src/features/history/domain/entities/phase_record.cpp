@@ -1,0 +1,62 @@
+#include "features/history/domain/entities/phase_record.h"
+
+#include <array>
+#include <utility>
+
+namespace kestrow {
+namespace {
+
+constexpr std::array<std::pair<PhaseOutcome, const char*>, 4> outcomeNames = {{
+    {PhaseOutcome::completed, "completed"},
+    {PhaseOutcome::stopped, "stopped"},
+    {PhaseOutcome::replaced, "replaced"},
+    {PhaseOutcome::restored, "restored"},
+}};
+
+}  // namespace
+
+std::string toString(PhaseOutcome outcome) {
+  for (const auto& [value, name] : outcomeNames) {
+    if (value == outcome) return name;
+  }
+  return "<" + std::to_string(static_cast<int>(outcome)) + ">";
+}
+
+std::optional<PhaseOutcome> phaseOutcomeFromString(const std::string& text) {
+  for (const auto& [value, name] : outcomeNames) {
+    if (text == name) return value;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> whyInvalid(const PhaseRecord& phase) {
+  if (phase.sessionId.empty()) return "A phase needs the id of its session.";
+  if (phase.type != SessionPhaseType::focus && phase.type != SessionPhaseType::breakTime) {
+    return "Only focus and break phases are kept, not " + toString(phase.type) + ".";
+  }
+  if (!phaseOutcomeFromString(toString(phase.outcome))) {
+    return "The outcome " + toString(phase.outcome) + " is not one a phase can have.";
+  }
+  if (phase.plannedSeconds < 0) return "The planned seconds cannot be negative.";
+  if (phase.secondsRun < 0) return "The seconds run cannot be negative.";
+  for (const std::int32_t offset : {phase.startOffsetSeconds, phase.endOffsetSeconds}) {
+    if (offset < -maxUtcOffsetSeconds || offset > maxUtcOffsetSeconds) {
+      return "The UTC offset " + std::to_string(offset) + " s is beyond 18 hours.";
+    }
+  }
+  return std::nullopt;
+}
+
+bool countsTowardStreak(const PhaseRecord& phase) {
+  return phase.type == SessionPhaseType::focus && phase.outcome == PhaseOutcome::completed;
+}
+
+std::string toString(const PhaseRecord& phase) {
+  return "PhaseRecord(" + phase.sessionId + ", " + toString(phase.type) + ", planned " +
+         std::to_string(phase.plannedSeconds) + " s, " + phase.start.toString() + " (" +
+         std::to_string(phase.startOffsetSeconds) + " s) to " + phase.end.toString() + " (" +
+         std::to_string(phase.endOffsetSeconds) + " s), run " + std::to_string(phase.secondsRun) + " s, " +
+         toString(phase.outcome) + ")";
+}
+
+}  // namespace kestrow

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "features/timer/domain/entities/session_phase.h"
+#include "platform/time/date_time.h"
+
+namespace kestrow {
+
+// How a phase ended: it ran out, or was cut short by a stop, by a new start, or by restoring the
+// session after Kestrow restarted.
+enum class PhaseOutcome { completed, stopped, replaced, restored };
+
+// "completed", "stopped", "replaced", "restored"; the form kept in the history file.
+std::string toString(PhaseOutcome outcome);
+std::optional<PhaseOutcome> phaseOutcomeFromString(const std::string& text);
+
+// One phase that has ended, as the history keeps it.
+struct PhaseRecord {
+  std::string sessionId;  // one id per session (e.g. a UUID text)
+  SessionPhaseType type;  // focus or breakTime
+  std::int64_t plannedSeconds;
+  platform::DateTime start;         // the instant (microseconds since the epoch)
+  std::int32_t startOffsetSeconds;  // the local UTC offset at start, e.g. 3600 for +01:00
+  platform::DateTime end;
+  std::int32_t endOffsetSeconds;
+  std::int64_t secondsRun;  // seconds actually counted down (pauses excluded)
+  PhaseOutcome outcome;
+  bool operator==(const PhaseRecord&) const = default;
+};
+
+// The largest UTC offset a record may carry either way: 18 hours, beyond any zone in use.
+inline constexpr std::int32_t maxUtcOffsetSeconds = 18 * 3600;
+
+// Why `phase` cannot be kept (a sentence), or nullopt when it can: it needs a session id, a type
+// of focus or breakTime, a known outcome, seconds that are not negative and offsets within
+// maxUtcOffsetSeconds. The instants are kept as given, even an end before the start (the wall
+// clock may have been set back while the phase ran).
+std::optional<std::string> whyInvalid(const PhaseRecord& phase);
+
+// Whether `phase` makes its day part of the focus streak: a focus phase that ran out.
+bool countsTowardStreak(const PhaseRecord& phase);
+
+std::string toString(const PhaseRecord& phase);
+
+}  // namespace kestrow

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QDate>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "features/history/domain/entities/history_problem.h"
+#include "features/history/domain/entities/phase_record.h"
+
+namespace kestrow {
+
+// Where the phases that ended are kept. Called on the thread that made it; every call returns
+// (with a problem when the store cannot do what was asked) and none throws, so that the timer goes
+// on whatever happens to the file.
+//
+// Days are local calendar days: a phase belongs to the date its own local clock showed when it
+// started (its start plus its start offset), kept with the phase. A phase that runs past midnight
+// stays on the day it started; a change of time zone or of daylight saving time never moves a
+// phase that was already kept to another day.
+class HistoryRepository {
+ public:
+  virtual ~HistoryRepository() = default;
+
+  // Why the history cannot be kept right now, or nullopt when the last thing tried worked. The
+  // problem found on opening stays until an operation succeeds.
+  virtual std::optional<HistoryProblem> status() const noexcept = 0;
+
+  // Keeps one phase, all of it or nothing.
+  virtual std::optional<HistoryProblem> record(const PhaseRecord& phase) noexcept = 0;
+
+  // Every phase whose day is `first` to `last`, both included, oldest start first.
+  virtual HistoryResult<std::vector<PhaseRecord>> phasesOnDays(QDate first, QDate last) noexcept = 0;
+
+  // How many days in a row, ending with `last` and going back, each have at least one focus
+  // phase that ran out (countsTowardStreak); 0 when `last` has none.
+  virtual HistoryResult<std::int64_t> completedFocusDaysEndingOn(QDate last) noexcept = 0;
+
+  // Every phase from the day `first` on (all of them without it), oldest start first: the export.
+  virtual HistoryResult<std::vector<PhaseRecord>> phasesSince(std::optional<QDate> first) noexcept = 0;
+
+  // Deletes every phase kept; the one way anything is removed.
+  virtual std::optional<HistoryProblem> clear() noexcept = 0;
+};
+
+}  // namespace kestrow

@@ -1,0 +1,85 @@
+#include "features/history/data/repositories/history_repository_impl.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <limits>
+
+#include "features/history/seeded_history.h"
+
+namespace kestrow {
+namespace {
+
+class HistoryRepositoryImplTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(_dir.isValid());
+    for (const auto& [name, phase] : testing::seededPhases())
+      ASSERT_EQ(_history->record(phase), std::nullopt) << name;
+  }
+
+  QTemporaryDir _dir;
+  QString _path = _dir.filePath("history.sqlite");
+  std::unique_ptr<HistoryRepositoryImpl> _history = std::make_unique<HistoryRepositoryImpl>(_path);
+};
+
+TEST_F(HistoryRepositoryImplTest, ShowsTheSeededHistoryDayByDay) {
+  testing::expectSeededOverviews(*_history);
+}
+
+TEST_F(HistoryRepositoryImplTest, ExportsFromADayOnOldestFirstAsRecorded) {
+  std::vector<PhaseRecord> oldestFirst;
+  for (const auto& [name, phase] : testing::seededPhases()) oldestFirst.push_back(phase);
+  std::sort(oldestFirst.begin(), oldestFirst.end(), [](const auto& a, const auto& b) {
+    return a.start.microsecondsSinceEpoch < b.start.microsecondsSinceEpoch;
+  });
+  const auto all = _history->phasesSince(std::nullopt);
+  ASSERT_TRUE(all.ok());
+  EXPECT_EQ(all.value(), oldestFirst);
+
+  // From the 23-hour day on: its 00:30 phase (23:30 UTC the day before) is part of it.
+  const auto fromSunday = _history->phasesSince(QDate(2026, 3, 29));
+  ASSERT_TRUE(fromSunday.ok());
+  ASSERT_FALSE(fromSunday.value().empty());
+  EXPECT_EQ(fromSunday.value().front(), testing::seededPhases().at("sun29 early stopped"));
+  EXPECT_EQ(fromSunday.value().size(), 12u);
+  EXPECT_TRUE(_history->phasesSince(QDate(2027, 1, 1)).value().empty());
+}
+
+// The extremes a record can carry come back as they went in.
+TEST_F(HistoryRepositoryImplTest, KeepsExtremeValuesAndRefusesNonsense) {
+  ASSERT_EQ(_history->clear(), std::nullopt);
+  PhaseRecord extreme = testing::phaseAt("2026-03-31T08:00", testing::focus, 0, PhaseOutcome::replaced,
+                                         "caf\xC3\xA9 '; DROP TABLE phases; --");
+  extreme.plannedSeconds = std::numeric_limits<std::int64_t>::max();
+  extreme.secondsRun = std::numeric_limits<std::int64_t>::max();
+  extreme.start = platform::DateTime{-platform::DateTime::maxMicroseconds, false};
+  extreme.startOffsetSeconds = -maxUtcOffsetSeconds;
+  extreme.end = platform::DateTime{platform::DateTime::maxMicroseconds, false};
+  extreme.endOffsetSeconds = maxUtcOffsetSeconds;
+  ASSERT_EQ(_history->record(extreme), std::nullopt);
+
+  PhaseRecord nonsense = extreme;
+  nonsense.secondsRun = -1;
+  const auto refused = _history->record(nonsense);
+  ASSERT_TRUE(refused.has_value());
+  EXPECT_EQ(refused->kind, HistoryProblem::Kind::invalidRecord);
+
+  const auto all = _history->phasesSince(std::nullopt);
+  ASSERT_TRUE(all.ok());
+  EXPECT_EQ(all.value(), std::vector<PhaseRecord>{extreme});
+}
+
+TEST_F(HistoryRepositoryImplTest, ClearDeletesEveryPhaseForGood) {
+  ASSERT_EQ(_history->clear(), std::nullopt);
+  EXPECT_TRUE(_history->phasesSince(std::nullopt).value().empty());
+  _history = std::make_unique<HistoryRepositoryImpl>(_path);
+  EXPECT_TRUE(_history->phasesSince(std::nullopt).value().empty());
+  EXPECT_EQ(_history->completedFocusDaysEndingOn(QDate(2026, 3, 31)).value(), 0);
+  EXPECT_TRUE(QFileInfo::exists(_path));
+}
+
+}  // namespace
+}  // namespace kestrow

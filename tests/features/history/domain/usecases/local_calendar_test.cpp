@@ -1,0 +1,89 @@
+#include "features/history/domain/usecases/local_calendar.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "features/history/seeded_history.h"
+
+namespace kestrow {
+namespace {
+
+using local_calendar::dateAt;
+using local_calendar::dateIn;
+using local_calendar::julianDayAt;
+using local_calendar::utcOffsetAt;
+
+platform::DateTime utc(const char* iso) {
+  return platform::DateTime{
+      QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate).toMSecsSinceEpoch() * 1000, false};
+}
+
+// Around both changes of 2026 in Berlin, the date and offset the recorder keeps for an instant,
+// and the local date read back from them.
+TEST(LocalCalendar, GivesTheLocalDateAndOffsetAcrossDaylightSavingChanges) {
+  ASSERT_TRUE(testing::inBerlin);
+  ASSERT_EQ(QTimeZone::systemTimeZoneId(), "Europe/Berlin");
+  const QTimeZone zone = QTimeZone::systemTimeZone();
+  struct Case {
+    const char* instant;  // UTC
+    std::int32_t offset;
+    QDate date;
+  };
+  const Case cases[] = {
+      {"2026-03-28T22:59:59Z", 3600, QDate(2026, 3, 28)},
+      {"2026-03-28T23:00:00Z", 3600, QDate(2026, 3, 29)},  // the 23-hour day begins
+      {"2026-03-29T00:59:59Z", 3600, QDate(2026, 3, 29)},
+      {"2026-03-29T01:00:00Z", 7200, QDate(2026, 3, 29)},  // 03:00 summer time
+      {"2026-03-29T21:59:59Z", 7200, QDate(2026, 3, 29)},
+      {"2026-03-29T22:00:00Z", 7200, QDate(2026, 3, 30)},
+      {"2026-10-24T22:00:00Z", 7200, QDate(2026, 10, 25)},  // the 25-hour day begins
+      {"2026-10-25T00:30:00Z", 7200, QDate(2026, 10, 25)},  // the first 02:30
+      {"2026-10-25T01:30:00Z", 3600, QDate(2026, 10, 25)},  // the second 02:30
+      {"2026-10-25T22:59:59Z", 3600, QDate(2026, 10, 25)},
+      {"2026-10-25T23:00:00Z", 3600, QDate(2026, 10, 26)},
+  };
+  for (const auto& c : cases) {
+    const auto instant = utc(c.instant);
+    EXPECT_EQ(utcOffsetAt(instant, zone), c.offset) << c.instant;
+    EXPECT_EQ(dateAt(instant, c.offset), c.date) << c.instant;
+    EXPECT_EQ(dateIn(instant, zone), c.date) << c.instant;
+  }
+}
+
+TEST(LocalCalendar, DatesEveryInstantAndOffsetARecordCanHold) {
+  constexpr auto min = std::numeric_limits<std::int64_t>::min();
+  struct Case {
+    std::int64_t microseconds;
+    std::int32_t offset;
+    std::int64_t julianDay;
+  };
+  const Case cases[] = {
+      {0, 0, 2'440'588},   // 1970-01-01
+      {-1, 0, 2'440'587},  // a microsecond before: the day before
+      {-1, 1, 2'440'588},  // one second ahead of UTC: back on the 1st
+      {86'399'999'999, -1, 2'440'588},
+      {min, -maxUtcOffsetSeconds, -104'311'404},
+      {platform::DateTime::maxMicroseconds, maxUtcOffsetSeconds, 102'440'588},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(julianDayAt(platform::DateTime{c.microseconds, false}, c.offset), c.julianDay)
+        << c.microseconds << " " << c.offset;
+  }
+  EXPECT_EQ(utcOffsetAt(platform::DateTime{0, false}, QTimeZone()), 0);
+}
+
+TEST(LocalCalendar, WeeksBeginOnMonday) {
+  const std::pair<QDate, QDate> cases[] = {
+      {QDate(2026, 3, 23), QDate(2026, 3, 23)},  // a Monday
+      {QDate(2026, 3, 29), QDate(2026, 3, 23)},  // the Sunday after
+      {QDate(2026, 3, 31), QDate(2026, 3, 30)},
+      {QDate(2027, 1, 1), QDate(2026, 12, 28)},  // across the new year
+      {QDate(), QDate()},
+  };
+  for (const auto& [day, monday] : cases)
+    EXPECT_EQ(local_calendar::weekStart(day), monday) << day.toString().toStdString();
+}
+
+}  // namespace
+}  // namespace kestrow
