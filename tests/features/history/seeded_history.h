@@ -102,9 +102,10 @@ struct SeededOverview {
 
 inline std::vector<SeededOverview> seededOverviews() {
   return {
+      // A phase that ran out while Kestrow was closed counts as one that ran out.
       {QDate(2026, 3, 31),
-       {2400, 1},
-       {5100, 2},
+       {2400, 2},
+       {5100, 3},
        6,
        {{QDate(2026, 3, 23), 5},
         {QDate(2026, 3, 24), 25},
@@ -140,7 +141,7 @@ inline std::vector<SeededOverview> seededOverviews() {
       // Nothing yet today: the streak still ends yesterday.
       {QDate(2026, 4, 1),
        {0, 0},
-       {5100, 2},
+       {5100, 3},
        6,
        {{QDate(2026, 3, 23), 5},
         {QDate(2026, 3, 24), 25},
@@ -154,7 +155,7 @@ inline std::vector<SeededOverview> seededOverviews() {
       // A whole day without: the streak is gone.
       {QDate(2026, 4, 2),
        {0, 0},
-       {5100, 2},
+       {5100, 3},
        0,
        {{QDate(2026, 3, 23), 5},
         {QDate(2026, 3, 24), 25},

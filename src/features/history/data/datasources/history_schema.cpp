@@ -25,9 +25,10 @@ const std::vector<Step>& steps() {
               ))",
            // The page's days and the export, in order of start.
            "CREATE INDEX phases_by_day ON phases (start_day, start_utc_us)",
-           // The streak walks back over the days with a completed focus phase.
+           // The streak walks back over the days with a focus phase that ran out (watched, or while
+           // Kestrow was closed).
            "CREATE INDEX completed_focus_days ON phases (start_day) "
-           "WHERE phase_type = 'focus' AND outcome = 'completed'",
+           "WHERE phase_type = 'focus' AND outcome IN ('completed', 'restored')",
        }},
   };
   return all;

@@ -154,7 +154,7 @@ HistoryResult<std::int64_t> HistoryRepositoryImpl::completedFocusDaysEndingOn(QD
   QSqlQuery query(_database.connection());
   query.setForwardOnly(true);
   query.prepare(QStringLiteral(
-      "SELECT DISTINCT start_day FROM phases WHERE phase_type = 'focus' AND outcome = 'completed' "
+      "SELECT DISTINCT start_day FROM phases WHERE phase_type = 'focus' AND outcome IN ('completed', 'restored') "
       "AND start_day <= :last ORDER BY start_day DESC"));
   query.bindValue(QStringLiteral(":last"), qlonglong{last.toJulianDay()});
   if (!query.exec()) return noteRead(Result(_database.problemFrom(query.lastError(), "reading the history")));

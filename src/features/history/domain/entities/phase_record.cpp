@@ -48,7 +48,8 @@ std::optional<std::string> whyInvalid(const PhaseRecord& phase) {
 }
 
 bool countsTowardStreak(const PhaseRecord& phase) {
-  return phase.type == SessionPhaseType::focus && phase.outcome == PhaseOutcome::completed;
+  return phase.type == SessionPhaseType::focus &&
+         (phase.outcome == PhaseOutcome::completed || phase.outcome == PhaseOutcome::restored);
 }
 
 std::string toString(const PhaseRecord& phase) {

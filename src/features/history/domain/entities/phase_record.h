@@ -40,7 +40,8 @@ inline constexpr std::int32_t maxUtcOffsetSeconds = 18 * 3600;
 // clock may have been set back while the phase ran).
 std::optional<std::string> whyInvalid(const PhaseRecord& phase);
 
-// Whether `phase` makes its day part of the focus streak: a focus phase that ran out.
+// Whether `phase` makes its day part of the focus streak: a focus phase that ran out, while
+// Kestrow watched (completed) or while it was closed (restored).
 bool countsTowardStreak(const PhaseRecord& phase);
 
 std::string toString(const PhaseRecord& phase);

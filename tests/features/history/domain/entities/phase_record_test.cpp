@@ -67,7 +67,7 @@ TEST(PhaseRecord, KeepsOnlyPhasesThatMakeSense) {
   }
 }
 
-TEST(PhaseRecord, OnlyACompletedFocusPhaseCountsTowardTheStreak) {
+TEST(PhaseRecord, OnlyAFocusPhaseThatRanOutCountsTowardTheStreak) {
   for (const auto type : {SessionPhaseType::focus, SessionPhaseType::breakTime}) {
     for (const auto outcome :
          {PhaseOutcome::completed, PhaseOutcome::stopped, PhaseOutcome::replaced, PhaseOutcome::restored}) {
@@ -75,7 +75,8 @@ TEST(PhaseRecord, OnlyACompletedFocusPhaseCountsTowardTheStreak) {
       phase.type = type;
       phase.outcome = outcome;
       EXPECT_EQ(countsTowardStreak(phase),
-                type == SessionPhaseType::focus && outcome == PhaseOutcome::completed)
+                type == SessionPhaseType::focus &&
+                    (outcome == PhaseOutcome::completed || outcome == PhaseOutcome::restored))
           << toString(phase);
       EXPECT_EQ(phaseOutcomeFromString(toString(outcome)), outcome);
     }
