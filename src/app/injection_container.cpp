@@ -10,6 +10,7 @@
 #include "core/services/audio_service.h"
 #include "core/services/notification_service.h"
 #include "core/services/window_service.h"
+#include "features/history/di/history_injection.h"
 #include "features/settings/di/settings_injection.h"
 #include "features/timer/di/timer_injection.h"
 #include "platform/audio/pulse_audio_player.h"
@@ -69,6 +70,7 @@ QCoro::Task<> initDependencies(platform::ServiceLocator& registry) {
   // The features resolve what they need only when asked for it, so their order does not matter.
   registerSettingsDependencies(registry);
   registerTimerDependencies(registry);
+  registerHistoryDependencies(registry);
 }
 
 }  // namespace kestrow

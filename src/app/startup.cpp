@@ -1,6 +1,9 @@
 #include "app/startup.h"
 
 #include <QPointer>
+#include <QTimer>
+
+#include <cstdio>
 
 #include "app/app.h"
 #include "app/injection_container.h"
@@ -10,6 +13,7 @@
 #include "features/timer/presentation/pages/focus_home_page.h"
 #include "features/timer/presentation/remote/timer_remote.h"
 #include "features/timer/presentation/remote/timer_status_icon.h"
+#include "features/timer/presentation/session/session_keeper.h"
 #include "platform/tray/dbus_status_notifier_item.h"
 #include "platform/window/shared_main_window.h"
 #include "platform/window/window_buttons.h"
@@ -47,6 +51,21 @@ QCoro::Task<> startKestrow(platform::ServiceLocator& registry, platform::WindowM
   auto settingsStateMachine = registry.get<SettingsBloc>();
   settingsStateMachine->add(SettingsRequested{});
   auto timerStateMachine = registry.get<TimerBloc>();
+  // The session of the last run, taken up before the first screen; the keeper then stores every
+  // change of the session for as long as the program runs.
+  auto keeper = std::make_shared<SessionKeeper>(
+      timerStateMachine, registry.get<TimerRepository>(), registry.get<platform::Clock>(),
+      [](const std::string& problem) {
+        std::fprintf(stderr, "kestrow: %s\n", problem.c_str());
+        std::fflush(stderr);
+      });
+  registry.registerLazySingleton<SessionKeeper>([keeper] { return keeper; });
+  if (const auto restored = keeper->restore()) {
+    if (const auto message = SessionKeeper::whileClosedMessage(*restored, timerStateMachine->state())) {
+      [[maybe_unused]] auto posting = registry.get<NotificationService>()->showPhaseNotification(
+          SessionKeeper::whileClosedTitle, *message, timerStateMachine->settings().notificationsEnabled());
+    }
+  }
   runApp(std::move(timerStateMachine), std::move(settingsStateMachine));
 }
 
@@ -71,6 +90,13 @@ void runKestrowApp(std::shared_ptr<TimerBloc> timerStateMachine,
     new TimerBusObject(remote, *links.instance);
     new StatusIconHolder(timer, remote, links.instance->bus(), frame);
   }
+
+  // The history opens once the window is up: a long one takes a moment to check.
+  QTimer::singleShot(std::chrono::milliseconds(300), frame, [] {
+    if (sl.isRegistered<SessionKeeper>() && sl.isRegistered<HistoryRepository>()) {
+      sl.get<SessionKeeper>()->setHistory(sl.get<HistoryRepository>());
+    }
+  });
 
   auto* buttons = frame->findChild<platform::WindowButtons*>();
   const auto* buttonLayout = links.buttonLayout;

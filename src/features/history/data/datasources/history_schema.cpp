@@ -23,6 +23,10 @@ const std::vector<Step>& steps() {
                 seconds_run INTEGER NOT NULL,
                 outcome TEXT NOT NULL CHECK (outcome IN ('completed', 'stopped', 'replaced', 'restored'))
               ))",
+           // A phase is kept once: recorded again (a restart after a crash between the record
+           // and the session's own store records the same phase), it is the same start of the
+           // same session, and the record already kept stands.
+           "CREATE UNIQUE INDEX phases_once ON phases (session_id, start_utc_us)",
            // The page's days and the export, in order of start.
            "CREATE INDEX phases_by_day ON phases (start_day, start_utc_us)",
            // The streak walks back over the days with a focus phase that ran out (watched, or while

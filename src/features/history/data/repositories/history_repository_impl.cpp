@@ -84,7 +84,7 @@ std::optional<HistoryProblem> HistoryRepositoryImpl::record(const PhaseRecord& p
   return noteWrite(_database.write("saving a phase", [&]() -> std::optional<QSqlError> {
     QSqlQuery query(_database.connection());
     query.prepare(
-        QStringLiteral("INSERT INTO phases (session_id, phase_type, planned_seconds, start_utc_us, "
+        QStringLiteral("INSERT OR IGNORE INTO phases (session_id, phase_type, planned_seconds, start_utc_us, "
                        "start_offset_s, start_day, "
                        "end_utc_us, end_offset_s, seconds_run, outcome) "
                        "VALUES (:session, :type, :planned, :start, :startOffset, :startDay, :end, "

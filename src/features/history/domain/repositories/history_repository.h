@@ -27,7 +27,8 @@ class HistoryRepository {
   // problem found on opening stays until an operation succeeds.
   virtual std::optional<HistoryProblem> status() const noexcept = 0;
 
-  // Keeps one phase, all of it or nothing.
+  // Keeps one phase, all of it or nothing. A phase of the same session and start already kept
+  // stays as it is (recording the same phase twice keeps it once).
   virtual std::optional<HistoryProblem> record(const PhaseRecord& phase) noexcept = 0;
 
   // Every phase whose day is `first` to `last`, both included, oldest start first.

@@ -1,7 +1,12 @@
 #include "features/timer/presentation/session/session_keeper.h"
 
+#include <QTimeZone>
 #include <QUuid>
 
+#include <algorithm>
+
+#include "features/history/domain/usecases/local_calendar.h"
+#include "features/timer/domain/usecases/manage_timer_usecase.h"
 #include "features/timer/presentation/bloc/timer_bloc.h"
 #include "platform/state/event_queue.h"
 
@@ -11,12 +16,36 @@ namespace {
 
 std::string newSessionId() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(); }
 
+std::int64_t phaseSeconds(const PhaseList& phases, std::int64_t index) {
+  return index >= 0 && index < phases.size() ? phases[index].durationMinutes * 60 : 0;
+}
+
+// How long the current phase of `state` has counted down by `now`.
+std::int64_t secondsRunBy(const TimerState& state, const platform::DateTime& now) {
+  std::int64_t remaining = state.remainingSeconds;
+  if (state.status == TimerStatus::running && state.targetEndTime) {
+    remaining = std::min(remaining, ManageTimerUseCase().calculateRemainingSeconds(now, *state.targetEndTime));
+  }
+  return std::clamp<std::int64_t>(state.currentPhaseTotalSeconds - remaining, 0, state.currentPhaseTotalSeconds);
+}
+
 }  // namespace
 
 SessionKeeper::SessionKeeper(std::shared_ptr<TimerBloc> timer, std::shared_ptr<TimerRepository> repository,
                              std::shared_ptr<const platform::Clock> clock, Report report)
     : _timer(std::move(timer)), _repository(std::move(repository)), _clock(std::move(clock)), _report(std::move(report)) {
-  _states = _timer->subscribe([this](const TimerState& state) { _onState(state); });
+  // The files are written on the next turn of the event loop, not inside the publication: the
+  // completion is published just before its bell rings, and the bell must not wait for a disk.
+  _states = _timer->subscribe([this, alive = std::weak_ptr<bool>(_alive)](const TimerState& state) {
+    platform::EventQueue::post([this, alive, state, now = _clock->now()] {
+      if (!alive.expired()) _onState(state, now);
+    });
+  });
+}
+
+void SessionKeeper::setHistory(std::shared_ptr<HistoryRepository> history) {
+  _history = std::move(history);
+  for (const auto& phase : std::exchange(_unrecorded, {})) _record(phase);
 }
 
 std::optional<RestoredSession> SessionKeeper::restore() {
@@ -28,6 +57,11 @@ std::optional<RestoredSession> SessionKeeper::restore() {
   const auto* stored = std::get_if<StoredSession>(&read);
   if (stored == nullptr) return std::nullopt;
   const RestoredSession restored = RestoreSessionUseCase().call(*stored, _clock->now());
+  for (const auto& phase : restored.passed) {
+    const std::int64_t planned = phaseSeconds(stored->phases, phase.index);
+    _record(PhaseRecord{stored->sessionId, stored->phases[phase.index].type, planned, phase.start, 0, phase.end, 0,
+                        planned, PhaseOutcome::restored});
+  }
 
   TimerState state;
   state.phases = stored->phases;
@@ -80,15 +114,35 @@ std::optional<RestoredSession> SessionKeeper::restore() {
   return restored;
 }
 
-void SessionKeeper::_onState(const TimerState& state) {
+std::optional<std::string> SessionKeeper::whileClosedMessage(const RestoredSession& restored,
+                                                            const TimerState& now) {
+  if (restored.passed.empty() || restored.outcome == RestoredSession::Outcome::nothing) return std::nullopt;
+  const auto count = restored.passed.size();
+  std::string text = count == 1 ? "1 phase passed" : std::to_string(count) + " phases passed";
+  if (now.status == TimerStatus::completed) return text + " and the session is complete.";
+  return text + (now.currentPhaseType() == SessionPhaseType::breakTime ? "; your break is on now."
+                                                                       : "; your focus phase is on now.");
+}
+
+void SessionKeeper::_onState(const TimerState& state, const platform::DateTime& now) {
+  const TimerState last = std::exchange(_last, state);
+  const bool underWay = _stored && _stored->status != StoredSession::Status::completed;
   if (state.status == TimerStatus::initial) {
+    if (underWay) _recordCurrent(PhaseOutcome::stopped, now, secondsRunBy(last, now));
     if (_stored) _clear();
     _plan = nullptr;
     return;
   }
   const bool newSession = _plan != &state.phases.items() || !_stored;
+  if (newSession && underWay) _recordCurrent(PhaseOutcome::replaced, now, secondsRunBy(last, now));
+  if (!newSession && underWay &&
+      (state.currentPhaseIndex != _stored->phaseIndex || state.status == TimerStatus::completed)) {
+    // Ran out: at its end time, when it had one (the tick that noticed comes a moment later).
+    const auto end = _stored->status == StoredSession::Status::running && _stored->endTime ? *_stored->endTime : now;
+    _recordCurrent(PhaseOutcome::completed, end, phaseSeconds(_stored->phases, _stored->phaseIndex));
+  }
+
   StoredSession next = newSession ? StoredSession{} : *_stored;
-  const auto now = _clock->now();
   if (newSession) {
     _plan = &state.phases.items();
     next.sessionId = newSessionId();
@@ -123,6 +177,33 @@ void SessionKeeper::_onState(const TimerState& state) {
   // The ticks of a running phase change nothing kept.
   if (_stored && next == *_stored) return;
   _save(next);
+}
+
+void SessionKeeper::_recordCurrent(PhaseOutcome outcome, platform::DateTime end, std::int64_t secondsRun) {
+  const auto& kept = *_stored;
+  if (kept.phaseIndex < 0 || kept.phaseIndex >= kept.phases.size()) return;
+  _record(PhaseRecord{kept.sessionId, kept.phases[kept.phaseIndex].type, phaseSeconds(kept.phases, kept.phaseIndex),
+                      kept.phaseStartedAt, 0, end, 0, secondsRun, outcome});
+}
+
+void SessionKeeper::_record(const PhaseRecord& phase) {
+  PhaseRecord withOffsets = phase;
+  const QTimeZone zone = QTimeZone::systemTimeZone();
+  withOffsets.startOffsetSeconds = local_calendar::utcOffsetAt(phase.start, zone);
+  withOffsets.endOffsetSeconds = local_calendar::utcOffsetAt(phase.end, zone);
+  if (!_history) {
+    _unrecorded.push_back(withOffsets);
+    return;
+  }
+  const auto problem = _history->record(withOffsets);
+  if (!problem) {
+    _historyReported = false;
+    return;
+  }
+  // The history page says what is wrong; stderr hears it once.
+  if (_historyReported) return;
+  _historyReported = true;
+  if (_report) _report(problem->message);
 }
 
 void SessionKeeper::_save(const StoredSession& session) {

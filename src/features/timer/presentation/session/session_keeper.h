@@ -4,7 +4,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "features/history/domain/repositories/history_repository.h"
 #include "features/timer/domain/entities/stored_session.h"
 #include "features/timer/domain/repositories/timer_repository.h"
 #include "features/timer/domain/usecases/restore_session_usecase.h"
@@ -20,12 +22,23 @@ class TimerBloc;
 // every published state that changes the session (a start, pause, resume, phase change, stop or
 // completion; never the ticks in between). A store that fails is reported once, through `report`,
 // and the timer runs on; the next write that works clears the report.
+//
+// With a history, it also records every phase that ends: run out (completed), cut short by a stop
+// (stopped) or by a new start (replaced), or run out while Kestrow was closed (restored, at its
+// planned times). The phase is recorded before the session is stored, so that a crash between
+// the two records it again at the next start, where the history keeps it once; the other order
+// would lose it.
 class SessionKeeper {
  public:
   using Report = std::function<void(const std::string&)>;
 
   SessionKeeper(std::shared_ptr<TimerBloc> timer, std::shared_ptr<TimerRepository> repository,
                 std::shared_ptr<const platform::Clock> clock, Report report);
+
+  // Where the phases that end are recorded from now on; those that ended before (the phases that
+  // passed while Kestrow was closed) are recorded now. Opening a long history takes a moment, so
+  // it comes once the window is up.
+  void setHistory(std::shared_ptr<HistoryRepository> history);
 
   SessionKeeper(const SessionKeeper&) = delete;
   SessionKeeper& operator=(const SessionKeeper&) = delete;
@@ -35,11 +48,20 @@ class SessionKeeper {
   // store that cannot be read has been set aside and reported.
   std::optional<RestoredSession> restore();
 
+  static constexpr const char* whileClosedTitle = "While Kestrow was closed";
+  // What the notification after a restore says: how many phases passed while Kestrow was closed
+  // and where the session stands (`now`, the restored state); nothing when no phase passed or the
+  // session is not shown again.
+  static std::optional<std::string> whileClosedMessage(const RestoredSession& restored, const TimerState& now);
+
   // What the store holds for `state` of the session under way, as this keeper would write it.
   const std::optional<StoredSession>& stored() const { return _stored; }
 
  private:
-  void _onState(const TimerState& state);
+  void _onState(const TimerState& state, const platform::DateTime& now);
+  // Records the current phase of the kept session as ended at `end` after `secondsRun`.
+  void _recordCurrent(PhaseOutcome outcome, platform::DateTime end, std::int64_t secondsRun);
+  void _record(const PhaseRecord& phase);
   void _save(const StoredSession& session);
   void _clear();
   void _problem(const std::optional<SessionStoreProblem>& problem);
@@ -49,10 +71,18 @@ class SessionKeeper {
   std::shared_ptr<const platform::Clock> _clock;
   Report _report;
   bool _reported = false;
+  std::shared_ptr<HistoryRepository> _history;
+  bool _historyReported = false;
+  // Ended before there was a history to record them in.
+  std::vector<PhaseRecord> _unrecorded;
+  // The last state published, for the seconds a phase cut short had run.
+  TimerState _last;
 
   // The session under way, known by its plan's shared list (every start makes a new one).
   const void* _plan = nullptr;
   std::optional<StoredSession> _stored;
+  // Gone with the keeper, so that a write posted just before it went does nothing.
+  std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
   platform::Subscription _states;
 };
 

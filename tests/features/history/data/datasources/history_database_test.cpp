@@ -116,7 +116,7 @@ TEST(HistoryDatabase, GivesAnEmptyFileTheSchemaAndKeepsThePhasesAcrossReopening)
     ASSERT_TRUE(query.exec("SELECT name FROM sqlite_schema WHERE type = 'index' ORDER BY name"));
     QStringList indexes;
     while (query.next()) indexes << query.value(0).toString();
-    EXPECT_EQ(indexes, QStringList({"completed_focus_days", "phases_by_day"}));
+    EXPECT_EQ(indexes, QStringList({"completed_focus_days", "phases_by_day", "phases_once"}));
   }
   seedHistory(path);
   HistoryRepositoryImpl reopened(path);

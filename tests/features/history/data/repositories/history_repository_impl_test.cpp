@@ -72,6 +72,21 @@ TEST_F(HistoryRepositoryImplTest, KeepsExtremeValuesAndRefusesNonsense) {
   EXPECT_EQ(all.value(), std::vector<PhaseRecord>{extreme});
 }
 
+// The same phase recorded again (a restart after a crash records it a second time) is kept once,
+// as first recorded; another phase of the same session is another row.
+TEST_F(HistoryRepositoryImplTest, KeepsAPhaseRecordedTwiceOnce) {
+  ASSERT_EQ(_history->clear(), std::nullopt);
+  const PhaseRecord first = testing::phaseAt("2026-03-31T08:00", testing::focus, 1500, PhaseOutcome::completed, "s");
+  PhaseRecord again = first;
+  again.outcome = PhaseOutcome::restored;
+  PhaseRecord next = first;
+  next.start = first.end;
+  ASSERT_EQ(_history->record(first), std::nullopt);
+  ASSERT_EQ(_history->record(again), std::nullopt);
+  ASSERT_EQ(_history->record(next), std::nullopt);
+  EXPECT_EQ(_history->phasesSince(std::nullopt).value(), (std::vector<PhaseRecord>{first, next}));
+}
+
 TEST_F(HistoryRepositoryImplTest, ClearDeletesEveryPhaseForGood) {
   ASSERT_EQ(_history->clear(), std::nullopt);
   EXPECT_TRUE(_history->phasesSince(std::nullopt).value().empty());

@@ -1,0 +1,285 @@
+#include "features/timer/presentation/session/session_keeper.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "features/timer/presentation/bloc/timer_bloc.h"
+#include "support/frame_fixture.h"
+
+namespace kestrow {
+namespace {
+
+using namespace std::chrono_literals;
+using Status = StoredSession::Status;
+
+// Keeps the session in memory, and can be told to fail as a full disk would.
+struct FakeTimerRepository final : TimerRepository {
+  StoredSessionRead kept = NoStoredSession{};
+  std::vector<StoredSession> saves;
+  int clears = 0;
+  bool failing = false;
+
+  StoredSessionRead loadSession() override { return kept; }
+  std::optional<SessionStoreProblem> saveSession(const StoredSession& session) override {
+    if (failing) return SessionStoreProblem{"cannot write the session: disk full"};
+    saves.push_back(session);
+    kept = session;
+    return std::nullopt;
+  }
+  std::optional<SessionStoreProblem> clearSession() override {
+    if (failing) return SessionStoreProblem{"cannot remove the session file"};
+    ++clears;
+    kept = NoStoredSession{};
+    return std::nullopt;
+  }
+};
+
+// Keeps the phases in a list.
+struct ListHistory final : HistoryRepository {
+  std::vector<PhaseRecord> phases;
+  std::optional<HistoryProblem> status() const noexcept override { return std::nullopt; }
+  std::optional<HistoryProblem> record(const PhaseRecord& phase) noexcept override {
+    phases.push_back(phase);
+    return std::nullopt;
+  }
+  HistoryResult<std::vector<PhaseRecord>> phasesOnDays(QDate, QDate) noexcept override { return phases; }
+  HistoryResult<std::int64_t> completedFocusDaysEndingOn(QDate) noexcept override { return std::int64_t{0}; }
+  HistoryResult<std::vector<PhaseRecord>> phasesSince(std::optional<QDate>) noexcept override { return phases; }
+  std::optional<HistoryProblem> clear() noexcept override {
+    phases.clear();
+    return std::nullopt;
+  }
+};
+
+struct KeeperFixture : testing::FrameFixture {
+  std::shared_ptr<FakeTimerRepository> repository = std::make_shared<FakeTimerRepository>();
+  std::vector<std::string> reports;
+  SessionKeeper keeper{timer, repository, time, [this](const std::string& line) { reports.push_back(line); }};
+
+  void start(std::int64_t minutes, AppSettings settings = AppSettings()) {
+    timer->add(TimerStarted{minutes, settings});
+    testing::FakeTime::settle();
+  }
+  void add(TimerEvent event) {
+    timer->add(std::move(event));
+    testing::FakeTime::settle();
+  }
+  void pass(std::chrono::milliseconds span) {
+    time->advance(span);
+    testing::FakeTime::settle();
+  }
+  platform::DateTime inSeconds(std::int64_t seconds) const {
+    return time->now().add(std::chrono::seconds(seconds));
+  }
+};
+
+// Every change of the session is stored once, with what it takes to take it up again; the ticks
+// in between store nothing, and the stop forgets it.
+TEST(SessionKeeper, StoresEachChangeOfTheSessionAndNotTheTicks) {
+  KeeperFixture f;
+  AppSettings::Fields quiet;
+  quiet.soundEnabled = false;
+  f.start(30, AppSettings(quiet));  // focus 25, break 5
+  ASSERT_EQ(f.repository->saves.size(), 1U);
+  const StoredSession first = f.repository->saves.back();
+  EXPECT_EQ(first.status, Status::running);
+  EXPECT_EQ(first.phases, f.timer->state().phases);
+  EXPECT_EQ(first.phaseIndex, 0);
+  EXPECT_EQ(first.endTime, f.timer->state().targetEndTime);
+  EXPECT_EQ(first.phaseStartedAt, f.time->now());
+  EXPECT_FALSE(first.soundEnabled);
+  EXPECT_TRUE(first.notificationsEnabled);
+  EXPECT_FALSE(first.sessionId.empty());
+
+  f.pass(10s);
+  EXPECT_EQ(f.repository->saves.size(), 1U) << "ticks are not stored";
+  f.add(TimerPaused{});
+  ASSERT_EQ(f.repository->saves.size(), 2U);
+  EXPECT_EQ(f.repository->saves.back().status, Status::paused);
+  EXPECT_EQ(f.repository->saves.back().remainingSeconds, 25 * 60 - 10);
+  EXPECT_EQ(f.repository->saves.back().endTime, std::nullopt);
+  f.pass(1h);
+  f.add(TimerResumed{});
+  ASSERT_EQ(f.repository->saves.size(), 3U);
+  EXPECT_EQ(f.repository->saves.back().endTime, f.inSeconds(25 * 60 - 10));
+  EXPECT_EQ(f.repository->saves.back().phaseStartedAt, first.phaseStartedAt) << "the same phase";
+
+  f.pass(25min);
+  const StoredSession onBreak = f.repository->saves.back();
+  EXPECT_EQ(onBreak.phaseIndex, 1);
+  EXPECT_EQ(onBreak.status, Status::running);
+  EXPECT_EQ(onBreak.sessionId, first.sessionId);
+  f.pass(5min);
+  EXPECT_EQ(f.repository->saves.back().status, Status::completed);
+  ASSERT_TRUE(f.repository->saves.back().endTime.has_value()) << "when it completed";
+  EXPECT_LE(f.repository->saves.back().endTime->microsecondsSinceEpoch, f.time->now().microsecondsSinceEpoch);
+  EXPECT_GE(f.repository->saves.back().endTime->microsecondsSinceEpoch, onBreak.endTime->microsecondsSinceEpoch);
+  const auto savesWhenCompleted = f.repository->saves.size();
+  f.pass(1min);
+  EXPECT_EQ(f.repository->saves.size(), savesWhenCompleted);
+
+  f.start(25);
+  EXPECT_NE(f.repository->saves.back().sessionId, first.sessionId) << "a new session, a new id";
+  f.add(TimerStopped{});
+  EXPECT_EQ(f.repository->clears, 1);
+  EXPECT_EQ(f.repository->kept, StoredSessionRead(NoStoredSession{}));
+  EXPECT_TRUE(f.reports.empty());
+}
+
+// A store that fails is said once, however many writes fail after it, and the timer runs on; once
+// a write works, the next failure is said again.
+TEST(SessionKeeper, AFailingStoreIsReportedOnceAndTheTimerRunsOn) {
+  KeeperFixture f;
+  f.repository->failing = true;
+  f.start(30);
+  f.add(TimerPaused{});
+  f.add(TimerResumed{});
+  f.add(TimerStopped{});
+  f.start(30);
+  EXPECT_EQ(f.reports, std::vector<std::string>{"cannot write the session: disk full"});
+  EXPECT_EQ(f.timer->state().status, TimerStatus::running);
+  f.repository->failing = false;
+  f.add(TimerPaused{});
+  f.repository->failing = true;
+  f.add(TimerResumed{});
+  EXPECT_EQ(f.reports.size(), 2U);
+}
+
+StoredSession storedAt(platform::DateTime phaseStart, Status status, std::int64_t index,
+                       std::optional<platform::DateTime> end, std::int64_t remaining = 0) {
+  StoredSession session;
+  session.sessionId = "kept";
+  session.status = status;
+  session.phases = {{SessionPhaseType::focus, 25}, {SessionPhaseType::breakTime, 5}, {SessionPhaseType::focus, 25}};
+  session.phaseIndex = index;
+  session.phaseStartedAt = phaseStart;
+  session.endTime = end;
+  session.remainingSeconds = remaining;
+  session.notificationsEnabled = false;
+  return session;
+}
+
+// The stored session stands where the wall clock puts it before the first screen, runs on from
+// there, and the notification says what passed while Kestrow was closed.
+TEST(SessionKeeper, TakesTheStoredSessionUpAgain) {
+  struct Case {
+    const char* name;
+    std::function<StoredSession(const KeeperFixture&)> stored;
+    TimerStatus status;
+    std::int64_t index;
+    std::int64_t remaining;
+    const char* message;  // "" for none
+  };
+  const Case cases[] = {
+      {"running, its phase not over",
+       [](const KeeperFixture& f) { return storedAt(f.inSeconds(-600), Status::running, 0, f.inSeconds(900)); },
+       TimerStatus::running, 0, 900, ""},
+      {"running, a phase over meanwhile",
+       [](const KeeperFixture& f) { return storedAt(f.inSeconds(-1620), Status::running, 0, f.inSeconds(-120)); },
+       TimerStatus::running, 1, 180, "1 phase passed; your break is on now."},
+      {"all over within the hour",
+       [](const KeeperFixture& f) {
+         return storedAt(f.inSeconds(-4000), Status::running, 0, f.inSeconds(-2500));
+       },
+       TimerStatus::completed, 2, 0, "3 phases passed and the session is complete."},
+      {"all over long ago",
+       [](const KeeperFixture& f) { return storedAt(f.inSeconds(-90000), Status::running, 0, f.inSeconds(-88500)); },
+       TimerStatus::initial, -1, 0, ""},
+      {"paused",
+       [](const KeeperFixture& f) { return storedAt(f.inSeconds(-90000), Status::paused, 2, std::nullopt, 754); },
+       TimerStatus::paused, 2, 754, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeeperFixture f;
+    f.repository->kept = c.stored(f);
+    const auto restored = f.keeper.restore();
+    ASSERT_TRUE(restored.has_value());
+    // No settling: the state stands before anything else runs.
+    const TimerState& state = f.timer->state();
+    EXPECT_EQ(state.status, c.status);
+    EXPECT_EQ(state.currentPhaseIndex, c.index);
+    EXPECT_EQ(state.remainingSeconds, c.remaining);
+    EXPECT_EQ(SessionKeeper::whileClosedMessage(*restored, state).value_or(""), c.message);
+    if (c.status == TimerStatus::initial) {
+      EXPECT_EQ(f.repository->clears, 1) << "a session not shown again is forgotten";
+    } else {
+      EXPECT_EQ(std::get<StoredSession>(f.repository->kept).sessionId, "kept");
+      EXPECT_FALSE(f.timer->settings().notificationsEnabled()) << "the session's own switches";
+    }
+  }
+
+  // Taken up running, the countdown goes on and moves on at the phase's end.
+  KeeperFixture f;
+  f.repository->kept = storedAt(f.inSeconds(-1490), Status::running, 0, f.inSeconds(10));
+  ASSERT_TRUE(f.keeper.restore().has_value());
+  f.pass(5s);
+  EXPECT_EQ(f.timer->state().remainingSeconds, 5);
+  f.pass(6s);
+  EXPECT_EQ(f.timer->state().currentPhaseIndex, 1);
+  EXPECT_EQ(std::get<StoredSession>(f.repository->kept).phaseIndex, 1);
+}
+
+// Every phase that ends is recorded once, with how it ended and how long it ran: run out at its
+// end time, cut short by a stop or a new start, or run out while Kestrow was closed (kept until
+// the history is there).
+TEST(SessionKeeper, RecordsEveryPhaseThatEnds) {
+  KeeperFixture f;
+  f.repository->kept = storedAt(f.inSeconds(-1560), Status::running, 0, f.inSeconds(-60));
+  const auto startedAt = f.inSeconds(-1560);
+  const auto ranOutAt = f.inSeconds(-60);
+  ASSERT_TRUE(f.keeper.restore().has_value());
+  auto history = std::make_shared<ListHistory>();
+  f.keeper.setHistory(history);
+  ASSERT_EQ(history->phases.size(), 1U);
+  EXPECT_EQ(history->phases[0].sessionId, "kept");
+  EXPECT_EQ(history->phases[0].outcome, PhaseOutcome::restored);
+  EXPECT_EQ(history->phases[0].start, startedAt);
+  EXPECT_EQ(history->phases[0].end, ranOutAt);
+  EXPECT_EQ(history->phases[0].secondsRun, 1500);
+
+  f.pass(2min);  // the restored break (4 minutes left) runs on
+  f.add(TimerStopped{});
+  ASSERT_EQ(history->phases.size(), 2U);
+  EXPECT_EQ(history->phases[1].type, SessionPhaseType::breakTime);
+  EXPECT_EQ(history->phases[1].outcome, PhaseOutcome::stopped);
+  EXPECT_EQ(history->phases[1].secondsRun, 180);
+  EXPECT_EQ(history->phases[1].end, f.time->now());
+
+  f.start(30);
+  const auto focusStart = f.time->now();
+  const auto focusEnd = f.timer->state().targetEndTime;
+  f.pass(25min + 1s);
+  ASSERT_EQ(history->phases.size(), 3U);
+  EXPECT_EQ(history->phases[2].outcome, PhaseOutcome::completed);
+  EXPECT_EQ(history->phases[2].start, focusStart);
+  EXPECT_EQ(history->phases[2].end, focusEnd) << "at its end time, not at the tick that noticed";
+  EXPECT_EQ(history->phases[2].secondsRun, 1500);
+  EXPECT_NE(history->phases[2].sessionId, "kept");
+  f.add(TimerPaused{});
+  f.pass(10min);
+  f.start(60);
+  ASSERT_EQ(history->phases.size(), 4U);
+  EXPECT_EQ(history->phases[3].outcome, PhaseOutcome::replaced);
+  EXPECT_LE(history->phases[3].secondsRun, 1) << "paused at once: the ten minutes paused do not count";
+  f.pass(25min + 1s);
+  std::vector<PhaseOutcome> outcomes;
+  for (const auto& phase : history->phases) outcomes.push_back(phase.outcome);
+  EXPECT_EQ(outcomes, (std::vector<PhaseOutcome>{PhaseOutcome::restored, PhaseOutcome::stopped, PhaseOutcome::completed,
+                                                 PhaseOutcome::replaced, PhaseOutcome::completed}));
+}
+
+// A store that cannot be read is reported and Kestrow starts with no session.
+TEST(SessionKeeper, AnUnreadableStoreStartsWithNoSession) {
+  KeeperFixture f;
+  f.repository->kept = SessionStoreProblem{"the session in session.json makes no sense; it is kept as session.json.bad"};
+  EXPECT_EQ(f.keeper.restore(), std::nullopt);
+  EXPECT_EQ(f.timer->state().status, TimerStatus::initial);
+  EXPECT_EQ(f.reports.size(), 1U);
+}
+
+}  // namespace
+}  // namespace kestrow
