@@ -28,6 +28,7 @@ Xvfb ":$display" -noreset -nolisten tcp -screen 0 "${width}x${height}x24" >/dev/
 service_pids+=("$!")
 for _ in $(seq 1 100); do [[ -e "/tmp/.X11-unix/X$display" ]] && break; sleep 0.05; done
 export DISPLAY=":$display" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
+export XDG_STATE_HOME="$work/state" XDG_DATA_HOME="$work/data"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 if [[ "${3:-}" == bell ]]; then
   mkdir -p "$XDG_CONFIG_HOME/Kestrow"

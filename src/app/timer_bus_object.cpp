@@ -64,21 +64,25 @@ QString TimerBusObject::isoWithOffset(const platform::DateTime& instant) {
              .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
-QVariantMap TimerBusObject::_properties() const {
-  return {{QStringLiteral("status"), status()},
-          {QStringLiteral("phase"), phase()},
-          {QStringLiteral("phaseIndex"), phaseIndex()},
-          {QStringLiteral("phaseCount"), phaseCount()},
-          {QStringLiteral("remainingSeconds"), remainingSeconds()},
-          {QStringLiteral("phaseTotalSeconds"), phaseTotalSeconds()},
-          {QStringLiteral("targetEndTime"), targetEndTime()}};
+QVariantMap TimerBusObject::_properties(bool withEndTime) const {
+  QVariantMap properties{{QStringLiteral("status"), status()},
+                         {QStringLiteral("phase"), phase()},
+                         {QStringLiteral("phaseIndex"), phaseIndex()},
+                         {QStringLiteral("phaseCount"), phaseCount()},
+                         {QStringLiteral("remainingSeconds"), remainingSeconds()},
+                         {QStringLiteral("phaseTotalSeconds"), phaseTotalSeconds()}};
+  if (withEndTime) properties.insert(QStringLiteral("targetEndTime"), targetEndTime());
+  return properties;
 }
 
 void TimerBusObject::_show(const RemoteStatus& status) {
-  const QVariantMap before = _properties();
+  // The end time's text needs the local time zone: it is made again only when the end moves, not
+  // at every tick.
+  const bool endMoved = status.targetEndTime != _shown.targetEndTime;
+  QVariantMap before = _properties(endMoved);
   _shown = status;
   QVariantMap changed;
-  const QVariantMap after = _properties();
+  const QVariantMap after = _properties(endMoved);
   for (auto entry = after.begin(); entry != after.end(); ++entry) {
     if (before.value(entry.key()) != entry.value()) changed.insert(entry.key(), entry.value());
   }

@@ -49,7 +49,7 @@ class TimerBusObject final : public QDBusAbstractAdaptor {
 
  private:
   void _show(const RemoteStatus& status);
-  QVariantMap _properties() const;
+  QVariantMap _properties(bool withEndTime) const;
 
   std::shared_ptr<TimerRemote> _remote;
   RemoteStatus _shown;

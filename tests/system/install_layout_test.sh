@@ -114,6 +114,7 @@ bus_pid=""
 export DISPLAY="$KESTROW_TEST_DISPLAY"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS
 export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
+export XDG_STATE_HOME="$work/state" XDG_DATA_HOME="$work/data"
 mkdir -m 700 "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
 (cd "$work" && exec "$usr/bin/kestrow") >"$work/kestrow.log" 2>&1 &
 pid=$!

@@ -18,6 +18,7 @@ fi
 export DISPLAY="$KESTROW_TEST_DISPLAY"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 export XDG_CONFIG_HOME="$(mktemp -d)"
+export XDG_STATE_HOME="$XDG_CONFIG_HOME/state" XDG_DATA_HOME="$XDG_CONFIG_HOME/data"
 # A bus with no Kestrow on it: a Kestrow already running in the caller's session would otherwise
 # be raised instead, and this launch would leave without a window.
 export DBUS_SESSION_BUS_ADDRESS="${KESTROW_TEST_EMPTY_DBUS_ADDRESS:?the test command starts an empty session bus}"

@@ -18,6 +18,8 @@ unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 
 work="$(mktemp -d)"
 export XDG_CONFIG_HOME="$work/config"
+# The session and the history of the program under test are its own too.
+export XDG_STATE_HOME="$work/state" XDG_DATA_HOME="$work/data"
 pid=""
 stop_program() {
   if [[ -n "$pid" ]]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi

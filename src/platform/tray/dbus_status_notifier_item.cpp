@@ -54,9 +54,9 @@ class StatusNotifierItemAdaptor final : public QDBusAbstractAdaptor {
   QString status() const { return QStringLiteral("Active"); }
   int windowId() const { return 0; }
   QString none() const { return {}; }
-  StatusIconPixmaps iconPixmap() const { return _item._pixmaps; }
+  StatusIconPixmaps iconPixmap() const { return _item._picture(); }
   StatusIconPixmaps noPixmaps() const { return {}; }
-  StatusToolTip toolTip() const { return {QString(), _item._pixmaps, _item._title, QString()}; }
+  StatusToolTip toolTip() const { return {QString(), _item._picture(), _item._title, QString()}; }
   bool itemIsMenu() const { return false; }
   QDBusObjectPath menu() const { return QDBusObjectPath(QString::fromLatin1(DBusStatusNotifierItem::menuPath)); }
 
@@ -238,16 +238,22 @@ StatusIconPixmap DBusStatusNotifierItem::pixmapOf(const QImage& image) {
   return pixmap;
 }
 
-void DBusStatusNotifierItem::setIcon(const QList<QImage>& sizes) {
-  StatusIconPixmaps pixmaps;
-  for (const auto& image : sizes) pixmaps.append(pixmapOf(image));
-  const auto same = [](const StatusIconPixmap& a, const StatusIconPixmap& b) {
-    return a.width == b.width && a.height == b.height && a.data == b.data;
-  };
-  if (std::equal(pixmaps.begin(), pixmaps.end(), _pixmaps.begin(), _pixmaps.end(), same)) return;
-  _pixmaps = std::move(pixmaps);
+void DBusStatusNotifierItem::setIcon(std::function<QList<QImage>()> draw) {
+  _draw = std::move(draw);
+  _pixmaps.reset();
   if (_hosted) Q_EMIT _itemAdaptor->NewIcon();
   if (_hosted) Q_EMIT _itemAdaptor->NewToolTip();
+}
+
+const StatusIconPixmaps& DBusStatusNotifierItem::_picture() const {
+  if (!_pixmaps) {
+    StatusIconPixmaps pixmaps;
+    if (_draw) {
+      for (const auto& image : _draw()) pixmaps.append(pixmapOf(image));
+    }
+    _pixmaps = std::move(pixmaps);
+  }
+  return *_pixmaps;
 }
 
 void DBusStatusNotifierItem::setMenu(const QList<StatusMenuEntry>& entries) {

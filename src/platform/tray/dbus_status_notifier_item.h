@@ -4,6 +4,8 @@
 #include <QDBusServiceWatcher>
 #include <QObject>
 
+#include <optional>
+
 #include "platform/tray/dbus_menu_types.h"
 #include "platform/tray/status_icon.h"
 
@@ -36,7 +38,7 @@ class DBusStatusNotifierItem final : public QObject, public StatusIcon {
 
   void setShown(bool shown) override;
   void setTitle(const QString& title) override;
-  void setIcon(const QList<QImage>& sizes) override;
+  void setIcon(std::function<QList<QImage>()> draw) override;
   void setMenu(const QList<StatusMenuEntry>& entries) override;
   void setHandlers(std::function<void()> onActivate, std::function<void(int)> onMenuEntry) override;
 
@@ -63,7 +65,10 @@ class DBusStatusNotifierItem final : public QObject, public StatusIcon {
   // A watcher took the item's registration (and has not left since).
   bool _hosted = false;
   QString _title;
-  StatusIconPixmaps _pixmaps;
+  std::function<QList<QImage>()> _draw;
+  // The picture as drawn for a host, once one asked for it.
+  mutable std::optional<StatusIconPixmaps> _pixmaps;
+  const StatusIconPixmaps& _picture() const;
   QList<StatusMenuEntry> _menu;
   uint _revision = 1;
   std::function<void()> _onActivate;

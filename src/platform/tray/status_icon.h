@@ -30,8 +30,9 @@ class StatusIcon {
   virtual void setShown(bool shown) = 0;
   // The title, which is also the tool tip.
   virtual void setTitle(const QString& title) = 0;
-  // The same picture at several sizes, for the host to pick from.
-  virtual void setIcon(const QList<QImage>& sizes) = 0;
+  // The picture, the same at several sizes for the host to pick from, drawn by `draw` when a host
+  // first needs it: a picture no panel shows is never drawn.
+  virtual void setIcon(std::function<QList<QImage>()> draw) = 0;
   virtual void setMenu(const QList<StatusMenuEntry>& entries) = 0;
 
   // `onActivate` for a click on the icon itself, `onMenuEntry` with the id of a clicked entry.

@@ -99,21 +99,28 @@ TEST(DBusStatusNotifierItem, IsOfferedWhileShownAndSaysWhatChanged) {
   f.item.setTitle(QStringLiteral("Focus, 12 min left"));
   QImage pixel(1, 1, QImage::Format_ARGB32);
   pixel.setPixel(0, 0, qRgba(1, 2, 3, 4));
-  f.item.setIcon({pixel});
+  int drawn = 0;
+  f.item.setIcon([&] {
+    ++drawn;
+    return QList<QImage>{pixel};
+  });
   f.item.setShown(true);
   (void)QTest::qWaitFor([&] { return !f.watcher.registered.empty(); }, 5000);
   EXPECT_EQ(f.watcher.registered, std::vector<QString>{f.item.serviceName()});
   EXPECT_TRUE(f.nameHeld());
+  EXPECT_EQ(drawn, 0) << "nobody has asked for the picture yet";
   EXPECT_EQ(f.property("/StatusNotifierItem", itemInterface, "Title").toString(), "Focus, 12 min left");
   EXPECT_EQ(f.property("/StatusNotifierItem", itemInterface, "Id").toString(), "org.example.App");
   const auto pixmaps = qdbus_cast<StatusIconPixmaps>(
       f.property("/StatusNotifierItem", itemInterface, "IconPixmap").value<QDBusArgument>());
   ASSERT_EQ(pixmaps.size(), 1);
+  EXPECT_EQ(drawn, 1) << "drawn when a host first asked, and once";
   EXPECT_EQ(pixmaps[0].width, 1);
   EXPECT_EQ(pixmaps[0].data, QByteArray("\x04\x01\x02\x03", 4)) << "A, R, G, B";
   const auto toolTip = qdbus_cast<StatusToolTip>(
       f.property("/StatusNotifierItem", itemInterface, "ToolTip").value<QDBusArgument>());
   EXPECT_EQ(toolTip.title, "Focus, 12 min left");
+  EXPECT_EQ(drawn, 1) << "the tool tip's picture is the same drawing";
   f.item.setTitle(QStringLiteral("Focus, 12 min left"));
   f.item.setTitle(QStringLiteral("Focus, 11 min left"));
   f.settle();

@@ -57,7 +57,7 @@ fail() {
 # Nothing of the desktop this runs in: no X server, no compositor, no desktop settings.
 unset DISPLAY WAYLAND_DISPLAY XDG_CURRENT_DESKTOP XDG_ACTIVATION_TOKEN DESKTOP_STARTUP_ID AT_SPI_BUS_ADDRESS
 export QT_QPA_PLATFORM=wayland
-export XDG_CONFIG_HOME="$work/config"
+export XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" XDG_DATA_HOME="$work/data"
 export XDG_CONFIG_DIRS="$work/system-config"
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"

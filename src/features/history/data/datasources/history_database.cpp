@@ -1,5 +1,6 @@
 #include "features/history/data/datasources/history_database.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QVariant>
@@ -35,6 +36,10 @@ std::optional<QSqlError> run(QSqlQuery& query, const QString& statement) {
 
 HistoryDatabase::HistoryDatabase(QString path)
     : _path(std::move(path)), _connectionName(uniqueConnectionName()) {
+  if (auto* application = QCoreApplication::instance()) {
+    _closeAtQuit = std::make_unique<QObject>();
+    QObject::connect(application, &QCoreApplication::aboutToQuit, _closeAtQuit.get(), [this] { close(); });
+  }
   open();
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QObject>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -64,6 +66,9 @@ class HistoryDatabase {
   QString _path;
   QString _connectionName;
   QSqlDatabase _connection;
+  // Closes the file when the application quits: Qt SQL's own registry of connections is gone
+  // by the time a history kept to the end of the program would close it.
+  std::unique_ptr<QObject> _closeAtQuit;
   bool _ready = false;
   std::optional<HistoryProblem> _openingProblem;
 };

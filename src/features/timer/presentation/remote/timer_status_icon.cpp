@@ -179,9 +179,11 @@ void TimerStatusIcon::_show(const TimerState& state) {
   const Look look = lookOf(state);
   if (look != _drawn) {
     _drawn = look;
-    QList<QImage> sizes;
-    for (const int size : iconSizes) sizes.append(paint(look, size));
-    _icon.setIcon(sizes);
+    _icon.setIcon([look] {
+      QList<QImage> sizes;
+      for (const int size : iconSizes) sizes.append(paint(look, size));
+      return sizes;
+    });
   }
   _icon.setMenu(menuOf(state.status, _ringing));
   _icon.setShown(true);

@@ -37,10 +37,25 @@ SessionKeeper::SessionKeeper(std::shared_ptr<TimerBloc> timer, std::shared_ptr<T
   // The files are written on the next turn of the event loop, not inside the publication: the
   // completion is published just before its bell rings, and the bell must not wait for a disk.
   _states = _timer->subscribe([this, alive = std::weak_ptr<bool>(_alive)](const TimerState& state) {
+    // A tick of a running phase changes only the seconds left, which nothing kept holds: it is
+    // noted for a phase cut short later, and costs no turn of the event loop.
+    if (_pending == 0 && _isTick(state)) {
+      _last = state;
+      return;
+    }
+    ++_pending;
     platform::EventQueue::post([this, alive, state, now = _clock->now()] {
-      if (!alive.expired()) _onState(state, now);
+      if (alive.expired()) return;
+      --_pending;
+      _onState(state, now);
     });
   });
+}
+
+bool SessionKeeper::_isTick(const TimerState& state) const {
+  return state.status == TimerStatus::running && _last.status == TimerStatus::running &&
+         &state.phases.items() == &_last.phases.items() && state.currentPhaseIndex == _last.currentPhaseIndex &&
+         state.targetEndTime == _last.targetEndTime && state.currentPhaseTotalSeconds == _last.currentPhaseTotalSeconds;
 }
 
 void SessionKeeper::setHistory(std::shared_ptr<HistoryRepository> history) {

@@ -59,6 +59,8 @@ class SessionKeeper {
 
  private:
   void _onState(const TimerState& state, const platform::DateTime& now);
+  // Whether `state` only counts the running phase down from the last one.
+  bool _isTick(const TimerState& state) const;
   // Records the current phase of the kept session as ended at `end` after `secondsRun`.
   void _recordCurrent(PhaseOutcome outcome, platform::DateTime end, std::int64_t secondsRun);
   void _record(const PhaseRecord& phase);
@@ -77,6 +79,8 @@ class SessionKeeper {
   std::vector<PhaseRecord> _unrecorded;
   // The last state published, for the seconds a phase cut short had run.
   TimerState _last;
+  // States published and not yet handled: a tick after one of them waits its turn.
+  int _pending = 0;
 
   // The session under way, known by its plan's shared list (every start makes a new one).
   const void* _plan = nullptr;

@@ -27,8 +27,8 @@ struct FakeStatusIcon final : platform::StatusIcon {
 
   void setShown(bool value) override { shown = value; }
   void setTitle(const QString& value) override { title = value; }
-  void setIcon(const QList<QImage>& sizes) override {
-    icon = sizes;
+  void setIcon(std::function<QList<QImage>()> draw) override {
+    icon = draw();
     ++pictures;
   }
   void setMenu(const QList<StatusMenuEntry>& entries) override { menu = entries; }
