@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QPixmapCache>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTimer>
 
 #include <csignal>
@@ -14,6 +15,7 @@
 #include "app/command_line.h"
 #include "app/injection_container.h"
 #include "app/startup.h"
+#include "features/history/data/datasources/history_location.h"
 #include "platform/desktop/desktop_button_layout.h"
 #include "platform/instance/single_instance.h"
 #include "platform/window/shared_main_window.h"
@@ -47,6 +49,11 @@ int runCommandLine(int argc, char* argv[], const QStringList& words) {
   if (command.kind == kestrow::Command::Kind::version) {
     std::printf("kestrow %s\n", KESTROW_VERSION);
     return kestrow::exitStatus::done;
+  }
+  // The history is read from its file: no bus, and no running Kestrow, needed.
+  if (command.kind == kestrow::Command::Kind::history) {
+    return kestrow::exportHistory(command, kestrow::historyDatabasePath(QProcessEnvironment::systemEnvironment()),
+                                  stdout, stderr);
   }
   return kestrow::runCommand(command, QDBusConnection::sessionBus(), stdout, stderr, [] {
     // Opened as a launcher opens it: holding none of this command's output, so that a caller

@@ -7,6 +7,8 @@
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <nlohmann/json.hpp>
@@ -16,6 +18,7 @@
 
 #include "app/app.h"
 #include "app/timer_bus_object.h"
+#include "features/history/data/repositories/history_repository_impl.h"
 #include "features/timer/presentation/remote/timer_remote.h"
 
 namespace kestrow {
@@ -25,7 +28,7 @@ const QString service = KestrowApp::applicationId;
 const QString objectPath = QLatin1Char('/') + QString(KestrowApp::applicationId).replace(u'.', u'/');
 const QString timerInterface = TimerBusObject::interfaceName;
 const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
-const QString commandWords = QStringLiteral("start, pause, resume, toggle, stop, status");
+const QString commandWords = QStringLiteral("start, pause, resume, toggle, stop, status, history");
 
 // A word as it may be shown back: at most 40 characters, anything unprintable as '?', so that a
 // word typed or pasted by mistake cannot play tricks on the terminal.
@@ -102,6 +105,34 @@ std::variant<Command, UsageError> parseStatus(const QStringList& rest) {
     }
     if (*flag) return UsageError{QStringLiteral("%1 is given twice").arg(shown(word))};
     *flag = true;
+  }
+  return command;
+}
+
+std::variant<Command, UsageError> parseHistory(const QStringList& rest) {
+  Command command{.kind = Command::Kind::history};
+  bool csv = false;
+  for (qsizetype i = 0; i < rest.size(); ++i) {
+    const QString& word = rest[i];
+    if (word == QLatin1String("--csv") || word == QLatin1String("--json")) {
+      if (csv || command.json) return UsageError{QStringLiteral("give one of --csv and --json, not %1 as well").arg(shown(word))};
+      (word == QLatin1String("--csv") ? csv : command.json) = true;
+    } else if (word == QLatin1String("--since")) {
+      if (command.since) return UsageError{QStringLiteral("'--since' is given twice")};
+      if (i + 1 == rest.size()) return UsageError{QStringLiteral("'--since' needs a day, as YYYY-MM-DD")};
+      const QString& day = rest[++i];
+      // Strictly four, two and two digits: a day typed otherwise is not guessed at.
+      static const QRegularExpression form(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
+      const QDate date = form.match(day).hasMatch() ? QDate::fromString(day, Qt::ISODate) : QDate();
+      if (!date.isValid()) {
+        return UsageError{QStringLiteral("%1 is not a day; '--since' takes one as YYYY-MM-DD").arg(shown(day))};
+      }
+      command.since = date;
+    } else {
+      return UsageError{
+          QStringLiteral("unknown option %1 for 'history'; its options are --csv, --json and --since YYYY-MM-DD")
+              .arg(shown(word))};
+    }
   }
   return command;
 }
@@ -277,6 +308,7 @@ std::variant<Command, UsageError> parseCommandLine(const QStringList& words) {
   }
   if (first == QLatin1String("start")) return parseStart(rest);
   if (first == QLatin1String("status")) return parseStatus(rest);
+  if (first == QLatin1String("history")) return parseHistory(rest);
   const std::pair<const char*, Command::Kind> plain[] = {{"pause", Command::Kind::pause},
                                                          {"resume", Command::Kind::resume},
                                                          {"toggle", Command::Kind::toggle},
@@ -301,9 +333,81 @@ QString usageText() {
       "  kestrow pause | resume | toggle | stop   act on the session (toggle: pause or resume)\n"
       "  kestrow status [--json] [--follow]       print the session's state; --follow prints each\n"
       "                                           change until Kestrow quits\n"
+      "  kestrow history [--csv | --json] [--since YYYY-MM-DD]\n"
+      "                                           print the phases kept in the history (CSV unless\n"
+      "                                           --json), from the local day YYYY-MM-DD on\n"
       "  kestrow --help | --version\n"
       "\n"
       "Exit status: 0 done, 1 failed, 2 bad usage, 3 Kestrow is not running.\n");
+}
+
+namespace {
+
+// An instant as ISO 8601 on the clock `offsetSeconds` ahead of UTC, always with its offset.
+std::string isoAt(const platform::DateTime& instant, std::int32_t offsetSeconds) {
+  const QDateTime local = QDateTime::fromMSecsSinceEpoch(instant.microsecondsSinceEpoch / 1000, Qt::UTC)
+                              .addSecs(offsetSeconds);
+  const int minutes = std::abs(offsetSeconds) / 60;
+  return (local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + (offsetSeconds < 0 ? u'-' : u'+') +
+          QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0')))
+      .toStdString();
+}
+
+// One CSV field: quoted when it must be, and a text a spreadsheet would take for a formula (=, +,
+// -, @ first) kept as text with a leading apostrophe.
+std::string csvField(const std::string& text) {
+  std::string field = text;
+  if (!field.empty() && std::string_view("=+-@\t\r").find(field.front()) != std::string_view::npos) {
+    field.insert(field.begin(), '\'');
+  }
+  if (field.find_first_of(",\"\r\n") == std::string::npos) return field;
+  std::string quoted = "\"";
+  for (const char c : field) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+const char* phaseName(SessionPhaseType type) { return type == SessionPhaseType::breakTime ? "breakTime" : "focus"; }
+
+}  // namespace
+
+int exportHistory(const Command& command, const QString& path, std::FILE* out, std::FILE* err) {
+  std::vector<PhaseRecord> phases;
+  // No file yet is an empty history; export never makes one.
+  if (QFileInfo::exists(path)) {
+    HistoryRepositoryImpl history(path);
+    auto read = history.phasesSince(command.since);
+    if (!read.ok()) {
+      std::fprintf(err, "kestrow: cannot read the history: %s\n", read.problem().message.c_str());
+      return exitStatus::failed;
+    }
+    phases = read.value();
+  }
+  if (command.json) {
+    nlohmann::ordered_json all = nlohmann::ordered_json::array();
+    for (const auto& phase : phases) {
+      all.push_back({{"sessionId", phase.sessionId},
+                     {"phase", phaseName(phase.type)},
+                     {"plannedSeconds", phase.plannedSeconds},
+                     {"start", isoAt(phase.start, phase.startOffsetSeconds)},
+                     {"end", isoAt(phase.end, phase.endOffsetSeconds)},
+                     {"secondsRun", phase.secondsRun},
+                     {"outcome", toString(phase.outcome)}});
+    }
+    // Invalid UTF-8 in a session id (only a damaged file holds one) is replaced, never a throw.
+    std::fprintf(out, "%s\n", all.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
+  } else {
+    std::fputs("session_id,phase,planned_seconds,start,end,seconds_run,outcome\n", out);
+    for (const auto& phase : phases) {
+      std::fprintf(out, "%s,%s,%lld,%s,%s,%lld,%s\n", csvField(phase.sessionId).c_str(), phaseName(phase.type),
+                   static_cast<long long>(phase.plannedSeconds), isoAt(phase.start, phase.startOffsetSeconds).c_str(),
+                   isoAt(phase.end, phase.endOffsetSeconds).c_str(), static_cast<long long>(phase.secondsRun),
+                   toString(phase.outcome).c_str());
+    }
+  }
+  return std::fflush(out) == 0 ? exitStatus::done : exitStatus::failed;
 }
 
 int runCommand(const Command& command, QDBusConnection bus, std::FILE* out, std::FILE* err,
@@ -317,6 +421,7 @@ int runCommand(const Command& command, QDBusConnection bus, std::FILE* out, std:
     case Kind::openWindow:
     case Kind::help:
     case Kind::version:
+    case Kind::history:
       return exitStatus::done;
     case Kind::status: {
       if (command.follow) return Follower(bus, out, command.json).run();

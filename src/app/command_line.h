@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -17,15 +18,18 @@ namespace kestrow {
 //   kestrow start [MINUTES] [--skip-breaks]  start a session (MINUTES 1..720)
 //   kestrow pause | resume | toggle | stop
 //   kestrow status [--json] [--follow]
+//   kestrow history [--csv | --json] [--since YYYY-MM-DD]
 //   kestrow --help | --version
 struct Command {
-  enum class Kind { openWindow, start, pause, resume, toggle, stop, status, help, version };
+  enum class Kind { openWindow, start, pause, resume, toggle, stop, status, history, help, version };
 
   Kind kind = Kind::openWindow;
   std::optional<std::int64_t> minutes{};
   bool skipBreaks = false;
   bool json = false;
   bool follow = false;
+  // history: the first local day exported.
+  std::optional<QDate> since{};
 
   bool operator==(const Command&) const = default;
 };
@@ -55,7 +59,11 @@ bool isCommandLine(const QStringList& words);
 
 QString usageText();
 
-// Carries out every command but openWindow over `bus`, printing to `out` and `err`; returns the
+// Prints the history kept in the file at `path` (no file: an empty history) as CSV, or as JSON
+// with `command.json`, from `command.since` on; returns the exit status. The file is only read.
+int exportHistory(const Command& command, const QString& path, std::FILE* out, std::FILE* err);
+
+// Carries out every command but openWindow and history over `bus`, printing to `out` and `err`; returns the
 // exit status. `launch` opens Kestrow (for a start while it is not running) and says whether it
 // could.
 int runCommand(const Command& command, QDBusConnection bus, std::FILE* out, std::FILE* err,
