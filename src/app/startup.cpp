@@ -60,6 +60,8 @@ QCoro::Task<> startKestrow(platform::ServiceLocator& registry, platform::WindowM
         std::fflush(stderr);
       });
   registry.registerLazySingleton<SessionKeeper>([keeper] { return keeper; });
+  // The history comes once the window is up (runKestrowApp).
+  if (registry.isRegistered<HistoryRepository>()) keeper->expectHistory();
   if (const auto restored = keeper->restore()) {
     if (const auto message = SessionKeeper::whileClosedMessage(*restored, timerStateMachine->state())) {
       [[maybe_unused]] auto posting = registry.get<NotificationService>()->showPhaseNotification(

@@ -39,6 +39,9 @@ class SessionKeeper {
   // passed while Kestrow was closed) are recorded now. Opening a long history takes a moment, so
   // it comes once the window is up.
   void setHistory(std::shared_ptr<HistoryRepository> history);
+  // Says that a history will be set: until it is, the session is not stored past a phase that
+  // ended (the store is held back and written once the phase is in the history).
+  void expectHistory();
 
   SessionKeeper(const SessionKeeper&) = delete;
   SessionKeeper& operator=(const SessionKeeper&) = delete;
@@ -67,6 +70,8 @@ class SessionKeeper {
   void _save(const StoredSession& session);
   void _clear();
   void _problem(const std::optional<SessionStoreProblem>& problem);
+  // Whether the store waits for the history; notes that it does.
+  bool _holdStore();
 
   std::shared_ptr<TimerBloc> _timer;
   std::shared_ptr<TimerRepository> _repository;
@@ -77,6 +82,8 @@ class SessionKeeper {
   bool _historyReported = false;
   // Ended before there was a history to record them in.
   std::vector<PhaseRecord> _unrecorded;
+  bool _awaitingHistory = false;
+  bool _storeHeld = false;
   // The last state published, for the seconds a phase cut short had run.
   TimerState _last;
   // States published and not yet handled: a tick after one of them waits its turn.

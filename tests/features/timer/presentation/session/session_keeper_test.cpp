@@ -231,9 +231,15 @@ TEST(SessionKeeper, RecordsEveryPhaseThatEnds) {
   f.repository->kept = storedAt(f.inSeconds(-1560), Status::running, 0, f.inSeconds(-60));
   const auto startedAt = f.inSeconds(-1560);
   const auto ranOutAt = f.inSeconds(-60);
+  f.keeper.expectHistory();
   ASSERT_TRUE(f.keeper.restore().has_value());
+  testing::FakeTime::settle();
+  EXPECT_TRUE(f.repository->saves.empty())
+      << "the session is not stored past the passed phase before that phase is in the history";
   auto history = std::make_shared<ListHistory>();
   f.keeper.setHistory(history);
+  ASSERT_EQ(f.repository->saves.size(), 1U);
+  EXPECT_EQ(f.repository->saves.back().phaseIndex, 1);
   ASSERT_EQ(history->phases.size(), 1U);
   EXPECT_EQ(history->phases[0].sessionId, "kept");
   EXPECT_EQ(history->phases[0].outcome, PhaseOutcome::restored);
