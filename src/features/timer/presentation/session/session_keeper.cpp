@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "core/utils/int64_math.h"
 #include "features/history/domain/usecases/local_calendar.h"
 #include "features/timer/domain/usecases/manage_timer_usecase.h"
 #include "features/timer/presentation/bloc/timer_bloc.h"
@@ -16,8 +17,9 @@ namespace {
 
 std::string newSessionId() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(); }
 
+// Plans and stored sessions are checked to fit; wrapping keeps even a wrong one defined.
 std::int64_t phaseSeconds(const PhaseList& phases, std::int64_t index) {
-  return index >= 0 && index < phases.size() ? phases[index].durationMinutes * 60 : 0;
+  return index >= 0 && index < phases.size() ? int64::wrappingMul(phases[index].durationMinutes, 60) : 0;
 }
 
 // How long the current phase of `state` has counted down by `now`.
