@@ -60,8 +60,11 @@ QCoro::Task<> startKestrow(platform::ServiceLocator& registry, platform::WindowM
         std::fflush(stderr);
       });
   registry.registerLazySingleton<SessionKeeper>([keeper] { return keeper; });
-  // The history comes once the window is up (runKestrowApp).
-  if (registry.isRegistered<HistoryRepository>()) keeper->expectHistory();
+  // The history comes once the window is up (runKestrowApp), or earlier when a phase that ended
+  // must be recorded before the session is stored.
+  if (registry.isRegistered<HistoryRepository>()) {
+    keeper->expectHistory([&registry] { return registry.get<HistoryRepository>(); });
+  }
   if (const auto restored = keeper->restore()) {
     if (const auto message = SessionKeeper::whileClosedMessage(*restored, timerStateMachine->state())) {
       [[maybe_unused]] auto posting = registry.get<NotificationService>()->showPhaseNotification(

@@ -60,19 +60,22 @@ bool SessionKeeper::_isTick(const TimerState& state) const {
          state.targetEndTime == _last.targetEndTime && state.currentPhaseTotalSeconds == _last.currentPhaseTotalSeconds;
 }
 
-void SessionKeeper::expectHistory() { _awaitingHistory = true; }
+void SessionKeeper::expectHistory(std::function<std::shared_ptr<HistoryRepository>()> open) {
+  _openHistory = std::move(open);
+}
 
 void SessionKeeper::setHistory(std::shared_ptr<HistoryRepository> history) {
+  _openHistory = nullptr;
   _history = std::move(history);
   for (const auto& phase : std::exchange(_unrecorded, {})) _record(phase);
-  // The phases are in the history: now the session may move past them.
-  if (std::exchange(_awaitingHistory, false) && std::exchange(_storeHeld, false)) {
-    if (_stored) {
-      _save(*_stored);
-    } else {
-      _clear();
-    }
-  }
+}
+
+void SessionKeeper::_beforeStoring() {
+  // Phases that ended wait for the history; were the session stored past them first, a kill
+  // before the history came would lose them for good. So the history is opened now, early.
+  if (_unrecorded.empty() || !_openHistory) return;
+  auto open = std::exchange(_openHistory, nullptr);
+  setHistory(open());
 }
 
 std::optional<RestoredSession> SessionKeeper::restore() {
@@ -234,23 +237,15 @@ void SessionKeeper::_record(const PhaseRecord& phase) {
 }
 
 void SessionKeeper::_save(const StoredSession& session) {
+  _beforeStoring();
   _stored = session;
-  if (_holdStore()) return;
   _problem(_repository->saveSession(session));
 }
 
 void SessionKeeper::_clear() {
+  _beforeStoring();
   _stored.reset();
-  if (_holdStore()) return;
   _problem(_repository->clearSession());
-}
-
-bool SessionKeeper::_holdStore() {
-  // Phases that ended wait for the history; were the session stored past them first, a kill
-  // before the history opens would lose them for good (kept back, a restart records them again).
-  if (!_awaitingHistory || _unrecorded.empty()) return false;
-  _storeHeld = true;
-  return true;
 }
 
 void SessionKeeper::_problem(const std::optional<SessionStoreProblem>& problem) {

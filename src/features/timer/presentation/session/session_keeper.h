@@ -39,9 +39,9 @@ class SessionKeeper {
   // passed while Kestrow was closed) are recorded now. Opening a long history takes a moment, so
   // it comes once the window is up.
   void setHistory(std::shared_ptr<HistoryRepository> history);
-  // Says that a history will be set: until it is, the session is not stored past a phase that
-  // ended (the store is held back and written once the phase is in the history).
-  void expectHistory();
+  // Says how to open the history before it is set: should the session have to be stored past a
+  // phase that ended before then, the history is opened at once and the phase recorded first.
+  void expectHistory(std::function<std::shared_ptr<HistoryRepository>()> open);
 
   SessionKeeper(const SessionKeeper&) = delete;
   SessionKeeper& operator=(const SessionKeeper&) = delete;
@@ -70,8 +70,8 @@ class SessionKeeper {
   void _save(const StoredSession& session);
   void _clear();
   void _problem(const std::optional<SessionStoreProblem>& problem);
-  // Whether the store waits for the history; notes that it does.
-  bool _holdStore();
+  // Records what waits for the history, opening it if it is not there yet.
+  void _beforeStoring();
 
   std::shared_ptr<TimerBloc> _timer;
   std::shared_ptr<TimerRepository> _repository;
@@ -82,8 +82,7 @@ class SessionKeeper {
   bool _historyReported = false;
   // Ended before there was a history to record them in.
   std::vector<PhaseRecord> _unrecorded;
-  bool _awaitingHistory = false;
-  bool _storeHeld = false;
+  std::function<std::shared_ptr<HistoryRepository>()> _openHistory;
   // The last state published, for the seconds a phase cut short had run.
   TimerState _last;
   // States published and not yet handled: a tick after one of them waits its turn.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,10 +22,12 @@ struct FakeTimerRepository final : TimerRepository {
   std::vector<StoredSession> saves;
   int clears = 0;
   bool failing = false;
+  std::function<void()> onSave;
 
   StoredSessionRead loadSession() override { return kept; }
   std::optional<SessionStoreProblem> saveSession(const StoredSession& session) override {
     if (failing) return SessionStoreProblem{"cannot write the session: disk full"};
+    if (onSave) onSave();
     saves.push_back(session);
     kept = session;
     return std::nullopt;
@@ -231,15 +234,18 @@ TEST(SessionKeeper, RecordsEveryPhaseThatEnds) {
   f.repository->kept = storedAt(f.inSeconds(-1560), Status::running, 0, f.inSeconds(-60));
   const auto startedAt = f.inSeconds(-1560);
   const auto ranOutAt = f.inSeconds(-60);
-  f.keeper.expectHistory();
+  auto history = std::make_shared<ListHistory>();
+  std::size_t recordedWhenStored = 0;
+  f.repository->onSave = [&] { recordedWhenStored = history->phases.size(); };
+  f.keeper.expectHistory([&] { return history; });
   ASSERT_TRUE(f.keeper.restore().has_value());
   testing::FakeTime::settle();
-  EXPECT_TRUE(f.repository->saves.empty())
-      << "the session is not stored past the passed phase before that phase is in the history";
-  auto history = std::make_shared<ListHistory>();
-  f.keeper.setHistory(history);
+  // The session moved past the passed phase: the history was opened early, and the phase recorded
+  // before the session was stored.
   ASSERT_EQ(f.repository->saves.size(), 1U);
   EXPECT_EQ(f.repository->saves.back().phaseIndex, 1);
+  EXPECT_EQ(recordedWhenStored, 1U);
+  f.keeper.setHistory(history);
   ASSERT_EQ(history->phases.size(), 1U);
   EXPECT_EQ(history->phases[0].sessionId, "kept");
   EXPECT_EQ(history->phases[0].outcome, PhaseOutcome::restored);
