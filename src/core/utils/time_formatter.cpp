@@ -4,6 +4,14 @@
 
 namespace kestrow {
 
+std::string formatMinutesSeconds(std::int64_t seconds) {
+  if (seconds < 0) seconds = 0;
+  char text[32];
+  std::snprintf(text, sizeof text, "%02lld:%02lld", static_cast<long long>(seconds / 60),
+                static_cast<long long>(seconds % 60));
+  return text;
+}
+
 std::string formatSecondsDynamic(std::int64_t seconds) {
   if (seconds < 0) seconds = 0;
   const std::int64_t minutes = seconds / 60;

@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "core/utils/time_formatter.h"
 #include "features/settings/presentation/bloc/settings_bloc.h"
 #include "features/timer/domain/usecases/calculate_chunks_usecase.h"
 #include "features/timer/presentation/bloc/timer_bloc.h"
@@ -80,13 +81,11 @@ RemoteStatus RemoteStatus::of(const TimerState& state) {
 QString RemoteStatus::line() const {
   if (status == QLatin1String("initial")) return QStringLiteral("ready");
   if (!phase || !phaseIndex) return status;
-  const std::int64_t seconds = std::max<std::int64_t>(remainingSeconds, 0);
-  return QStringLiteral("%1 %2 %3/%4 %5:%6 left")
+  return QStringLiteral("%1 %2 %3/%4 %5 left")
       .arg(status, *phase == QLatin1String("breakTime") ? QStringLiteral("break") : QStringLiteral("focus"))
       .arg(*phaseIndex + 1)
       .arg(phaseCount)
-      .arg(seconds / 60, 2, 10, QLatin1Char('0'))
-      .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+      .arg(QString::fromStdString(formatMinutesSeconds(remainingSeconds)));
 }
 
 std::optional<QString> startSession(TimerBloc& timer, const AppSettings& settingsInForce,

@@ -20,11 +20,6 @@ namespace {
 // reads on dark and light panels alike.
 constexpr QRgb iconTrackColour = 0x8C8E9099;
 
-QString clock(std::int64_t seconds) {
-  seconds = std::max<std::int64_t>(seconds, 0);
-  return QStringLiteral("%1:%2").arg(seconds / 60, 2, 10, QLatin1Char('0')).arg(seconds % 60, 2, 10, QLatin1Char('0'));
-}
-
 }  // namespace
 
 TimerStatusIcon::TimerStatusIcon(std::shared_ptr<TimerBloc> timer, std::shared_ptr<TimerRemote> remote,
@@ -84,7 +79,7 @@ QString TimerStatusIcon::titleOf(const TimerState& state) {
       return QStringLiteral("Session complete");
     case TimerStatus::paused:
       return QStringLiteral("Paused, %1, %2 left")
-          .arg(onBreak ? QStringLiteral("break") : QStringLiteral("focus"), clock(state.remainingSeconds));
+          .arg(onBreak ? QStringLiteral("break") : QStringLiteral("focus"), QString::fromStdString(formatMinutesSeconds(state.remainingSeconds)));
     case TimerStatus::running:
       break;
   }
