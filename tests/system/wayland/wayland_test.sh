@@ -301,11 +301,21 @@ start_kestrow drag
 expect_place "$pid" "on the X11 backend" "980x660$anywhere"
 read_place "$(window_place "$pid")"
 pointer() { DISPLAY=":$display" xdotool "$@"; }
+# pointer_events: how many pointer arrivals and motions the program has been told of so far.
+pointer_events() { grep -Ec 'wl_pointer@[0-9]+\.(enter|motion)\(' "$work/drag.log" || true; }
+# pointer_story: the program's last pointer and move requests, for a failure's message.
+pointer_story() { grep -E 'wl_pointer@|xdg_toplevel@[0-9]+\.(move|resize)' "$work/drag.log" | tail -n 15; }
 # press_drag <x> <y> <dx> <dy>: presses the left button at <x>,<y> and moves the pointer by <dx>,<dy>
 # in ten steps before letting go.
+# The press waits until the program has heard of the pointer over it: on a loaded machine the
+# compositor can lag behind xdotool, and a press it delivers before the pointer's arrival goes to
+# whatever the pointer was over before.
 press_drag() {
-  local step
+  local step seen
+  seen="$(pointer_events)"
   pointer mousemove "$1" "$2"
+  for _ in $(seq 1 50); do (($(pointer_events) > seen)) && break; sleep 0.1; done
+  (($(pointer_events) > seen)) || fail "the pointer moved to $1,$2 and the program heard nothing of it"
   sleep 0.2
   pointer mousedown 1
   for step in 1 2 3 4 5 6 7 8 9 10; do
@@ -316,7 +326,9 @@ press_drag() {
 }
 # Left of the middle of the top strip: no control there, whichever side the buttons are on.
 press_drag $((x + 300)) $((y + 20)) -150 60
-saw drag 'xdg_toplevel@[0-9]+\.move\(wl_seat@[0-9]+, [0-9]+\)' || fail "the press sent no move request"
+saw drag 'xdg_toplevel@[0-9]+\.move\(wl_seat@[0-9]+, [0-9]+\)' ||
+  fail "the press sent no move request (the window at $x,$y); the program's last pointer events:
+$(pointer_story)"
 expect_place "$pid" "dragged" "$(at 980 660 $((x - 150)) $((y + 60)))"
 echo "PASS: a drag on the top strip moves the window through the compositor"
 
@@ -335,7 +347,9 @@ echo "PASS: a double click on the top strip maximises and restores"
 
 # A drag on the right edge resizes through the compositor.
 press_drag $((x + 978)) $((y + 300)) 60 0
-saw drag 'xdg_toplevel@[0-9]+\.resize\(wl_seat@[0-9]+, [0-9]+, 8\)' || fail "the press sent no resize request"
+saw drag 'xdg_toplevel@[0-9]+\.resize\(wl_seat@[0-9]+, [0-9]+, 8\)' ||
+  fail "the press sent no resize request; the program's last pointer events:
+$(pointer_story)"
 expect_place "$pid" "resized" "$(at 1040 660 "$x" "$y")"
 echo "PASS: a drag on the right edge resizes the window through the compositor"
 
