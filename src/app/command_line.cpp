@@ -18,6 +18,7 @@
 
 #include "app/app.h"
 #include "app/timer_bus_object.h"
+#include "core/utils/time_formatter.h"
 #include "features/history/data/repositories/history_repository_impl.h"
 #include "features/timer/presentation/remote/timer_remote.h"
 
@@ -343,16 +344,6 @@ QString usageText() {
 
 namespace {
 
-// An instant as ISO 8601 on the clock `offsetSeconds` ahead of UTC, always with its offset.
-std::string isoAt(const platform::DateTime& instant, std::int32_t offsetSeconds) {
-  const QDateTime local = QDateTime::fromMSecsSinceEpoch(instant.microsecondsSinceEpoch / 1000, Qt::UTC)
-                              .addSecs(offsetSeconds);
-  const int minutes = std::abs(offsetSeconds) / 60;
-  return (local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + (offsetSeconds < 0 ? u'-' : u'+') +
-          QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0')))
-      .toStdString();
-}
-
 // One CSV field: quoted when it must be, and a text a spreadsheet would take for a formula (=, +,
 // -, @ first) kept as text with a leading apostrophe.
 std::string csvField(const std::string& text) {
@@ -391,8 +382,8 @@ int exportHistory(const Command& command, const QString& path, std::FILE* out, s
       all.push_back({{"sessionId", phase.sessionId},
                      {"phase", phaseName(phase.type)},
                      {"plannedSeconds", phase.plannedSeconds},
-                     {"start", isoAt(phase.start, phase.startOffsetSeconds)},
-                     {"end", isoAt(phase.end, phase.endOffsetSeconds)},
+                     {"start", formatIsoWithOffset(phase.start, phase.startOffsetSeconds)},
+                     {"end", formatIsoWithOffset(phase.end, phase.endOffsetSeconds)},
                      {"secondsRun", phase.secondsRun},
                      {"outcome", toString(phase.outcome)}});
     }
@@ -401,10 +392,11 @@ int exportHistory(const Command& command, const QString& path, std::FILE* out, s
   } else {
     std::fputs("session_id,phase,planned_seconds,start,end,seconds_run,outcome\n", out);
     for (const auto& phase : phases) {
-      std::fprintf(out, "%s,%s,%lld,%s,%s,%lld,%s\n", csvField(phase.sessionId).c_str(), phaseName(phase.type),
-                   static_cast<long long>(phase.plannedSeconds), isoAt(phase.start, phase.startOffsetSeconds).c_str(),
-                   isoAt(phase.end, phase.endOffsetSeconds).c_str(), static_cast<long long>(phase.secondsRun),
-                   toString(phase.outcome).c_str());
+      std::fprintf(out, "%s,%s,%lld,%s,%s,%lld,%s\n", csvField(phase.sessionId).c_str(),
+                   phaseName(phase.type), static_cast<long long>(phase.plannedSeconds),
+                   formatIsoWithOffset(phase.start, phase.startOffsetSeconds).c_str(),
+                   formatIsoWithOffset(phase.end, phase.endOffsetSeconds).c_str(),
+                   static_cast<long long>(phase.secondsRun), toString(phase.outcome).c_str());
     }
   }
   return std::fflush(out) == 0 ? exitStatus::done : exitStatus::failed;

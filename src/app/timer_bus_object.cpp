@@ -5,8 +5,9 @@
 #include <QDateTime>
 
 #include <algorithm>
-#include <cstdlib>
 #include <limits>
+
+#include "core/utils/time_formatter.h"
 
 namespace kestrow {
 namespace {
@@ -53,15 +54,11 @@ QString TimerBusObject::targetEndTime() const {
 }
 
 QString TimerBusObject::isoWithOffset(const platform::DateTime& instant) {
-  const QDateTime local =
-      QDateTime::fromMSecsSinceEpoch(instant.microsecondsSinceEpoch / 1000, Qt::UTC).toLocalTime();
-  // Always an offset, "+00:00" rather than "Z" too, so readers need only one form.
-  const int offset = local.offsetFromUtc();
-  const int minutes = std::abs(offset) / 60;
-  return local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + (offset < 0 ? u'-' : u'+') +
-         QStringLiteral("%1:%2")
-             .arg(minutes / 60, 2, 10, QLatin1Char('0'))
-             .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+  // Whole seconds, rounded down: the local offset only ever changes on one.
+  std::int64_t seconds = instant.microsecondsSinceEpoch / 1'000'000;
+  if (instant.microsecondsSinceEpoch % 1'000'000 < 0) --seconds;
+  const int offset = QDateTime::fromSecsSinceEpoch(seconds).offsetFromUtc();
+  return QString::fromStdString(formatIsoWithOffset(instant, offset));
 }
 
 QVariantMap TimerBusObject::_properties(bool withEndTime) const {
