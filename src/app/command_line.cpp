@@ -18,8 +18,8 @@
 
 #include "app/app.h"
 #include "app/timer_bus_object.h"
-#include "core/utils/time_formatter.h"
 #include "features/history/data/repositories/history_repository_impl.h"
+#include "features/history/domain/usecases/export_history.h"
 #include "features/timer/presentation/remote/timer_remote.h"
 
 namespace kestrow {
@@ -342,28 +342,6 @@ QString usageText() {
       "Exit status: 0 done, 1 failed, 2 bad usage, 3 Kestrow is not running.\n");
 }
 
-namespace {
-
-// One CSV field: quoted when it must be, and a text a spreadsheet would take for a formula (=, +,
-// -, @ first) kept as text with a leading apostrophe.
-std::string csvField(const std::string& text) {
-  std::string field = text;
-  if (!field.empty() && std::string_view("=+-@\t\r").find(field.front()) != std::string_view::npos) {
-    field.insert(field.begin(), '\'');
-  }
-  if (field.find_first_of(",\"\r\n") == std::string::npos) return field;
-  std::string quoted = "\"";
-  for (const char c : field) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + "\"";
-}
-
-const char* phaseName(SessionPhaseType type) { return type == SessionPhaseType::breakTime ? "breakTime" : "focus"; }
-
-}  // namespace
-
 int exportHistory(const Command& command, const QString& path, std::FILE* out, std::FILE* err) {
   std::vector<PhaseRecord> phases;
   // No file yet is an empty history; export never makes one.
@@ -376,29 +354,9 @@ int exportHistory(const Command& command, const QString& path, std::FILE* out, s
     }
     phases = read.value();
   }
-  if (command.json) {
-    nlohmann::ordered_json all = nlohmann::ordered_json::array();
-    for (const auto& phase : phases) {
-      all.push_back({{"sessionId", phase.sessionId},
-                     {"phase", phaseName(phase.type)},
-                     {"plannedSeconds", phase.plannedSeconds},
-                     {"start", formatIsoWithOffset(phase.start, phase.startOffsetSeconds)},
-                     {"end", formatIsoWithOffset(phase.end, phase.endOffsetSeconds)},
-                     {"secondsRun", phase.secondsRun},
-                     {"outcome", toString(phase.outcome)}});
-    }
-    // Invalid UTF-8 in a session id (only a damaged file holds one) is replaced, never a throw.
-    std::fprintf(out, "%s\n", all.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
-  } else {
-    std::fputs("session_id,phase,planned_seconds,start,end,seconds_run,outcome\n", out);
-    for (const auto& phase : phases) {
-      std::fprintf(out, "%s,%s,%lld,%s,%s,%lld,%s\n", csvField(phase.sessionId).c_str(),
-                   phaseName(phase.type), static_cast<long long>(phase.plannedSeconds),
-                   formatIsoWithOffset(phase.start, phase.startOffsetSeconds).c_str(),
-                   formatIsoWithOffset(phase.end, phase.endOffsetSeconds).c_str(),
-                   static_cast<long long>(phase.secondsRun), toString(phase.outcome).c_str());
-    }
-  }
+  // Written by length: a session id from a damaged file may hold a NUL, which must not end the text.
+  const std::string text = command.json ? historyJson(phases) + '\n' : historyCsv(phases);
+  std::fwrite(text.data(), 1, text.size(), out);
   return std::fflush(out) == 0 ? exitStatus::done : exitStatus::failed;
 }
 

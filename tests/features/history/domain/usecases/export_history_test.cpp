@@ -1,0 +1,95 @@
+#include "features/history/domain/usecases/export_history.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kestrow {
+namespace {
+
+constexpr std::int64_t second = 1'000'000;
+const std::string header = "session_id,phase,planned_seconds,start,end,seconds_run,outcome\n";
+
+PhaseRecord record(std::string session, SessionPhaseType type, std::int64_t startSeconds,
+                   std::int32_t startOffset, std::int64_t runSeconds, std::int32_t endOffset,
+                   PhaseOutcome outcome) {
+  const platform::DateTime start{startSeconds * second, false};
+  return {std::move(session),
+          type,
+          type == SessionPhaseType::focus ? 1500 : 300,
+          start,
+          startOffset,
+          start.add(std::chrono::seconds(runSeconds)),
+          endOffset,
+          runSeconds,
+          outcome};
+}
+
+// A focus phase over the spring change in Berlin, ending on a clock an hour ahead of the one it
+// started on, and a break cut short on the clock of New York.
+std::vector<PhaseRecord> twoPhases() {
+  return {
+      record("a", SessionPhaseType::focus, 1'774'745'400, 3'600, 1'500, 7'200, PhaseOutcome::completed),
+      record("b", SessionPhaseType::breakTime, 1'797'235'200, -18'000, 120, -18'000, PhaseOutcome::stopped)};
+}
+
+TEST(ExportHistory, CsvHasAHeaderAndOneLinePerPhaseEachOnItsOwnClock) {
+  EXPECT_EQ(historyCsv({}), header);
+  EXPECT_EQ(historyCsv(twoPhases()),
+            header + "a,focus,1500,2026-03-29T01:50:00+01:00,2026-03-29T03:15:00+02:00,1500,completed\n" +
+                "b,breakTime,300,2026-12-14T03:00:00-05:00,2026-12-14T03:02:00-05:00,120,stopped\n");
+}
+
+// Whatever a session id holds, it stays one field, and one a spreadsheet would run as a formula
+// opens as text.
+TEST(ExportHistory, CsvKeepsEachSessionIdOneFieldAndFormulasAsText) {
+  struct Case {
+    std::string session;
+    std::string field;
+  };
+  const Case cases[] = {
+      {"4f0c-9a", "4f0c-9a"},
+      {"a=b+c", "a=b+c"},  // only a formula's first character is a sign of one
+      {"=1+1", "'=1+1"},
+      {"+1", "'+1"},
+      {"-1", "'-1"},
+      {"@SUM(A1)", "'@SUM(A1)"},
+      {"\tx", "'\tx"},
+      {"a,b", "\"a,b\""},
+      {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"two\nlines", "\"two\nlines\""},
+      {"\rx", "\"'\rx\""},
+      {"=1+1,\"x\"", "\"'=1+1,\"\"x\"\"\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.session);
+    EXPECT_EQ(
+        historyCsv({record(c.session, SessionPhaseType::focus, 0, 0, 60, 0, PhaseOutcome::replaced)}),
+        header + c.field + ",focus,1500,1970-01-01T00:00:00+00:00,1970-01-01T00:01:00+00:00,60,replaced\n");
+  }
+}
+
+// One line with no newline after it; a session id with quotes, a NUL or bytes that are not UTF-8
+// (only a damaged file holds those) still gives valid JSON.
+TEST(ExportHistory, JsonIsOneArrayOnOneLine) {
+  EXPECT_EQ(historyJson({}), "[]");
+  EXPECT_EQ(
+      historyJson(twoPhases()),
+      "[{\"sessionId\":\"a\",\"phase\":\"focus\",\"plannedSeconds\":1500,"
+      "\"start\":\"2026-03-29T01:50:00+01:00\",\"end\":\"2026-03-29T03:15:00+02:00\",\"secondsRun\":1500,"
+      "\"outcome\":\"completed\"},"
+      "{\"sessionId\":\"b\",\"phase\":\"breakTime\",\"plannedSeconds\":300,"
+      "\"start\":\"2026-12-14T03:00:00-05:00\",\"end\":\"2026-12-14T03:02:00-05:00\",\"secondsRun\":120,"
+      "\"outcome\":\"stopped\"}]");
+
+  const std::string odd = std::string("\"x\"\n") + '\0' + "\xff";
+  const std::string json =
+      historyJson({record(odd, SessionPhaseType::focus, 0, 0, 60, 0, PhaseOutcome::restored)});
+  EXPECT_EQ(json.substr(0, json.find(",\"phase\"")), "[{\"sessionId\":\"\\\"x\\\"\\n\\u0000\xEF\xBF\xBD\"");
+}
+
+}  // namespace
+}  // namespace kestrow
