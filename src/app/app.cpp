@@ -4,6 +4,8 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "app/app_router.h"
 #include "app/app_theme.h"
 #include "core/navigation/routes.h"
@@ -15,8 +17,11 @@
 namespace kestrow {
 
 KestrowApp::KestrowApp(std::shared_ptr<TimerBloc> timerStateMachine,
-                       std::shared_ptr<SettingsBloc> settingsStateMachine)
-    : _timerStateMachine(std::move(timerStateMachine)), _settingsStateMachine(std::move(settingsStateMachine)) {}
+                       std::shared_ptr<SettingsBloc> settingsStateMachine,
+                       std::shared_ptr<HistoryBloc> historyStateMachine)
+    : _timerStateMachine(std::move(timerStateMachine)),
+      _settingsStateMachine(std::move(settingsStateMachine)),
+      _historyStateMachine(std::move(historyStateMachine)) {}
 
 QWidget* KestrowApp::build(QWidget* parent) const {
   // The application: the window buttons on top of the page stack, so every page keeps them.
@@ -42,20 +47,24 @@ QWidget* KestrowApp::build(QWidget* parent) const {
   navigator->setObjectName("navigator");
   layout->addWidget(navigator, 1);
 
-  // The frame's keys, whatever page shows: Ctrl+, opens the settings as the home page's settings
-  // button does (once: not over a settings page already showing), and Ctrl+Q closes the window as
-  // its close button does, which ends the program when it is the last window.
-  auto* settingsKey = new QShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_Comma), application);
-  settingsKey->setAutoRepeat(false);
-  QObject::connect(settingsKey, &QShortcut::activated, navigator, [navigator] {
-    if (navigator->currentSettings().name != routes::settings) navigator->pushNamed(routes::settings);
-  });
+  // The frame's keys, whatever page shows: Ctrl+, opens the settings and Ctrl+H the history, as the
+  // home page's buttons do (once: not over the same page already showing), and Ctrl+Q closes the
+  // window as its close button does, which ends the program when it is the last window.
+  for (const auto& [key, route] : {std::pair{Qt::Key_Comma, routes::settings}, std::pair{Qt::Key_H, routes::history}}) {
+    auto* pageKey = new QShortcut(QKeySequence(Qt::ControlModifier | key), application);
+    pageKey->setAutoRepeat(false);
+    QObject::connect(pageKey, &QShortcut::activated, navigator, [navigator, route] {
+      if (navigator->currentSettings().name != route) navigator->pushNamed(route);
+    });
+  }
   auto* quitKey = new QShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_Q), application);
   quitKey->setAutoRepeat(false);
   QObject::connect(quitKey, &QShortcut::activated, application,
                    [application] { application->window()->close(); });
 
-  auto* settingsScope = new platform::Scope<SettingsBloc>(_settingsStateMachine, application);
+  auto* historyScope = new platform::Scope<HistoryBloc>(_historyStateMachine, application);
+  historyScope->setObjectName("historyScope");
+  auto* settingsScope = new platform::Scope<SettingsBloc>(_settingsStateMachine, historyScope);
   auto* timerScope = new platform::Scope<TimerBloc>(_timerStateMachine, settingsScope, parent);
   timerScope->setObjectName("timerScope");
   settingsScope->setObjectName("settingsScope");

@@ -5,12 +5,13 @@
 
 #include <memory>
 
+#include "features/history/presentation/bloc/history_bloc.h"
 #include "features/settings/presentation/bloc/settings_bloc.h"
 #include "features/timer/presentation/bloc/timer_bloc.h"
 
 namespace kestrow {
 
-// The root of the user interface: hands the one timer and the one settings state machine to every
+// The root of the user interface: hands the one timer, settings and history state machines to every
 // page (timer scope outermost), and runs the pages under the one dark theme, starting at "/".
 // The frame never ends the state machines; tearing it down leaves them running.
 class KestrowApp final {
@@ -21,18 +22,20 @@ class KestrowApp final {
   // session bus, which keeps one Kestrow per session. The build's install rules use the same id.
   static inline const QString applicationId = QStringLiteral("io.github.kestrow.Kestrow");
 
-  KestrowApp(std::shared_ptr<TimerBloc> timerStateMachine, std::shared_ptr<SettingsBloc> settingsStateMachine);
+  KestrowApp(std::shared_ptr<TimerBloc> timerStateMachine, std::shared_ptr<SettingsBloc> settingsStateMachine,
+             std::shared_ptr<HistoryBloc> historyStateMachine);
 
   const std::shared_ptr<TimerBloc>& timerStateMachine() const { return _timerStateMachine; }
   const std::shared_ptr<SettingsBloc>& settingsStateMachine() const { return _settingsStateMachine; }
 
   // The frame's widgets: the scopes, the window buttons and the page stack. Ctrl+, opens the
-  // settings and Ctrl+Q closes the window the frame is shown in.
+  // settings, Ctrl+H the history, and Ctrl+Q closes the window the frame is shown in.
   QWidget* build(QWidget* parent = nullptr) const;
 
  private:
   std::shared_ptr<TimerBloc> _timerStateMachine;
   std::shared_ptr<SettingsBloc> _settingsStateMachine;
+  std::shared_ptr<HistoryBloc> _historyStateMachine;
 };
 
 }  // namespace kestrow

@@ -39,6 +39,27 @@ class StatusIconHolder final : public QObject {
   TimerStatusIcon _icon;
 };
 
+// Reads the history again whenever a phase ends while the history has been looked at, so that an
+// open history page follows the session. The keeper records the phase first: it was told of the
+// state before this was.
+class HistoryFollower final : public QObject {
+ public:
+  HistoryFollower(const std::shared_ptr<TimerBloc>& timer, std::shared_ptr<HistoryBloc> history, QObject* parent)
+      : QObject(parent), _history(std::move(history)), _last(timer->state()) {
+    _subscription = timer->subscribe([this](const TimerState& state) {
+      const bool phaseEnded = state.status != _last.status || state.currentPhaseIndex != _last.currentPhaseIndex ||
+                              state.phases != _last.phases;
+      _last = state;
+      if (phaseEnded && _history->wasRequested()) _history->add(HistoryRequested{});
+    });
+  }
+
+ private:
+  std::shared_ptr<HistoryBloc> _history;
+  TimerState _last;
+  platform::Subscription _subscription;
+};
+
 }  // namespace
 
 QCoro::Task<> startKestrow(platform::ServiceLocator& registry, platform::WindowManager& windowManager,
@@ -78,7 +99,8 @@ void runKestrowApp(std::shared_ptr<TimerBloc> timerStateMachine,
                    std::shared_ptr<SettingsBloc> settingsStateMachine, FrameLinks links) {
   auto remote = std::make_shared<TimerRemote>(timerStateMachine, settingsStateMachine);
   auto timer = timerStateMachine;
-  const KestrowApp app(std::move(timerStateMachine), std::move(settingsStateMachine));
+  auto history = sl.get<HistoryBloc>();
+  const KestrowApp app(std::move(timerStateMachine), std::move(settingsStateMachine), history);
   auto& window = platform::sharedMainWindow();
   window.setWindowTitle(KestrowApp::title);
   QWidget* frame = app.build();
@@ -95,6 +117,8 @@ void runKestrowApp(std::shared_ptr<TimerBloc> timerStateMachine,
     new TimerBusObject(remote, *links.instance);
     new StatusIconHolder(timer, remote, links.instance->bus(), frame);
   }
+
+  new HistoryFollower(timer, std::move(history), frame);
 
   // The history opens once the window is up: a long one takes a moment to check.
   QTimer::singleShot(std::chrono::milliseconds(300), frame, [] {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "features/history/presentation/widgets/focus_chart.h"
 #include "features/timer/presentation/widgets/active_session_content.h"
 #include "features/timer/presentation/widgets/circular_progress_timer.h"
 #include "platform/ui/navigator.h"
@@ -49,7 +50,7 @@ std::string describe(QAccessibleInterface* iface) {
 // The whole frame over in-memory preferences and virtual time, as a screen reader sees it.
 struct Frame {
   testing::FrameFixture frame;
-  std::unique_ptr<QWidget> root{KestrowApp(frame.timer, frame.settings).build()};
+  std::unique_ptr<QWidget> root{KestrowApp(frame.timer, frame.settings, frame.history).build()};
 
   Frame() {
     root->resize(980, 660);
@@ -73,7 +74,7 @@ struct Frame {
       EXPECT_FALSE(name.empty()) << "unnamed: " << describe(iface);
       const QAccessible::Role role = iface->role();
       EXPECT_TRUE(role == QAccessible::Button || role == QAccessible::CheckBox ||
-                  role == QAccessible::EditableText)
+                  role == QAccessible::EditableText || role == QAccessible::ListItem)
           << describe(iface) << " has role " << role;
       EXPECT_TRUE(found.emplace(name, role).second) << "two controls named " << name;
     }
@@ -115,6 +116,7 @@ TEST(Accessibility, EveryControlOfEveryScreenIsNamedAndOperableByItsRole) {
   const Controls window = {{"Minimize", QAccessible::Button},
                            {"Maximize", QAccessible::Button},
                            {"Close", QAccessible::Button},
+                           {"History", QAccessible::Button},
                            {"Settings", QAccessible::Button}};
   const auto with = [&window](Controls more) {
     more.insert(window.begin(), window.end());
@@ -134,9 +136,12 @@ TEST(Accessibility, EveryControlOfEveryScreenIsNamedAndOperableByItsRole) {
                        {"Increase Break duration", QAccessible::Button},
                        {"Enable sound", QAccessible::CheckBox},
                        {"Enable notifications", QAccessible::CheckBox},
-                       {"Save changes", QAccessible::Button}};
+                       {"Save changes", QAccessible::Button},
+                       {"Clear history", QAccessible::Button}};
   settings.insert(window.begin(), window.end());
-  settings.erase("Settings");  // the home page's button, hidden under the settings page
+  // The home page's buttons, hidden under the settings page.
+  settings.erase("Settings");
+  settings.erase("History");
 
   Frame app;
   EXPECT_EQ(app.controls(), atRest);
@@ -161,6 +166,35 @@ TEST(Accessibility, EveryControlOfEveryScreenIsNamedAndOperableByItsRole) {
   EXPECT_EQ(app.controls(), settings);
   app.find("Settings", QAccessible::ToolBar);
   app.find("Session setup", QAccessible::Grouping);
+
+  // The history, over an empty history and then one day of it.
+  app.act("Back", QAccessible::Button, QAccessibleActionInterface::pressAction());
+  app.frame.historyRepository->phases.push_back(PhaseRecord{
+      .sessionId = "s",
+      .type = SessionPhaseType::focus,
+      .plannedSeconds = 1500,
+      .start = app.frame.time->now().add(-std::chrono::minutes(30)),
+      .startOffsetSeconds = 0,
+      .end = app.frame.time->now().add(-std::chrono::minutes(5)),
+      .endOffsetSeconds = 0,
+      .secondsRun = 1500,
+      .outcome = PhaseOutcome::completed,
+  });
+  app.press("History");
+  ASSERT_EQ(app.depth(), 2);
+  Controls history = {{"Back", QAccessible::Button}, {"Export CSV...", QAccessible::Button}};
+  history.insert(window.begin(), window.end());
+  history.erase("Settings");
+  history.erase("History");
+  // Each day of the chart takes the focus and reads its minutes.
+  for (int back = 0; back < 14; ++back) {
+    history.emplace(FocusChart::describe(QDate(2026, 3, 2).addDays(-back), back == 0 ? 25 : 0).toStdString(),
+                    QAccessible::ListItem);
+  }
+  EXPECT_EQ(app.controls(), history);
+  EXPECT_TRUE(history.contains("Monday 2 March: 25 minutes of focus"));
+  app.find("History", QAccessible::ToolBar);
+  app.find("Focus minutes, last 14 days", QAccessible::List);
 }
 
 TEST(Accessibility, TheRingReadsThePhaseAndTheRemainingTimeAndSpeaksOnlyWhenTheShownTimeChanges) {

@@ -125,6 +125,7 @@ TEST(KeyboardShortcuts, OnTheHomePage) {
        TimerStatus::initial, 2},
       {"Ctrl+, during a session", Qt::Key_Comma, Qt::ControlModifier, Before::running, TimerStatus::running,
        2},
+      {"Ctrl+H opens the history", Qt::Key_H, Qt::ControlModifier, Before::running, TimerStatus::running, 2},
       {"Escape at home does nothing", Qt::Key_Escape, none, Before::running, TimerStatus::running, 1},
       {"Alt+Left at home does nothing", Qt::Key_Left, Qt::AltModifier, Before::noSession,
        TimerStatus::initial, 1},
@@ -142,6 +143,8 @@ TEST(KeyboardShortcuts, OnTheSettingsPage) {
       {"Left alone stays", Qt::Key_Left, none, Before::noSession, TimerStatus::initial, 2},
       {"Ctrl+, over the settings opens nothing more", Qt::Key_Comma, Qt::ControlModifier, Before::noSession,
        TimerStatus::initial, 2},
+      {"Ctrl+H over the settings opens the history", Qt::Key_H, Qt::ControlModifier, Before::noSession,
+       TimerStatus::initial, 3},
       {"Space under the settings leaves the session running", Qt::Key_Space, none, Before::running,
        TimerStatus::running, 2},
       {"Space under the settings leaves a pause alone", Qt::Key_Space, none, Before::paused,
@@ -315,12 +318,12 @@ TEST(KeyboardFocus, TabFollowsTheReadingOrderOfEachPage) {
   };
   const Case cases[] = {
       {"setup panel", Before::noSession, false,
-       after({"openSettingsButton", "minutesField", "incrementButton", "decrementButton",
+       after({"openHistoryButton", "openSettingsButton", "minutesField", "incrementButton", "decrementButton",
               "skipBreaksCheckbox", "startButton"})},
       {"running session", Before::running, false,
-       after({"openSettingsButton", "primaryControl", "stopControl"})},
+       after({"openHistoryButton", "openSettingsButton", "primaryControl", "stopControl"})},
       {"settings", Before::noSession, true,
-       after({"backButton", "focusDurationPicker/minusButton", "focusDurationPicker/plusButton",
+       after({"backButton", "clearHistoryButton", "focusDurationPicker/minusButton", "focusDurationPicker/plusButton",
               "breakDurationPicker/minusButton", "breakDurationPicker/plusButton", "soundSwitch/toggleSwitch",
               "notificationsSwitch/toggleSwitch", "saveButton"})},
   };

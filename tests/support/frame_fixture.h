@@ -6,16 +6,19 @@
 
 #include "features/settings/data/datasources/settings_local_datasource.h"
 #include "features/settings/data/repositories/settings_repository_impl.h"
+#include "features/history/presentation/bloc/history_bloc.h"
 #include "features/settings/presentation/bloc/settings_bloc.h"
 #include "features/timer/presentation/bloc/timer_bloc.h"
 #include "support/fake_audio_player.h"
 #include "support/fake_notification_facility.h"
 #include "support/fake_time.h"
 #include "support/in_memory_preference_store.h"
+#include "support/listed_history.h"
 
 namespace kestrow::testing {
 
-// The two state machines of the frame over in-memory preferences, fake back-ends and virtual time.
+// The state machines of the frame over in-memory preferences and history, fake back-ends and
+// virtual time.
 struct FrameFixture {
   std::shared_ptr<FakeTime> time = std::make_shared<FakeTime>();
   std::shared_ptr<InMemoryPreferenceStore> preferences = std::make_shared<InMemoryPreferenceStore>();
@@ -35,6 +38,10 @@ struct FrameFixture {
   std::shared_ptr<TimerBloc> timer =
       std::make_shared<TimerBloc>(std::make_shared<CalculateChunksUseCase>(), std::make_shared<ManageTimerUseCase>(),
                                   notificationService, audio, time, time);
+  std::shared_ptr<ListedHistory> historyRepository = std::make_shared<ListedHistory>();
+  // Days counted in UTC, so that what "today" is does not depend on the machine's zone.
+  std::shared_ptr<HistoryBloc> history = std::make_shared<HistoryBloc>(
+      [repository = historyRepository] { return repository; }, time, [] { return QTimeZone::utc(); });
 };
 
 }  // namespace kestrow::testing

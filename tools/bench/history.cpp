@@ -2,10 +2,11 @@
 // (98,631 phases; every day has a completed focus phase, so the streak is as long as the history
 // and its walk does the most work it can). Saved one phase at a time through the repository, as
 // the timer does. Then, on the file reopened: opening it (with its integrity check), reading the
-// page's overview (20 times), the whole export (5 times), and saving one more phase (200 times);
-// prints the median and the worst in milliseconds and the file's size. Built with the tests as
-// history_bench; run tools/bench/history.sh.
-#include <QCoreApplication>
+// page's overview (20 times), opening the history page itself (20 times: made, shown, its overview
+// read and the whole page drawn once), the whole export (5 times), and saving one more phase (200
+// times); prints the median and the worst in milliseconds and the file's size. Built with the tests
+// as history_bench; run tools/bench/history.sh.
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -21,6 +22,12 @@
 #include "features/history/data/repositories/history_repository_impl.h"
 #include "features/history/domain/usecases/get_history_overview_usecase.h"
 #include "features/history/domain/usecases/local_calendar.h"
+#include "features/history/presentation/bloc/history_bloc.h"
+#include "features/history/presentation/pages/history_page.h"
+#include "platform/state/event_queue.h"
+#include "platform/time/clock.h"
+#include "platform/ui/scope.h"
+#include "platform/ui/theme.h"
 
 namespace {
 
@@ -69,7 +76,8 @@ Times timeRuns(int runs, const std::function<void(int)>& work) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  QApplication app(argc, argv);
+  platform::loadEmbeddedFonts();
   QTemporaryDir scratch;
   const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : scratch.path();
   QDir().mkpath(folder);
@@ -111,6 +119,21 @@ int main(int argc, char** argv) {
       "page overview   median %9.3f ms  worst %9.3f ms  (streak %lld days, week %lld s, today %zu phases)\n",
       reading.median, reading.worst, static_cast<long long>(overview.streakDays),
       static_cast<long long>(overview.week.seconds), overview.todaysPhases.size());
+
+  // The page as the frame opens it: made under the history's scope, shown at the window's size, its
+  // overview read, and drawn whole.
+  std::shared_ptr<HistoryRepository> shared(history.get(), [](HistoryRepository*) {});
+  auto bloc = std::make_shared<HistoryBloc>([shared] { return shared; }, std::make_shared<platform::SystemClock>());
+  const Times opening_page = timeRuns(20, [&](int) {
+    auto* page = new HistoryPage;
+    platform::Scope<HistoryBloc> scope(bloc, page);
+    scope.resize(980, 620);
+    scope.show();
+    platform::EventQueue::drain();
+    [[maybe_unused]] const QPixmap drawn = scope.grab();
+  });
+  std::printf("history page    median %9.3f ms  worst %9.3f ms  (made, shown, read and drawn)\n",
+              opening_page.median, opening_page.worst);
 
   std::size_t exported = 0;
   const Times exporting =

@@ -6,4 +6,6 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${KESTROW_BUILD_DIR:-$root/build}"
+# The page is drawn off screen when there is no display to draw on.
+[[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]] || export QT_QPA_PLATFORM=offscreen
 "$build/tests/system/history_bench" "$@"

@@ -29,6 +29,14 @@ constexpr std::int64_t wrappingMul(std::int64_t a, std::int64_t b) {
   return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) * static_cast<std::uint64_t>(b));
 }
 
+// The sum, stopped at the largest or smallest value instead of wrapping: for totals, where a
+// wrapped figure would be plainly wrong and the largest one merely very large.
+constexpr std::int64_t saturatingAdd(std::int64_t a, std::int64_t b) {
+  if (b > 0 && a > maxValue - b) return maxValue;
+  if (b < 0 && a < minValue - b) return minValue;
+  return a + b;
+}
+
 // Quotient truncated toward zero. The one quotient that does not fit, minValue / -1, wraps to
 // minValue.
 inline std::int64_t wrappingDiv(std::int64_t a, std::int64_t b) {

@@ -30,6 +30,21 @@ TEST(Int64Math, ArithmeticWrapsAsTwosComplement) {
   }
 }
 
+TEST(Int64Math, SaturatingSumsStopAtTheEnds) {
+  struct Case {
+    std::int64_t a, b, sum;
+  };
+  const Case cases[] = {
+      {2, 3, 5},           {-2, -3, -5},           {maxValue, 1, maxValue}, {maxValue, maxValue, maxValue},
+      {minValue, -1, minValue}, {minValue, minValue, minValue}, {maxValue, minValue, -1}, {maxValue - 1, 1, maxValue},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.a) + ", " + std::to_string(c.b));
+    EXPECT_EQ(int64::saturatingAdd(c.a, c.b), c.sum);
+    EXPECT_EQ(int64::saturatingAdd(c.b, c.a), c.sum);
+  }
+}
+
 TEST(Int64Math, DivisionTruncatesWrapsAndRefusesZero) {
   struct Case {
     std::int64_t a, b, quotient, remainder;

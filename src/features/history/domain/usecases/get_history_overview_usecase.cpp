@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "core/utils/int64_math.h"
 #include "features/history/domain/usecases/local_calendar.h"
 
 namespace kestrow {
@@ -10,11 +11,7 @@ namespace {
 // Stored seconds may be anything a damaged or hand-edited file holds: the sum stops at the
 // largest value instead of wrapping. Both operands are never negative (whyInvalid keeps them so,
 // and reading clamps them).
-std::int64_t saturatingAdd(std::int64_t a, std::int64_t b) {
-  std::int64_t sum = 0;
-  if (__builtin_add_overflow(a, b, &sum)) return std::numeric_limits<std::int64_t>::max();
-  return sum;
-}
+using int64::saturatingAdd;
 
 void add(FocusFigures& figures, const PhaseRecord& phase) {
   figures.seconds = saturatingAdd(figures.seconds, phase.secondsRun < 0 ? 0 : phase.secondsRun);

@@ -10,14 +10,17 @@
 #include <algorithm>
 #include <chrono>
 
+#include "features/history/presentation/bloc/history_bloc.h"
 #include "features/settings/presentation/bloc/settings_bloc.h"
 #include "features/settings/presentation/widgets/duration_picker.h"
 #include "features/settings/presentation/widgets/settings_toggle_switch.h"
 #include "platform/ui/app_bar.h"
 #include "platform/ui/card.h"
 #include "platform/ui/circular_progress_indicator.h"
+#include "platform/ui/confirmation_dialog.h"
 #include "platform/ui/filled_button.h"
 #include "platform/ui/icon_button.h"
+#include "platform/ui/outlined_button.h"
 #include "platform/ui/scope.h"
 #include "platform/ui/scroll_bars.h"
 #include "platform/ui/snack_bar_host.h"
@@ -82,6 +85,14 @@ SettingsPage::SettingsPage(QWidget* parent)
   column->setSpacing(0);
   _appBar->setObjectName("settingsAppBar");
   column->addWidget(_appBar);
+  // The history is not one of the settings and not part of the draft: clearing it acts at once,
+  // after its own question, from the title bar, so that the form keeps exactly its four settings
+  // and "Save changes" has nothing to do with it.
+  auto* clearButton = new platform::OutlinedButton(QStringLiteral("Clear history"), QStringLiteral("delete"));
+  clearButton->setObjectName("clearHistoryButton");
+  clearButton->setContentColour(platform::toQColor(theme.colours.error));
+  _appBar->addTrailingWidget(clearButton);
+  connect(clearButton, &QAbstractButton::clicked, this, &SettingsPage::_askToClearHistory);
   auto* body = new QWidget(this);
   body->setObjectName("settingsBody");
   column->addWidget(body, 1);
@@ -275,6 +286,35 @@ void SettingsPage::_saveSettings() {
   // Each press has its own confirmation, in turn, and none of them hides the button.
   platform::showSnackBar(this, savedConfirmation(), 4s, _saveButton);
   _confirmedSave = true;
+}
+
+QString SettingsPage::historyClearedConfirmation() { return QStringLiteral("History cleared."); }
+
+void SettingsPage::_askToClearHistory() {
+  platform::ConfirmationDialog::ask(
+      this,
+      {.title = QStringLiteral("Clear history?"),
+       .body = QStringLiteral("Every focus and break phase Kestrow has recorded is deleted, with the totals and the "
+                              "streak made from them. This can't be undone. Your settings and a running session "
+                              "stay as they are."),
+       .confirm = QStringLiteral("Clear history")},
+      [this] { _clearHistory(); });
+}
+
+void SettingsPage::_clearHistory() {
+  auto history = platform::findInScope<HistoryBloc>(this);
+  // Clears are only asked for here, so every outcome heard is one of this page's.
+  if (!_clearWatch) {
+    _clearWatch = history->watchClears([this](const std::optional<HistoryProblem>& problem) {
+      if (problem) {
+        platform::showSnackBar(
+            this, QStringLiteral("Couldn't clear the history: %1").arg(QString::fromStdString(problem->message)), 8s);
+      } else {
+        platform::showSnackBar(this, historyClearedConfirmation(), 4s);
+      }
+    });
+  }
+  history->add(HistoryCleared{});
 }
 
 void SettingsPage::_withdrawConfirmation() {

@@ -38,6 +38,9 @@ class CircularProgressIndicator;
 // never over the button); should the save fail, the confirmations are taken down as the error
 // shows.
 //
+// "Clear history" in the title bar deletes the focus history after a confirmation; it is not one of
+// the settings and "Save changes" does not touch it.
+//
 // Escape and Alt+Left go back, as the back control in the title bar does.
 class SettingsPage final : public QWidget {
   Q_OBJECT
@@ -56,6 +59,8 @@ class SettingsPage final : public QWidget {
 
   // Shown for 4 seconds at the bottom of the window on every press of "Save changes".
   static QString savedConfirmation();
+  // Shown for 4 seconds once the history has been cleared.
+  static QString historyClearedConfirmation();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -68,6 +73,8 @@ class SettingsPage final : public QWidget {
   void _showDraft();
   void _saveSettings();
   void _withdrawConfirmation();
+  void _askToClearHistory();
+  void _clearHistory();
 
   std::optional<AppSettings> _draft;
   bool _hasSyncedDraft = false;
@@ -76,6 +83,7 @@ class SettingsPage final : public QWidget {
   std::shared_ptr<SettingsBloc> _settings;
   platform::Subscription _subscription;
   std::shared_ptr<void> _saveWatch;
+  std::shared_ptr<void> _clearWatch;
 
   platform::AppBar* _appBar;
   QStackedLayout* _body;

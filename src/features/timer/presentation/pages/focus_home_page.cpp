@@ -60,6 +60,10 @@ FocusHomePage::FocusHomePage(QWidget* parent)
   column->setSpacing(0);
   auto* topRow = new QHBoxLayout;
   topRow->addStretch();
+  auto* history = new platform::IconButton(QStringLiteral("insights"), QStringLiteral("History"), _content);
+  history->setObjectName("openHistoryButton");
+  topRow->addWidget(history);
+  topRow->addSpacing(4);
   auto* more = new platform::IconButton(QStringLiteral("more_vert"), QStringLiteral("Settings"), _content);
   more->setObjectName("openSettingsButton");
   topRow->addWidget(more);
@@ -87,6 +91,9 @@ FocusHomePage::FocusHomePage(QWidget* parent)
 
   connect(more, &QAbstractButton::clicked, this, [this] {
     if (auto* navigator = platform::Navigator::of(this)) navigator->pushNamed(routes::settings);
+  });
+  connect(history, &QAbstractButton::clicked, this, [this] {
+    if (auto* navigator = platform::Navigator::of(this)) navigator->pushNamed(routes::history);
   });
 
   // The page's keys work only while the page shows, so never under the settings page. A focused

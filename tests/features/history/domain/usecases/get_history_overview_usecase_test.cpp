@@ -7,53 +7,12 @@
 
 #include "features/history/domain/usecases/local_calendar.h"
 #include "features/history/seeded_history.h"
+#include "support/listed_history.h"
 
 namespace kestrow {
 namespace {
 
-// The repository's contract, answered by scanning a list: what the overview reads when every
-// query does what it says.
-class ListedHistory final : public HistoryRepository {
- public:
-  std::vector<PhaseRecord> phases;
-  std::optional<HistoryProblem> failure;  // every call fails with it when set
-
-  std::optional<HistoryProblem> status() const noexcept override { return failure; }
-  std::optional<HistoryProblem> record(const PhaseRecord& phase) noexcept override {
-    if (failure) return failure;
-    phases.push_back(phase);
-    return std::nullopt;
-  }
-  HistoryResult<std::vector<PhaseRecord>> phasesOnDays(QDate first, QDate last) noexcept override {
-    if (failure) return *failure;
-    std::vector<PhaseRecord> found;
-    for (const auto& phase : phases) {
-      const QDate day = local_calendar::dayOf(phase);
-      if (day >= first && day <= last) found.push_back(phase);
-    }
-    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
-      return a.start.microsecondsSinceEpoch < b.start.microsecondsSinceEpoch;
-    });
-    return found;
-  }
-  HistoryResult<std::int64_t> completedFocusDaysEndingOn(QDate last) noexcept override {
-    if (failure) return *failure;
-    std::int64_t days = 0;
-    while (std::any_of(phases.begin(), phases.end(), [&](const PhaseRecord& phase) {
-      return countsTowardStreak(phase) && local_calendar::dayOf(phase) == last.addDays(-days);
-    })) {
-      ++days;
-    }
-    return days;
-  }
-  HistoryResult<std::vector<PhaseRecord>> phasesSince(std::optional<QDate>) noexcept override {
-    return phases;
-  }
-  std::optional<HistoryProblem> clear() noexcept override {
-    phases.clear();
-    return std::nullopt;
-  }
-};
+using testing::ListedHistory;
 
 TEST(GetHistoryOverviewUseCase, ShowsTheSeededHistoryDayByDay) {
   ListedHistory history;

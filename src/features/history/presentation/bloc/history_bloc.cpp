@@ -1,0 +1,54 @@
+#include "features/history/presentation/bloc/history_bloc.h"
+
+#include "features/history/domain/usecases/export_history.h"
+#include "features/history/domain/usecases/local_calendar.h"
+
+namespace kestrow {
+
+HistoryBloc::HistoryBloc(RepositoryProvider repository, std::shared_ptr<const platform::Clock> clock,
+                         ZoneProvider zone)
+    : Bloc(HistoryLoading{}), _provider(std::move(repository)), _clock(std::move(clock)), _zone(std::move(zone)) {
+  on(&HistoryBloc::_onRequested);
+  on(&HistoryBloc::_onCleared);
+}
+
+HistoryRepository& HistoryBloc::_history() {
+  if (!_repository) _repository = _provider();
+  return *_repository;
+}
+
+void HistoryBloc::_read(platform::Emitter<HistoryState>& emit) {
+  const QDate today = local_calendar::dateIn(_clock->now(), _zone());
+  auto overview = GetHistoryOverviewUseCase(_history())(today);
+  if (overview.ok()) {
+    emit(HistoryLoaded{today, std::move(overview.value()), _history().status()});
+  } else {
+    emit(HistoryUnavailable{overview.problem()});
+  }
+}
+
+QCoro::Task<> HistoryBloc::_onRequested(const HistoryRequested&, platform::Emitter<HistoryState>& emit) {
+  _requested = true;
+  _read(emit);
+  co_return;
+}
+
+QCoro::Task<> HistoryBloc::_onCleared(const HistoryCleared&, platform::Emitter<HistoryState>& emit) {
+  const auto problem = _history().clear();
+  // What the page shows follows what the file now holds, whether or not the clear went through.
+  if (_requested) _read(emit);
+  _clearListeners.notify(problem);
+  co_return;
+}
+
+HistoryResult<std::string> HistoryBloc::csvOfEveryPhase() {
+  auto phases = _history().phasesSince(std::nullopt);
+  if (!phases.ok()) return phases.problem();
+  return historyCsv(phases.value());
+}
+
+std::shared_ptr<void> HistoryBloc::watchClears(std::function<void(std::optional<HistoryProblem>)> listener) {
+  return _clearListeners.add(std::move(listener));
+}
+
+}  // namespace kestrow

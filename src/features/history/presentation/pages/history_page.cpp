@@ -1,0 +1,402 @@
+#include "features/history/presentation/pages/history_page.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLocale>
+#include <QSaveFile>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStackedLayout>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/utils/int64_math.h"
+#include "features/history/presentation/bloc/history_bloc.h"
+#include "features/history/presentation/widgets/focus_chart.h"
+#include "platform/ui/app_bar.h"
+#include "platform/ui/card.h"
+#include "platform/ui/circular_progress_indicator.h"
+#include "platform/ui/file_dialog.h"
+#include "platform/ui/icon_button.h"
+#include "platform/ui/outlined_button.h"
+#include "platform/ui/scope.h"
+#include "platform/ui/scroll_bars.h"
+#include "platform/ui/snack_bar_host.h"
+#include "platform/ui/text_label.h"
+#include "platform/ui/theme.h"
+
+namespace kestrow {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int pageMargin = 24;
+constexpr int gap = 16;
+
+QString plural(std::int64_t count, const char* one, const char* many) {
+  return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
+}
+
+platform::TextLabel* label(QWidget* parent, const platform::TextStyle& style, const char* name,
+                           const QString& text = {}) {
+  auto* made = new platform::TextLabel(text, parent);
+  made->setObjectName(QLatin1String(name));
+  made->setTextStyle(style);
+  made->setWordWrap(true);
+  return made;
+}
+
+// A card of one figure: what it counts, the figure, and a line under it.
+platform::Card* figureCard(const QString& title, const char* name, platform::TextLabel*& value,
+                           platform::TextLabel*& detail) {
+  const auto& theme = platform::Theme::current();
+  auto* card = new platform::Card;
+  card->setObjectName(QLatin1String(name));
+  auto* items = new QVBoxLayout(card);
+  items->setContentsMargins(20, 16, 20, 16);
+  items->setSpacing(4);
+  items->addWidget(label(card, theme.text.labelLarge.withColour(platform::toQColor(theme.colours.onSurfaceVariant)),
+                         "figureTitle", title));
+  value = label(card, theme.text.headlineSmall, "figureValue");
+  items->addWidget(value);
+  detail = label(card, theme.text.bodyMedium.withColour(platform::toQColor(theme.colours.onSurfaceVariant)),
+                 "figureDetail");
+  items->addWidget(detail);
+  items->addStretch(1);
+  return card;
+}
+
+// The clock time a record's instant showed on its own clock, as "9:05 AM".
+QString clockTime(const platform::DateTime& instant, std::int32_t offsetSeconds) {
+  const QDateTime local =
+      QDateTime::fromMSecsSinceEpoch(instant.microsecondsSinceEpoch / 1000, Qt::UTC).addSecs(offsetSeconds);
+  return QLocale(QLocale::English, QLocale::UnitedStates).toString(local.time(), QStringLiteral("h:mm AP"));
+}
+
+// Today's phases gathered by session, in the order the sessions began.
+struct SessionSummary {
+  const PhaseRecord* first = nullptr;
+  const PhaseRecord* last = nullptr;
+  std::int64_t focusPhases = 0;
+  std::int64_t breaks = 0;
+  std::int64_t focusSeconds = 0;
+};
+
+std::vector<SessionSummary> sessionsOf(const std::vector<PhaseRecord>& phases) {
+  std::vector<SessionSummary> sessions;
+  std::map<std::string, std::size_t> indexOf;
+  for (const auto& phase : phases) {
+    const auto [at, added] = indexOf.try_emplace(phase.sessionId, sessions.size());
+    if (added) sessions.push_back(SessionSummary{&phase, &phase});
+    auto& session = sessions[at->second];
+    session.last = &phase;
+    if (phase.type == SessionPhaseType::focus) {
+      ++session.focusPhases;
+      session.focusSeconds = int64::saturatingAdd(session.focusSeconds, std::max<std::int64_t>(phase.secondsRun, 0));
+    } else {
+      ++session.breaks;
+    }
+  }
+  return sessions;
+}
+
+QString howItEnded(PhaseOutcome outcome) {
+  switch (outcome) {
+    case PhaseOutcome::stopped:
+      return QStringLiteral("stopped");
+    case PhaseOutcome::replaced:
+      return QStringLiteral("replaced by a new session");
+    case PhaseOutcome::restored:
+      return QStringLiteral("ran on while Kestrow was closed");
+    case PhaseOutcome::completed:
+      break;
+  }
+  return {};
+}
+
+// One row of today's sessions: when, and what it held.
+QWidget* sessionRow(const SessionSummary& session) {
+  const auto& theme = platform::Theme::current();
+  auto* row = new QWidget;
+  row->setObjectName("sessionRow");
+  auto* items = new QVBoxLayout(row);
+  items->setContentsMargins(0, 8, 0, 8);
+  items->setSpacing(2);
+  const QString when = QStringLiteral("%1 – %2").arg(clockTime(session.first->start, session.first->startOffsetSeconds),
+                                                     clockTime(session.last->end, session.last->endOffsetSeconds));
+  QStringList parts{plural(session.focusPhases, "focus phase", "focus phases")};
+  if (session.breaks > 0) parts << plural(session.breaks, "break", "breaks");
+  parts << HistoryPage::focusTime(session.focusSeconds) + QStringLiteral(" of focus");
+  if (const QString ended = howItEnded(session.last->outcome); !ended.isEmpty()) parts << ended;
+  auto* title = label(row, theme.text.bodyLarge, "sessionTime", when);
+  auto* detail = label(row, theme.text.bodyMedium.withColour(platform::toQColor(theme.colours.onSurfaceVariant)),
+                       "sessionDetail", parts.join(QStringLiteral(" · ")));
+  items->addWidget(title);
+  items->addWidget(detail);
+  row->setAccessibleName(when + QStringLiteral(": ") + parts.join(QStringLiteral(", ")));
+  return row;
+}
+
+}  // namespace
+
+QString HistoryPage::focusTime(std::int64_t seconds) {
+  const std::int64_t minutes = std::max<std::int64_t>(seconds, 0) / 60;
+  if (minutes < 60) return QStringLiteral("%1 min").arg(minutes);
+  if (minutes % 60 == 0) return QStringLiteral("%1 h").arg(minutes / 60);
+  return QStringLiteral("%1 h %2 min").arg(minutes / 60).arg(minutes % 60);
+}
+
+QString HistoryPage::problemText(const HistoryProblem& problem) {
+  QString lead;
+  switch (problem.kind) {
+    case HistoryProblem::Kind::locked:
+      lead = QStringLiteral("The history is in use by another program. Try again in a moment.");
+      break;
+    case HistoryProblem::Kind::readOnly:
+      lead = QStringLiteral("The history file can't be written, so new phases aren't being kept.");
+      break;
+    case HistoryProblem::Kind::corrupt:
+      lead = QStringLiteral("The history file is damaged. Kestrow leaves it as it is.");
+      break;
+    case HistoryProblem::Kind::newerVersion:
+      lead = QStringLiteral("The history was written by a newer Kestrow. This one leaves it as it is.");
+      break;
+    case HistoryProblem::Kind::invalidRecord:
+    case HistoryProblem::Kind::unavailable:
+      lead = QStringLiteral("The history can't be read right now.");
+      break;
+  }
+  return lead + QStringLiteral("\nThe timer works as always.\n\n") + QString::fromStdString(problem.message);
+}
+
+HistoryPage::HistoryPage(QWidget* parent)
+    : QWidget(parent), _appBar(new platform::AppBar(QStringLiteral("History"), this)) {
+  setObjectName("historyPage");
+  const auto& theme = platform::Theme::current();
+  const QColor variant = platform::toQColor(theme.colours.onSurfaceVariant);
+
+  auto* page = new QVBoxLayout(this);
+  page->setContentsMargins(0, 0, 0, 0);
+  page->setSpacing(0);
+  _appBar->setObjectName("historyAppBar");
+  auto* exportButton = new platform::OutlinedButton(QStringLiteral("Export CSV..."), QStringLiteral("download"));
+  exportButton->setObjectName("exportButton");
+  _exportButton = exportButton;
+  _appBar->addTrailingWidget(exportButton);
+  page->addWidget(_appBar);
+  auto* body = new QWidget(this);
+  body->setObjectName("historyBody");
+  page->addWidget(body, 1);
+  _body = new QStackedLayout(body);
+
+  _loading = new QWidget(body);
+  _loading->setObjectName("historyLoading");
+  auto* loadingLayout = new QVBoxLayout(_loading);
+  auto* indicator = new platform::CircularProgressIndicator(_loading);
+  indicator->setAccessibleName(QStringLiteral("Loading history"));
+  loadingLayout->addWidget(indicator, 0, Qt::AlignCenter);
+  _body->addWidget(_loading);
+
+  // The problem as plain text: it may quote a path or SQLite's own words, none of it markup.
+  _problemText = label(body, theme.text.bodyLarge, "historyProblem");
+  _problemText->setAlignment(Qt::AlignCenter);
+  _problemText->setContentsMargins(pageMargin, pageMargin, pageMargin, pageMargin);
+  _body->addWidget(_problemText);
+
+  _scroll = new QScrollArea(body);
+  _scroll->setObjectName("historyScroll");
+  _scroll->setWidgetResizable(true);
+  _scroll->setFrameShape(QFrame::NoFrame);
+  _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  _scroll->setFocusPolicy(Qt::NoFocus);
+  platform::applyScrollBarStyle(_scroll);
+  _scroll->viewport()->setAutoFillBackground(false);
+  auto* scrolled = new QWidget;
+  auto* centring = new QHBoxLayout(scrolled);
+  centring->setContentsMargins(pageMargin, 8, pageMargin, pageMargin);
+  _column = new QWidget(scrolled);
+  _column->setObjectName("historyColumn");
+  _column->setMaximumWidth(maximumContentWidth);
+  centring->addStretch(1);
+  centring->addWidget(_column, 100);
+  centring->addStretch(1);
+  auto* column = new QVBoxLayout(_column);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(gap);
+
+  // The history reads but cannot keep new phases: said above everything else.
+  auto* notice = new platform::Card(_column);
+  _notice = notice;
+  notice->setObjectName("historyNotice");
+  notice->setColour(platform::toQColor(theme.colours.errorContainer));
+  auto* noticeItems = new QVBoxLayout(notice);
+  noticeItems->setContentsMargins(20, 12, 20, 12);
+  _noticeText = label(notice, theme.text.bodyMedium.withColour(platform::toQColor(theme.colours.onErrorContainer)),
+                      "historyNoticeText");
+  noticeItems->addWidget(_noticeText);
+  column->addWidget(notice);
+
+  // Nothing in the last two weeks: what the page is for, and how to fill it.
+  _emptyState = new QWidget(_column);
+  _emptyState->setObjectName("historyEmpty");
+  auto* empty = new QVBoxLayout(_emptyState);
+  empty->setContentsMargins(0, 48, 0, 48);
+  empty->setSpacing(12);
+  auto* emptyIcon = new platform::IconButton(QStringLiteral("insights"), QString(), _emptyState);
+  emptyIcon->setFocusPolicy(Qt::NoFocus);
+  emptyIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
+  emptyIcon->setIconColour(platform::toQColor(theme.colours.primary));
+  empty->addWidget(emptyIcon, 0, Qt::AlignHCenter);
+  auto* emptyTitle = label(_emptyState, theme.text.headlineSmall, "emptyTitle", QStringLiteral("No focus time yet"));
+  emptyTitle->setAlignment(Qt::AlignCenter);
+  empty->addWidget(emptyTitle);
+  auto* emptyText = label(_emptyState, theme.text.bodyLarge.withColour(variant), "emptyText",
+                          QStringLiteral("Nothing in the last 14 days. Start a session on the home page,\n"
+                                         "and every phase you finish shows up here with your daily totals."));
+  emptyText->setAlignment(Qt::AlignCenter);
+  empty->addWidget(emptyText);
+  column->addWidget(_emptyState);
+
+  _figures = new QWidget(_column);
+  _figures->setObjectName("historyFigures");
+  auto* figures = new QHBoxLayout(_figures);
+  figures->setContentsMargins(0, 0, 0, 0);
+  figures->setSpacing(gap);
+  figures->addWidget(figureCard(QStringLiteral("Today"), "todayCard", _todayValue, _todayDetail), 1);
+  figures->addWidget(figureCard(QStringLiteral("This week"), "weekCard", _weekValue, _weekDetail), 1);
+  figures->addWidget(figureCard(QStringLiteral("Streak"), "streakCard", _streakValue, _streakDetail), 1);
+  column->addWidget(_figures);
+
+  auto* chartCard = new platform::Card(_column);
+  _chartCard = chartCard;
+  chartCard->setObjectName("chartCard");
+  auto* chartItems = new QVBoxLayout(chartCard);
+  chartItems->setContentsMargins(20, 16, 20, 12);
+  chartItems->setSpacing(8);
+  chartItems->addWidget(label(chartCard, theme.text.titleLarge.withSize(18), "chartTitle",
+                              QStringLiteral("Focus minutes, last 14 days")));
+  _chart = new FocusChart(chartCard);
+  chartItems->addWidget(_chart);
+  column->addWidget(chartCard);
+
+  auto* sessionsCard = new platform::Card(_column);
+  _sessionsCard = sessionsCard;
+  sessionsCard->setObjectName("sessionsCard");
+  auto* sessionItems = new QVBoxLayout(sessionsCard);
+  sessionItems->setContentsMargins(20, 16, 20, 12);
+  sessionItems->setSpacing(4);
+  sessionItems->addWidget(
+      label(sessionsCard, theme.text.titleLarge.withSize(18), "sessionsTitle", QStringLiteral("Today's sessions")));
+  _noSessionsToday = label(sessionsCard, theme.text.bodyMedium.withColour(variant), "noSessionsToday",
+                           QStringLiteral("No sessions yet today."));
+  sessionItems->addWidget(_noSessionsToday);
+  _sessionRows = new QVBoxLayout;
+  _sessionRows->setSpacing(0);
+  sessionItems->addLayout(_sessionRows);
+  column->addWidget(sessionsCard);
+  column->addStretch(1);
+
+  _scroll->setWidget(scrolled);
+  _body->addWidget(_scroll);
+  _body->setCurrentWidget(_loading);
+
+  connect(_exportButton, &QAbstractButton::clicked, this, &HistoryPage::_export);
+  auto* backKey = new QShortcut(this);
+  backKey->setKeys({QKeySequence(Qt::Key_Escape), QKeySequence(Qt::AltModifier | Qt::Key_Left)});
+  backKey->setAutoRepeat(false);
+  connect(backKey, &QShortcut::activated, this, [this] {
+    if (auto* back = _appBar->backButton(); back->isVisibleTo(_appBar)) back->click();
+  });
+}
+
+HistoryPage::~HistoryPage() = default;
+
+void HistoryPage::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  _attach();
+}
+
+void HistoryPage::resizeEvent(QResizeEvent* event) { QWidget::resizeEvent(event); }
+
+void HistoryPage::_attach() {
+  // The state machine is found through the frame, which this page is only part of once shown.
+  if (_history) return;
+  _history = platform::findInScope<HistoryBloc>(this);
+  _subscription = _history->subscribe([this](const HistoryState&) { _rebuild(); });
+  _rebuild();
+  // What the page shows is read afresh each time it opens: a day may have passed, or a phase ended.
+  _history->add(HistoryRequested{});
+}
+
+void HistoryPage::_rebuild() {
+  const HistoryState& state = _history->state();
+  if (const auto* loaded = std::get_if<HistoryLoaded>(&state)) {
+    _showOverview(*loaded);
+    _body->setCurrentWidget(_scroll);
+  } else if (const auto* unavailable = std::get_if<HistoryUnavailable>(&state)) {
+    _problemText->setText(problemText(unavailable->problem));
+    _body->setCurrentWidget(_problemText);
+  } else {
+    _body->setCurrentWidget(_loading);
+  }
+}
+
+void HistoryPage::_showOverview(const HistoryLoaded& loaded) {
+  const HistoryOverview& overview = loaded.overview;
+  _notice->setVisible(loaded.notice.has_value());
+  if (loaded.notice) _noticeText->setText(problemText(*loaded.notice));
+  bool recent = !overview.todaysPhases.empty() || overview.week.seconds > 0 || overview.streakDays > 0;
+  for (const auto& day : overview.lastDays) recent = recent || day.minutes > 0;
+  _emptyState->setVisible(!recent);
+  _figures->setVisible(recent);
+  _chartCard->setVisible(recent);
+  _sessionsCard->setVisible(recent);
+
+  _todayValue->setText(focusTime(overview.today.seconds));
+  _todayDetail->setText(plural(overview.today.completedPhases, "focus phase completed", "focus phases completed"));
+  _weekValue->setText(focusTime(overview.week.seconds));
+  _weekDetail->setText(plural(overview.week.completedPhases, "focus phase completed", "focus phases completed"));
+  _streakValue->setText(plural(overview.streakDays, "day", "days"));
+  _streakDetail->setText(QStringLiteral("in a row with a completed focus phase"));
+  _chart->setDays(overview.lastDays, loaded.today);
+
+  while (auto* item = _sessionRows->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  const auto sessions = sessionsOf(overview.todaysPhases);
+  for (const auto& session : sessions) _sessionRows->addWidget(sessionRow(session));
+  _noSessionsToday->setVisible(sessions.empty());
+}
+
+void HistoryPage::_export() {
+  if (!_history) return;
+  const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  const QString name = QStringLiteral("kestrow-history-%1.csv").arg(QDate::currentDate().toString(Qt::ISODate));
+  const auto chosen = platform::chooseFileToSave(
+      this, {QStringLiteral("Export history"), QDir(folder).filePath(name), QStringLiteral("CSV files (*.csv)")});
+  if (!chosen) return;
+  const auto csv = _history->csvOfEveryPhase();
+  if (!csv.ok()) {
+    platform::showSnackBar(this,
+                           QStringLiteral("Couldn't export the history: %1").arg(QString::fromStdString(csv.problem().message)),
+                           8s);
+    return;
+  }
+  // Written whole or not at all: a file the user already had is only replaced by a complete one.
+  QSaveFile file(*chosen);
+  const QByteArray bytes = QByteArray::fromStdString(csv.value());
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    platform::showSnackBar(this, QStringLiteral("Couldn't write %1: %2").arg(*chosen, file.errorString()), 8s);
+    return;
+  }
+  platform::showSnackBar(this, QStringLiteral("History exported to %1.").arg(QDir::toNativeSeparators(*chosen)), 6s);
+}
+
+}  // namespace kestrow

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/state/subscription.h"
+
+class QAbstractButton;
+class QScrollArea;
+class QStackedLayout;
+class QVBoxLayout;
+
+namespace kestrow {
+
+class FocusChart;
+class HistoryBloc;
+struct HistoryLoaded;
+struct HistoryProblem;
+
+namespace platform {
+class AppBar;
+class TextLabel;
+}  // namespace platform
+
+// The history page: today's and this week's focus, the streak, the last 14 days as a chart and
+// today's sessions, read from the history state machine each time the page shows. When the
+// history cannot be read it says why; when it holds nothing recent it says how to fill it.
+// "Export CSV..." writes every phase kept to a file the user picks.
+//
+// Escape and Alt+Left go back, as the back control does.
+class HistoryPage final : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int maximumContentWidth = 720;
+
+  explicit HistoryPage(QWidget* parent = nullptr);
+  ~HistoryPage() override;
+
+  // "1 h 35 min", "25 min", "0 min": focus time in whole minutes, rounded down.
+  static QString focusTime(std::int64_t seconds);
+
+  // What the page says when the history cannot be read.
+  static QString problemText(const HistoryProblem& problem);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void _attach();
+  void _rebuild();
+  void _showOverview(const HistoryLoaded& loaded);
+  void _export();
+
+  std::shared_ptr<HistoryBloc> _history;
+  platform::Subscription _subscription;
+
+  platform::AppBar* _appBar;
+  QAbstractButton* _exportButton;
+  QStackedLayout* _body;
+  QWidget* _loading;
+  platform::TextLabel* _problemText;
+  QScrollArea* _scroll;
+  QWidget* _column;
+  QWidget* _notice;
+  platform::TextLabel* _noticeText;
+  QWidget* _emptyState;
+  QWidget* _figures;
+  platform::TextLabel* _todayValue;
+  platform::TextLabel* _todayDetail;
+  platform::TextLabel* _weekValue;
+  platform::TextLabel* _weekDetail;
+  platform::TextLabel* _streakValue;
+  platform::TextLabel* _streakDetail;
+  QWidget* _chartCard;
+  FocusChart* _chart;
+  QWidget* _sessionsCard;
+  QVBoxLayout* _sessionRows;
+  platform::TextLabel* _noSessionsToday;
+};
+
+}  // namespace kestrow

@@ -1,0 +1,304 @@
+#include "features/history/presentation/pages/history_page.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <optional>
+#include <vector>
+
+#include "app/shown_frame.h"
+#include "core/navigation/routes.h"
+#include "features/history/domain/usecases/export_history.h"
+#include "features/history/presentation/widgets/focus_chart.h"
+#include "features/settings/presentation/pages/settings_page.h"
+#include "platform/ui/confirmation_dialog.h"
+#include "platform/ui/file_dialog.h"
+#include "platform/ui/navigator.h"
+#include "platform/ui/snack_bar_host.h"
+
+namespace kestrow {
+namespace {
+
+using testing::FakeTime;
+
+// A phase on the UTC clock the frame's history counts days in; the frame's "now" is Monday
+// 2 March 2026, 09:00.
+PhaseRecord phase(const char* start, SessionPhaseType type, std::int64_t secondsRun, PhaseOutcome outcome,
+                  const char* session) {
+  const auto at = QDateTime::fromString(QString::fromLatin1(start), Qt::ISODate);
+  const QDateTime begin(at.date(), at.time(), QTimeZone::utc());
+  return PhaseRecord{
+      .sessionId = session,
+      .type = type,
+      .plannedSeconds = type == SessionPhaseType::focus ? 1500 : 300,
+      .start = platform::DateTime{begin.toMSecsSinceEpoch() * 1000, false},
+      .startOffsetSeconds = 0,
+      .end = platform::DateTime{begin.addSecs(secondsRun).toMSecsSinceEpoch() * 1000, false},
+      .endOffsetSeconds = 0,
+      .secondsRun = secondsRun,
+      .outcome = outcome,
+  };
+}
+
+std::vector<PhaseRecord> seeded() {
+  using enum PhaseOutcome;
+  constexpr auto focus = SessionPhaseType::focus;
+  return {
+      phase("2026-02-16T10:00", focus, 1500, completed, "old"),  // 14 days back: just off the chart
+      phase("2026-02-28T10:00", focus, 1500, completed, "sat"),
+      phase("2026-02-28T10:30", focus, 1500, completed, "sat"),
+      phase("2026-03-01T10:00", focus, 1500, completed, "sun"),
+      phase("2026-03-02T07:00", focus, 1500, completed, "mon"),
+      phase("2026-03-02T07:25", SessionPhaseType::breakTime, 300, completed, "mon"),
+      phase("2026-03-02T07:30", focus, 600, stopped, "mon"),
+      phase("2026-03-02T08:00", focus, 59, replaced, "mon2"),
+  };
+}
+
+struct HistoryFrame : testing::ShownFrame {
+  explicit HistoryFrame(std::vector<PhaseRecord> phases = {}) {
+    frame.historyRepository->phases = std::move(phases);
+    frame.settings->add(SettingsRequested{});
+    FakeTime::settle();
+  }
+
+  HistoryPage* open() {
+    QTest::mouseClick(navigator->currentPage()->findChild<QAbstractButton*>("openHistoryButton"), Qt::LeftButton);
+    FakeTime::settle();
+    return page();
+  }
+  HistoryPage* page() const { return dynamic_cast<HistoryPage*>(navigator->currentPage()); }
+  template <typename T = QWidget>
+  T* find(const char* name) const {
+    auto* found = navigator->currentPage()->findChild<T*>(name);
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+  }
+  QString text(const char* card, const char* label) const {
+    return find(card)->findChild<QLabel*>(label)->text();
+  }
+  bool shows(const char* name) const { return find(name)->isVisible(); }
+  platform::SnackBarHost* snackBar() const { return platform::SnackBarHost::of(navigator->currentPage()); }
+  void click(QAbstractButton* button) {
+    QTest::mouseClick(button, Qt::LeftButton);
+    settle();
+  }
+  // Also ends what was left to end later, as an answered question.
+  static void settle() {
+    FakeTime::settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+};
+
+TEST(HistoryPage, ShowsTodayTheWeekTheStreakAndTheLastTwoWeeks) {
+  HistoryFrame app(seeded());
+  ASSERT_NE(app.open(), nullptr);
+  ASSERT_TRUE(app.shows("historyFigures"));
+  EXPECT_FALSE(app.shows("historyEmpty"));
+  EXPECT_FALSE(app.shows("historyNotice"));
+
+  // 25 + 10 minutes and 59 seconds of focus; the stopped and replaced phases count as time, not
+  // as completed phases. The week began today, a Monday.
+  EXPECT_EQ(app.text("todayCard", "figureValue"), "35 min");
+  EXPECT_EQ(app.text("todayCard", "figureDetail"), "1 focus phase completed");
+  EXPECT_EQ(app.text("weekCard", "figureValue"), "35 min");
+  EXPECT_EQ(app.text("streakCard", "figureValue"), "3 days");
+
+  auto* chart = app.find<FocusChart>("focusChart");
+  const auto& bars = chart->bars();
+  ASSERT_EQ(bars.size(), 14u);
+  EXPECT_EQ(bars.front()->day(), QDate(2026, 2, 17));
+  EXPECT_EQ(bars.back()->day(), QDate(2026, 3, 2));
+  struct Bar {
+    std::size_t index;
+    const char* says;
+  };
+  for (const Bar& bar : {Bar{0, "Tuesday 17 February: 0 minutes of focus"},
+                         Bar{11, "Saturday 28 February: 50 minutes of focus"},
+                         Bar{12, "Sunday 1 March: 25 minutes of focus"},
+                         Bar{13, "Monday 2 March: 35 minutes of focus"}}) {
+    EXPECT_EQ(bars[bar.index]->accessibleName(), bar.says);
+    EXPECT_EQ(bars[bar.index]->toolTip(), bar.says);
+    EXPECT_EQ(bars[bar.index]->focusPolicy(), Qt::StrongFocus);
+  }
+  EXPECT_EQ(FocusChart::describe(QDate(2026, 12, 14), 1), "Monday 14 December: 1 minute of focus");
+
+  // The arrows walk the days; the ends stay put.
+  bars[13]->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(bars[13], Qt::Key_Right);
+  EXPECT_TRUE(bars[13]->hasFocus());
+  QTest::keyClick(bars[13], Qt::Key_Left);
+  EXPECT_TRUE(bars[12]->hasFocus());
+
+  // Today's two sessions, each in one row, with how it ended when it did not run out.
+  std::vector<QString> rows;
+  for (auto* row : app.find("sessionsCard")->findChildren<QWidget*>("sessionRow")) {
+    rows.push_back(row->findChild<QLabel*>("sessionTime")->text() + " | " +
+                   row->findChild<QLabel*>("sessionDetail")->text());
+  }
+  EXPECT_EQ(rows, (std::vector<QString>{
+                      "7:00 AM – 7:40 AM | 2 focus phases · 1 break · 35 min of focus · stopped",
+                      "8:00 AM – 8:00 AM | 1 focus phase · 0 min of focus · replaced by a new session",
+                  }));
+  EXPECT_FALSE(app.shows("noSessionsToday"));
+}
+
+TEST(HistoryPage, OpensFromTheHomePageAndGoesBackWithEscape) {
+  HistoryFrame app;
+  ASSERT_NE(app.open(), nullptr);
+  EXPECT_EQ(app.navigator->currentSettings().name, routes::history);
+  QTest::keyClick(app.page(), Qt::Key_Escape);
+  FakeTime::settle();
+  EXPECT_EQ(app.navigator->depth(), 1);
+}
+
+TEST(HistoryPage, AnEmptyHistorySaysHowToFillIt) {
+  // Only a phase older than the chart: nothing recent to show.
+  HistoryFrame app({seeded().front()});
+  app.open();
+  EXPECT_TRUE(app.shows("historyEmpty"));
+  EXPECT_EQ(app.find<QLabel>("emptyTitle")->text(), "No focus time yet");
+  EXPECT_FALSE(app.shows("historyFigures"));
+  EXPECT_FALSE(app.shows("chartCard"));
+}
+
+TEST(HistoryPage, SaysWhyTheHistoryCannotBeRead) {
+  HistoryFrame app(seeded());
+  app.frame.historyRepository->failure =
+      HistoryProblem{HistoryProblem::Kind::newerVersion, "history.sqlite is version 9; this Kestrow reads up to 1"};
+  app.open();
+  auto* problem = app.find<QLabel>("historyProblem");
+  ASSERT_TRUE(problem->isVisible());
+  EXPECT_TRUE(problem->text().startsWith("The history was written by a newer Kestrow.")) << problem->text().toStdString();
+  EXPECT_TRUE(problem->text().contains("version 9")) << problem->text().toStdString();
+  EXPECT_EQ(problem->textFormat(), Qt::PlainText);
+}
+
+TEST(HistoryPage, AHistoryThatReadsButCannotBeWrittenShowsItsFiguresAndSaysSo) {
+  HistoryFrame app(seeded());
+  app.frame.historyRepository->writeFailure =
+      HistoryProblem{HistoryProblem::Kind::readOnly, "history.sqlite can't be written"};
+  app.open();
+  EXPECT_TRUE(app.shows("historyFigures"));
+  EXPECT_EQ(app.text("todayCard", "figureValue"), "35 min");
+  ASSERT_TRUE(app.shows("historyNotice"));
+  EXPECT_TRUE(app.find<QLabel>("historyNoticeText")->text().startsWith("The history file can't be written"));
+}
+
+TEST(HistoryPage, ExportWritesEveryPhaseToTheChosenFile) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  HistoryFrame app(seeded());
+  app.open();
+  std::optional<QString> answer;
+  platform::SaveFileRequest asked;
+  platform::setSaveFileChooser([&](QWidget*, const platform::SaveFileRequest& request) {
+    asked = request;
+    return answer;
+  });
+  auto* exportButton = app.find<QAbstractButton>("exportButton");
+
+  struct Case {
+    const char* name;
+    std::optional<QString> path;
+    const char* message;  // how the snack bar's message starts; none when nothing is said
+  };
+  const Case cases[] = {
+      {"cancelled", std::nullopt, nullptr},
+      {"written", folder.filePath("history.csv"), "History exported to "},
+      {"a folder that does not exist", folder.filePath("missing/history.csv"), "Couldn't write "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    app.snackBar()->hideMessage();
+    answer = c.path;
+    app.click(exportButton);
+    EXPECT_TRUE(asked.suggestedPath.endsWith(".csv"));
+    if (c.message == nullptr) {
+      EXPECT_FALSE(app.snackBar()->isShowing());
+    } else {
+      EXPECT_TRUE(app.snackBar()->message().startsWith(c.message)) << app.snackBar()->message().toStdString();
+    }
+  }
+  QFile written(folder.filePath("history.csv"));
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_EQ(written.readAll().toStdString(), historyCsv(seeded()));
+  EXPECT_FALSE(QFile::exists(folder.filePath("missing/history.csv")));
+
+  // A history that cannot be read writes nothing.
+  app.frame.historyRepository->failure = HistoryProblem{HistoryProblem::Kind::corrupt, "damaged"};
+  answer = folder.filePath("unread.csv");
+  app.snackBar()->hideMessage();
+  app.click(exportButton);
+  EXPECT_EQ(app.snackBar()->message(), "Couldn't export the history: damaged");
+  EXPECT_FALSE(QFile::exists(folder.filePath("unread.csv")));
+  platform::setSaveFileChooser({});
+}
+
+// "Clear history" on the settings page, behind its question.
+struct ClearFrame : HistoryFrame {
+  using HistoryFrame::HistoryFrame;
+  SettingsPage* openSettings() {
+    navigator->pushNamed(routes::settings);
+    FakeTime::settle();
+    return dynamic_cast<SettingsPage*>(navigator->currentPage());
+  }
+  platform::ConfirmationDialog* ask() {
+    click(find<QAbstractButton>("clearHistoryButton"));
+    return navigator->currentPage()->findChild<platform::ConfirmationDialog*>();
+  }
+};
+
+TEST(ClearHistory, AsksFirstAndCancellingKeepsEverything) {
+  ClearFrame app(seeded());
+  ASSERT_NE(app.openSettings(), nullptr);
+  auto* dialog = app.ask();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_TRUE(dialog->cancelButton()->hasFocus()) << "a stray Return must not confirm";
+  // Tab stays inside the question.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_TRUE(dialog->confirmButton()->hasFocus());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_TRUE(dialog->cancelButton()->hasFocus());
+  // Escape answers the question and leaves the settings page where it is.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  app.settle();
+  EXPECT_EQ(app.navigator->currentSettings().name, routes::settings);
+  EXPECT_EQ(app.navigator->currentPage()->findChild<platform::ConfirmationDialog*>(), nullptr);
+  app.ask();
+  app.click(app.navigator->currentPage()->findChild<platform::ConfirmationDialog*>()->cancelButton());
+  EXPECT_EQ(app.frame.historyRepository->phases.size(), seeded().size());
+}
+
+TEST(ClearHistory, ConfirmingDeletesEveryPhaseAndSaysSo) {
+  ClearFrame app(seeded());
+  app.openSettings();
+  app.click(app.ask()->confirmButton());
+  EXPECT_TRUE(app.frame.historyRepository->phases.empty());
+  EXPECT_EQ(app.snackBar()->message(), SettingsPage::historyClearedConfirmation());
+  // The settings entry is not touched.
+  EXPECT_FALSE(app.frame.preferences->entries.contains("app_settings"));
+  // The history page now has nothing to show.
+  app.navigator->pushNamed(routes::history);
+  FakeTime::settle();
+  EXPECT_TRUE(app.shows("historyEmpty"));
+}
+
+TEST(ClearHistory, AFailedClearSaysWhyAndKeepsThePhases) {
+  ClearFrame app(seeded());
+  app.openSettings();
+  app.frame.historyRepository->failure = HistoryProblem{HistoryProblem::Kind::readOnly, "the folder is read-only"};
+  app.click(app.ask()->confirmButton());
+  EXPECT_EQ(app.frame.historyRepository->phases.size(), seeded().size());
+  EXPECT_EQ(app.snackBar()->message(), "Couldn't clear the history: the folder is read-only");
+}
+
+}  // namespace
+}  // namespace kestrow
