@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Screenshots of Kestrow's screens at a given scale, for looking at by eye: the setup panel, a
-# running session and the settings page, each cut to the window. Runs on an X server, session bus
+# running session, the settings page and the history page (empty, then with two weeks of made-up
+# use from tools/seed_history.py), each cut to the window. Runs on an X server, session bus
 # and config folder of its own; drives the program with its keyboard shortcuts.
 # With "bell" as a third argument it also sets one-minute phases, lets the first one run out and
 # shows the bell ringing (a minute more).
@@ -41,16 +42,20 @@ service_pids+=("$!")
 for _ in $(seq 1 100); do [[ -s "$work/address" ]] && break; sleep 0.05; done
 export DBUS_SESSION_BUS_ADDRESS="$(head -n 1 "$work/address")"
 
-QT_SCALE_FACTOR="$scale" "$build/src/kestrow" 2>"$work/kestrow.log" &
-pid=$!
-service_pids+=("$pid")
-window=""
-for _ in $(seq 1 200); do
-  window="$(xdotool search --onlyvisible --pid "$pid" --name '^Kestrow$' 2>/dev/null | head -n 1 || true)"
-  [[ -n "$window" ]] && break
-  sleep 0.05
-done
-[[ -n "$window" ]] || { echo "Kestrow showed no window: $(cat "$work/kestrow.log")" >&2; exit 1; }
+# start_kestrow: the program at the scale, its window in $window.
+start_kestrow() {
+  QT_SCALE_FACTOR="$scale" "$build/src/kestrow" 2>>"$work/kestrow.log" &
+  pid=$!
+  service_pids+=("$pid")
+  window=""
+  for _ in $(seq 1 200); do
+    window="$(xdotool search --onlyvisible --pid "$pid" --name '^Kestrow$' 2>/dev/null | head -n 1 || true)"
+    [[ -n "$window" ]] && break
+    sleep 0.05
+  done
+  [[ -n "$window" ]] || { echo "Kestrow showed no window: $(cat "$work/kestrow.log")" >&2; exit 1; }
+}
+start_kestrow
 
 mkdir -p "$out"
 shot() {
@@ -66,9 +71,21 @@ started=$SECONDS
 shot "running-x$scale.png"
 xdotool key ctrl+comma
 shot "settings-x$scale.png"
+# The history while nothing has ended yet.
+xdotool key Escape ctrl+h
+shot "history-empty-x$scale.png"
+xdotool key Escape
 if [[ "${3:-}" == bell ]]; then
-  xdotool key Escape
   # The first focus minute runs out; the bell rings for 15 s after it.
   sleep $((62 - (SECONDS - started)))
   shot "bell-x$scale.png"
 fi
+
+# The history with two weeks of made-up use in it: Kestrow made the file when it opened the
+# history; it is filled while Kestrow is closed, and shown once it is back.
+xdotool key ctrl+q
+for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+"$root/tools/seed_history.py" "$XDG_DATA_HOME/Kestrow/history.sqlite" >/dev/null
+start_kestrow
+xdotool mousemove 0 0 key ctrl+h
+shot "history-x$scale.png"

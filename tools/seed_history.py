@@ -1,0 +1,56 @@
+#!/usr/bin/env python3
+"""Fills a Kestrow history file with two weeks of made-up use, for screenshots and for looking at
+the history page by eye: most days a few sessions of 25-minute focus phases and 5-minute breaks,
+some days off, today two sessions (the second stopped early). The file must already exist (Kestrow
+makes it, with its tables, when it first opens the history); phases already there stay.
+
+Usage: tools/seed_history.py <history.sqlite>
+"""
+import datetime
+import sqlite3
+import sys
+
+
+def julian_day(day):
+    # The Julian day number of a calendar date: what the history keeps as each phase's day.
+    return day.toordinal() + 1721425
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    connection = sqlite3.connect(sys.argv[1])
+    today = datetime.date.today()
+    # Focus phases per session, per day back from today (None: a day off).
+    plan = {13: [4], 12: [2, 3], 11: None, 10: [4, 4], 9: [1], 8: [3, 2], 7: None, 6: None,
+            5: [4, 2], 4: [2], 3: [4, 4, 1], 2: [3], 1: [2, 2], 0: [3, 1]}
+    rows = []
+    for back, sessions in plan.items():
+        if sessions is None:
+            continue
+        day = today - datetime.timedelta(days=back)
+        start = datetime.datetime.combine(day, datetime.time(8, 30)).astimezone()
+        for number, focus_phases in enumerate(sessions):
+            session = f"seed-{day.isoformat()}-{number}"
+            for index in range(2 * focus_phases - 1):
+                focus = index % 2 == 0
+                planned = 1500 if focus else 300
+                last = index == 2 * focus_phases - 2
+                stopped = back == 0 and number == len(sessions) - 1 and last
+                run = 640 if stopped else planned
+                end = start + datetime.timedelta(seconds=run)
+                rows.append((session, "focus" if focus else "break", planned,
+                             int(start.timestamp() * 1_000_000), int(start.utcoffset().total_seconds()),
+                             julian_day(start.date()), int(end.timestamp() * 1_000_000),
+                             int(end.utcoffset().total_seconds()), run, "stopped" if stopped else "completed"))
+                start = end
+            start += datetime.timedelta(hours=1, minutes=20)
+    with connection:
+        connection.executemany(
+            "INSERT OR IGNORE INTO phases (session_id, phase_type, planned_seconds, start_utc_us, start_offset_s,"
+            " start_day, end_utc_us, end_offset_s, seconds_run, outcome) VALUES (?,?,?,?,?,?,?,?,?,?)", rows)
+    print(f"{len(rows)} phases added to {sys.argv[1]}")
+
+
+if __name__ == "__main__":
+    main()
