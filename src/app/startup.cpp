@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "app/app.h"
+#include "app/history_follower.h"
 #include "app/injection_container.h"
 #include "app/timer_bus_object.h"
 #include "core/services/notification_service.h"
@@ -37,27 +38,6 @@ class StatusIconHolder final : public QObject {
  private:
   platform::DBusStatusNotifierItem _item;
   TimerStatusIcon _icon;
-};
-
-// Reads the history again whenever a phase ends while the history has been looked at, so that an
-// open history page follows the session. The keeper records the phase first: it was told of the
-// state before this was.
-class HistoryFollower final : public QObject {
- public:
-  HistoryFollower(const std::shared_ptr<TimerBloc>& timer, std::shared_ptr<HistoryBloc> history, QObject* parent)
-      : QObject(parent), _history(std::move(history)), _last(timer->state()) {
-    _subscription = timer->subscribe([this](const TimerState& state) {
-      const bool phaseEnded = state.status != _last.status || state.currentPhaseIndex != _last.currentPhaseIndex ||
-                              state.phases != _last.phases;
-      _last = state;
-      if (phaseEnded && _history->wasRequested()) _history->add(HistoryRequested{});
-    });
-  }
-
- private:
-  std::shared_ptr<HistoryBloc> _history;
-  TimerState _last;
-  platform::Subscription _subscription;
 };
 
 }  // namespace

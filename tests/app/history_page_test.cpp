@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/history_follower.h"
 #include "app/shown_frame.h"
 #include "core/navigation/routes.h"
 #include "features/history/domain/usecases/export_history.h"
@@ -125,16 +126,37 @@ TEST(HistoryPage, ShowsTodayTheWeekTheStreakAndTheLastTwoWeeks) {
                          Bar{13, "Monday 2 March: 35 minutes of focus"}}) {
     EXPECT_EQ(bars[bar.index]->accessibleName(), bar.says);
     EXPECT_EQ(bars[bar.index]->toolTip(), bar.says);
-    EXPECT_EQ(bars[bar.index]->focusPolicy(), Qt::StrongFocus);
   }
   EXPECT_EQ(FocusChart::describe(QDate(2026, 12, 14), 1), "Monday 14 December: 1 minute of focus");
 
-  // The arrows walk the days; the ends stay put.
-  bars[13]->setFocus(Qt::TabFocusReason);
-  QTest::keyClick(bars[13], Qt::Key_Right);
-  EXPECT_TRUE(bars[13]->hasFocus());
-  QTest::keyClick(bars[13], Qt::Key_Left);
-  EXPECT_TRUE(bars[12]->hasFocus());
+  // Tab stops at today's bar; the arrows, Home and End walk the days, and the ends stay put.
+  // Tab then comes back to the day last walked to.
+  const auto focusedBar = [&bars]() -> int {
+    for (std::size_t index = 0; index < bars.size(); ++index) {
+      if (bars[index]->hasFocus()) return static_cast<int>(index);
+    }
+    return -1;
+  };
+  const auto tabStops = [&bars] {
+    int stops = 0;
+    for (auto* bar : bars) stops += bar->focusPolicy() == Qt::StrongFocus ? 1 : 0;
+    return stops;
+  };
+  EXPECT_EQ(tabStops(), 1);
+  EXPECT_EQ(bars[13]->focusPolicy(), Qt::StrongFocus);
+  app.find<QAbstractButton>("exportButton")->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_EQ(focusedBar(), 13);
+  for (const auto& [key, expected] : std::vector<std::pair<Qt::Key, int>>{
+           {Qt::Key_Right, 13}, {Qt::Key_Left, 12}, {Qt::Key_Home, 0}, {Qt::Key_Left, 0}, {Qt::Key_End, 13},
+           {Qt::Key_Left, 12}}) {
+    QTest::keyClick(QApplication::focusWidget(), key);
+    EXPECT_EQ(focusedBar(), expected) << key;
+  }
+  EXPECT_EQ(tabStops(), 1);
+  app.find<QAbstractButton>("exportButton")->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(focusedBar(), 12);
 
   // Today's two sessions, each in one row, with how it ended when it did not run out.
   std::vector<QString> rows;
@@ -147,6 +169,26 @@ TEST(HistoryPage, ShowsTodayTheWeekTheStreakAndTheLastTwoWeeks) {
                       "8:00 AM – 8:00 AM | 1 focus phase · 0 min of focus · replaced by a new session",
                   }));
   EXPECT_FALSE(app.shows("noSessionsToday"));
+}
+
+TEST(HistoryPage, FollowsThePhasesThatEndWhileItShows) {
+  using namespace std::chrono_literals;
+  HistoryFrame app;
+  HistoryFollower follower(app.frame.timer, app.frame.history);
+  app.frame.timer->add(TimerStarted{30, AppSettings()});
+  FakeTime::settle();
+  EXPECT_TRUE(std::holds_alternative<HistoryLoading>(app.frame.history->state()))
+      << "nothing is read before anyone looks at the history";
+  app.open();
+  EXPECT_TRUE(app.shows("historyEmpty"));
+  // The first focus phase runs out and is recorded, as the session's keeper records it.
+  app.frame.historyRepository->phases.push_back(
+      phase("2026-03-02T09:00", SessionPhaseType::focus, 1500, PhaseOutcome::completed, "now"));
+  app.frame.time->advance(25min + 1s);
+  FakeTime::settle();
+  ASSERT_EQ(app.frame.timer->state().currentPhaseIndex, 1);
+  EXPECT_TRUE(app.shows("historyFigures"));
+  EXPECT_EQ(app.text("todayCard", "figureValue"), "25 min");
 }
 
 TEST(HistoryPage, OpensFromTheHomePageAndGoesBackWithEscape) {

@@ -69,6 +69,7 @@ FocusChart::FocusChart(QWidget* parent) : QWidget(parent) {
     bar->setObjectName(QStringLiteral("focusBar%1").arg(index));
     _bars.push_back(bar);
   }
+  setCurrent(_bars.back());
 }
 
 void FocusChart::setDays(const std::vector<DayFocus>& days, QDate today) {
@@ -107,16 +108,13 @@ void FocusChart::_place() {
   }
 }
 
-bool FocusChart::focusNextPrevChild(bool next) {
-  // Tab leaves the chart from any bar rather than walking all fourteen: the arrows move within it.
-  for (auto* bar : _bars) bar->setFocusPolicy(Qt::NoFocus);
-  const bool moved = QWidget::focusNextPrevChild(next);
-  for (auto* bar : _bars) bar->setFocusPolicy(Qt::StrongFocus);
-  return moved;
+void FocusChart::setCurrent(FocusBar* bar) {
+  // Tab stops at one bar of the chart, the one last walked to (today's at first), and the arrows
+  // move within it: fourteen stops in a row would stand between the keyboard and the rest.
+  for (auto* each : _bars) each->setFocusPolicy(each == bar ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 FocusBar::FocusBar(QWidget* parent) : QWidget(parent) {
-  setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_Hover);
 }
 
@@ -180,19 +178,24 @@ void FocusBar::paintEvent(QPaintEvent*) {
 }
 
 void FocusBar::keyPressEvent(QKeyEvent* event) {
-  // Left and Right walk the days, as in any row of choices; the ends stay where they are.
-  const auto* chart = qobject_cast<FocusChart*>(parentWidget());
-  if (chart != nullptr && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {
-    const auto& bars = chart->bars();
-    const auto at = std::find(bars.begin(), bars.end(), this);
-    if (at != bars.end()) {
-      if (event->key() == Qt::Key_Left && at != bars.begin()) (*std::prev(at))->setFocus(Qt::TabFocusReason);
-      if (event->key() == Qt::Key_Right && std::next(at) != bars.end()) (*std::next(at))->setFocus(Qt::TabFocusReason);
-    }
-    event->accept();
+  // Left and Right walk the days, Home and End go to the first and to today, as in any row of
+  // choices; the ends stay where they are.
+  auto* chart = qobject_cast<FocusChart*>(parentWidget());
+  const int key = event->key();
+  if (chart == nullptr || (key != Qt::Key_Left && key != Qt::Key_Right && key != Qt::Key_Home && key != Qt::Key_End)) {
+    QWidget::keyPressEvent(event);
     return;
   }
-  QWidget::keyPressEvent(event);
+  const auto& bars = chart->bars();
+  auto at = std::find(bars.begin(), bars.end(), this);
+  if (at == bars.end()) return;
+  if (key == Qt::Key_Left && at != bars.begin()) --at;
+  if (key == Qt::Key_Right && std::next(at) != bars.end()) ++at;
+  if (key == Qt::Key_Home) at = bars.begin();
+  if (key == Qt::Key_End) at = std::prev(bars.end());
+  chart->setCurrent(*at);
+  (*at)->setFocus(Qt::TabFocusReason);
+  event->accept();
 }
 
 void FocusBar::enterEvent(QEnterEvent* event) {
@@ -209,6 +212,8 @@ void FocusBar::leaveEvent(QEvent* event) {
 
 void FocusBar::focusInEvent(QFocusEvent* event) {
   _keyboardFocus = event->reason() != Qt::MouseFocusReason;
+  // A bar clicked becomes the one Tab comes back to.
+  if (auto* chart = qobject_cast<FocusChart*>(parentWidget())) chart->setCurrent(this);
   update();
   QWidget::focusInEvent(event);
 }

@@ -14,8 +14,9 @@ namespace kestrow {
 class FocusBar;
 
 // Focus minutes per day as a row of bars, oldest day first, today last. Each bar is a control of
-// its own: it takes the keyboard focus (Left and Right move between bars), and its tooltip and
-// accessible name say the day and its minutes, "Monday 14 December: 95 minutes of focus".
+// its own: it takes the keyboard focus (Tab stops at one bar, today's at first; Left, Right, Home
+// and End move between bars), and its tooltip and accessible name say the day and its minutes,
+// "Monday 14 December: 95 minutes of focus".
 class FocusChart final : public QWidget {
   Q_OBJECT
 
@@ -30,6 +31,9 @@ class FocusChart final : public QWidget {
   // The bars, oldest day first.
   const std::vector<FocusBar*>& bars() const { return _bars; }
 
+  // Makes `bar` the one bar Tab stops at.
+  void setCurrent(FocusBar* bar);
+
   // What a bar of `day` with `minutes` says of itself.
   static QString describe(QDate day, std::int64_t minutes);
 
@@ -38,7 +42,6 @@ class FocusChart final : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
-  bool focusNextPrevChild(bool next) override;
 
  private:
   void _place();
