@@ -2,16 +2,18 @@
 // (98,631 phases; every day has a completed focus phase, so the streak is as long as the history
 // and its walk does the most work it can). Saved one phase at a time through the repository, as
 // the timer does. Then, on the file reopened: opening it (with its integrity check), reading the
-// page's overview (20 times), opening the history page itself (20 times: made, shown, its overview
-// read and the whole page drawn once), the whole export (5 times), and saving one more phase (200
-// times); prints the median and the worst in milliseconds and the file's size. Built with the tests
-// as history_bench; run tools/bench/history.sh.
+// page's overview (20 times), opening the history page itself (21 times: made, shown, its overview
+// read and the whole page drawn once), the whole export (5 times), saving one more phase (1000
+// times) and the checkpoint that follows the saves; prints the median and the worst in
+// milliseconds and the file's size. Built with the tests as history_bench; run
+// tools/bench/history.sh.
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include <functional>
 #include <vector>
 
+#include "features/history/data/datasources/history_database.h"
 #include "features/history/data/repositories/history_repository_impl.h"
 #include "features/history/domain/usecases/get_history_overview_usecase.h"
 #include "features/history/domain/usecases/local_calendar.h"
@@ -124,16 +127,23 @@ int main(int argc, char** argv) {
   // overview read, and drawn whole.
   std::shared_ptr<HistoryRepository> shared(history.get(), [](HistoryRepository*) {});
   auto bloc = std::make_shared<HistoryBloc>([shared] { return shared; }, std::make_shared<platform::SystemClock>());
-  const Times opening_page = timeRuns(20, [&](int) {
+  // The first page of the run also pays for what any first screen pays once (the fonts' glyphs,
+  // the style): it is timed on its own, and the program's home page has paid most of it already.
+  double firstPage = 0;
+  const Times opening_page = timeRuns(21, [&](int run) {
+    QElapsedTimer clock;
+    clock.start();
     auto* page = new HistoryPage;
     platform::Scope<HistoryBloc> scope(bloc, page);
     scope.resize(980, 620);
     scope.show();
     platform::EventQueue::drain();
     [[maybe_unused]] const QPixmap drawn = scope.grab();
+    if (run == 0) firstPage = static_cast<double>(clock.nsecsElapsed()) / 1e6;
   });
-  std::printf("history page    median %9.3f ms  worst %9.3f ms  (made, shown, read and drawn)\n",
+  std::printf("history page    median %9.3f ms  worst %9.3f ms  (made, shown, read and drawn; 21 times)\n",
               opening_page.median, opening_page.worst);
+  std::printf("  the first of them              %9.3f ms  (the run's first screen)\n", firstPage);
 
   std::size_t exported = 0;
   const Times exporting =
@@ -141,11 +151,18 @@ int main(int argc, char** argv) {
   std::printf("whole export    median %9.3f ms  worst %9.3f ms  (%zu phases)\n", exporting.median,
               exporting.worst, exported);
 
-  const Times saving = timeRuns(200, [&](int run) {
-    if (auto problem = history->record(phaseOn(today, run % 27, zone)))
+  // Each a new phase (today's, then the days after), so that every save writes: a phase kept
+  // already is left as it is and writes nothing.
+  const Times saving = timeRuns(1000, [&](int run) {
+    if (auto problem = history->record(phaseOn(today.addDays(run / 27), run % 27, zone)))
       std::fprintf(stderr, "%s\n", problem->message.c_str());
   });
-  std::printf("save one phase  median %9.3f ms  worst %9.3f ms  (200 saves)\n", saving.median, saving.worst);
+  std::printf("save one phase  median %9.3f ms  worst %9.3f ms  (1000 saves)\n", saving.median, saving.worst);
+  // The log of those saves folded into the file, as the event loop does it a moment after a save:
+  // the work no save does, here for all 1000 at once.
+  QThread::msleep(HistoryDatabase::checkpointDelayMs + 100);
+  const Times folding = timeRuns(1, [](int) { QCoreApplication::processEvents(); });
+  std::printf("deferred checkpoint of their log %9.3f ms  (on the event loop, after the saves)\n", folding.median);
 
   history.reset();  // the last connection folds the write-ahead log into the file
   std::printf("file size       %.2f MB (%lld bytes)\n", static_cast<double>(QFileInfo(path).size()) / 1e6,

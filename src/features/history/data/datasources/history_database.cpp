@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <QTimer>
 #include <QVariant>
 
 #include <atomic>
@@ -44,6 +45,15 @@ HistoryDatabase::HistoryDatabase(QString path)
 }
 
 HistoryDatabase::~HistoryDatabase() { close(); }
+
+void HistoryDatabase::checkpoint() {
+  _writesSinceCheckpoint = 0;
+  if (!_connection.isOpen()) return;
+  // PASSIVE: copies what no reader still needs and never waits for another program; what is left
+  // goes at the next one.
+  QSqlQuery query(_connection);
+  query.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+}
 
 void HistoryDatabase::close() {
   if (!_connection.isValid()) return;
@@ -158,6 +168,8 @@ void HistoryDatabase::open() {
     // in return a save needs no flush to the disk.
     QSqlQuery query(_connection);
     query.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    // Checkpoints are this object's (see the class comment), never a save's.
+    query.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
   }
   _ready = true;
   const QFileInfo file(_path);
@@ -194,7 +206,16 @@ std::optional<HistoryProblem> HistoryDatabase::write(const std::string& doing,
   if (auto error = run(control, QStringLiteral("BEGIN IMMEDIATE"))) return problemFrom(*error, doing);
   std::optional<QSqlError> error = work();
   if (!error) error = run(control, QStringLiteral("COMMIT"));
-  if (!error) return std::nullopt;
+  if (!error) {
+    if (++_writesSinceCheckpoint == writesPerCheckpoint) {
+      if (_closeAtQuit) {
+        QTimer::singleShot(checkpointDelayMs, _closeAtQuit.get(), [this] { checkpoint(); });
+      } else {
+        checkpoint();
+      }
+    }
+    return std::nullopt;
+  }
   control.exec(QStringLiteral("ROLLBACK"));
   return problemFrom(*error, doing);
 }

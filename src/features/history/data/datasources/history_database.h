@@ -24,10 +24,17 @@ namespace kestrow {
 // in WAL journal mode. Waits for another program's lock at most `busyTimeoutMs` per statement,
 // so that the window never stalls for long.
 //
+// The write-ahead log is folded into the file away from the saves: after every
+// `writesPerCheckpoint` writes, `checkpointDelay` later, on the event loop when there is one, and
+// when the file closes. SQLite's own automatic checkpoint would do it inside the save that crosses
+// its mark, and that save would then take several milliseconds.
+//
 // The connection belongs to the thread that made the object.
 class HistoryDatabase {
  public:
   static constexpr int busyTimeoutMs = 200;
+  static constexpr int writesPerCheckpoint = 64;
+  static constexpr int checkpointDelayMs = 2000;
 
   explicit HistoryDatabase(QString path);
   ~HistoryDatabase();
@@ -60,6 +67,7 @@ class HistoryDatabase {
  private:
   void open();
   void close();
+  void checkpoint();
   std::optional<HistoryProblem> bringForward(int version);
   HistoryProblem problem(HistoryProblem::Kind kind, const std::string& what) const;
 
@@ -69,6 +77,7 @@ class HistoryDatabase {
   // Closes the file when the application quits: Qt SQL's own registry of connections is gone
   // by the time a history kept to the end of the program would close it.
   std::unique_ptr<QObject> _closeAtQuit;
+  int _writesSinceCheckpoint = 0;
   bool _ready = false;
   std::optional<HistoryProblem> _openingProblem;
 };

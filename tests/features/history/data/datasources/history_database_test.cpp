@@ -7,10 +7,12 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QVariant>
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -129,6 +131,28 @@ TEST(HistoryDatabase, GivesAnEmptyFileTheSchemaAndKeepsThePhasesAcrossReopening)
 // Every file Kestrow cannot use is reported in one line, never written, never removed; the phase
 // being saved is refused with the same problem and nothing throws. A file that can still be read
 // still gives the page its figures.
+// A save only appends to the log; the log is folded into the file a moment after every
+// writesPerCheckpoint saves, on the event loop, never inside a save.
+TEST(HistoryDatabase, FoldsTheLogIntoTheFileAfterTheSavesNotDuringThem) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("history.sqlite");
+  HistoryRepositoryImpl history(path);
+  ASSERT_EQ(history.status(), std::nullopt);
+  const qint64 before = QFileInfo(path).size();
+  auto phase = testing::seededPhases().at("tue31 first");
+  for (int index = 0; index < HistoryDatabase::writesPerCheckpoint; ++index) {
+    phase.start = phase.start.add(std::chrono::hours(1));
+    ASSERT_EQ(history.record(phase), std::nullopt);
+  }
+  EXPECT_EQ(QFileInfo(path).size(), before) << "a save checkpointed the log";
+  EXPECT_GT(QFileInfo(path + "-wal").size(), 0);
+  QTest::qWait(HistoryDatabase::checkpointDelayMs + 500);
+  EXPECT_GT(QFileInfo(path).size(), before) << "the log was not folded in after the saves";
+  const auto all = history.phasesSince(std::nullopt);
+  ASSERT_TRUE(all.ok());
+  EXPECT_EQ(all.value().size(), std::size_t{HistoryDatabase::writesPerCheckpoint});
+}
+
 TEST(HistoryDatabase, ReportsEveryFaultAndLeavesTheFileAsItWas) {
   struct Case {
     const char* name;
