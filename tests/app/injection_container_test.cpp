@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -13,11 +14,14 @@
 #include "core/services/audio_service.h"
 #include "core/services/notification_service.h"
 #include "core/services/window_service.h"
+#include "features/history/di/history_injection.h"
+#include "features/history/presentation/bloc/history_bloc.h"
 #include "features/settings/di/settings_injection.h"
 #include "features/settings/presentation/bloc/settings_bloc.h"
 #include "features/timer/di/timer_injection.h"
 #include "features/timer/presentation/bloc/timer_bloc.h"
 #include "platform/prefs/ini_preference_store.h"
+#include "platform/state/event_queue.h"
 #include "support/await_task.h"
 #include "support/fake_audio_player.h"
 #include "support/fake_notification_facility.h"
@@ -91,6 +95,25 @@ TEST(InjectionContainer, TheFeaturesRegisterInEitherOrderOverTheSharedServices) 
     testing::awaitTask(r.registry.get<WindowService>()->configureMainWindow());
     EXPECT_FALSE(r.windowManager->calls.empty()) << "the window service shapes the registered window";
   }
+}
+
+// The history's state machine is one for the run, and makes no file until the history is first
+// asked for; then it reads the file under the user's data folder.
+TEST(InjectionContainer, TheHistoryOpensItsFileOnlyWhenFirstAskedFor) {
+  QTemporaryDir data;
+  qputenv("XDG_DATA_HOME", data.path().toUtf8());
+  Registry r;
+  testing::awaitTask(registerAppServices(r.registry));
+  registerHistoryDependencies(r.registry);
+  const auto history = r.registry.get<HistoryBloc>();
+  EXPECT_EQ(r.registry.get<HistoryBloc>(), history);
+  const QString file = data.filePath("Kestrow/history.sqlite");
+  EXPECT_FALSE(QFileInfo::exists(file));
+  history->add(HistoryRequested{});
+  platform::EventQueue::drain();
+  qunsetenv("XDG_DATA_HOME");
+  EXPECT_TRUE(std::holds_alternative<HistoryLoaded>(history->state()));
+  EXPECT_TRUE(QFileInfo::exists(file));
 }
 
 TEST(InjectionContainer, WithNothingRegisteredTheDesktopBackEndsAndTheUsersPreferencesAreUsed) {
