@@ -36,7 +36,7 @@ for back in Escape alt+Left; do
 done
 echo "PASS: Ctrl+, opens the settings, Escape and Alt+Left come back"
 
-# Back from the settings the page holds the focus: Tab goes to its first control, the settings
+# Back from the settings the page holds the focus: Tab goes to its first control, the history
 # button, and Shift+Tab from there to the last window button. Each takes the focus, and is drawn
 # with a ring it did not have before.
 focus_moves_to() {
@@ -51,9 +51,9 @@ focus_moves_to() {
   same "$work/before.png" "$work/after.png" && fail "$keys focused $control but drew no focus on it"
   return 0
 }
-focus_moves_to 'push button:Settings' Tab
+focus_moves_to 'push button:History' Tab
 focus_moves_to 'push button:Close' shift+Tab
-echo "PASS: Tab and Shift+Tab show the focus on the settings button and the window buttons"
+echo "PASS: Tab and Shift+Tab show the focus on the history button and the window buttons"
 
 key ctrl+q
 for _ in $(seq 1 50); do
