@@ -322,8 +322,6 @@ void HistoryPage::showEvent(QShowEvent* event) {
   _attach();
 }
 
-void HistoryPage::resizeEvent(QResizeEvent* event) { QWidget::resizeEvent(event); }
-
 void HistoryPage::_attach() {
   // The state machine is found through the frame, which this page is only part of once shown.
   if (_history) return;

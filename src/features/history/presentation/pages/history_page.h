@@ -47,7 +47,6 @@ class HistoryPage final : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void _attach();
