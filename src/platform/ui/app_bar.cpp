@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QShortcut>
 
 #include "platform/ui/accessibility.h"
 #include "platform/ui/icon_button.h"
@@ -105,6 +106,15 @@ void AppBar::paintEvent(QPaintEvent*) {
   const QRect area(_titleStart(), 0, std::max(0, end - _titleStart()), height());
   painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
                    QFontMetrics(painter.font()).elidedText(_title, Qt::ElideRight, area.width()));
+}
+
+void AppBar::addBackKeys(QWidget* page) {
+  auto* backKey = new QShortcut(page);
+  backKey->setKeys({QKeySequence(Qt::Key_Escape), QKeySequence(Qt::AltModifier | Qt::Key_Left)});
+  backKey->setAutoRepeat(false);
+  connect(backKey, &QShortcut::activated, this, [this] {
+    if (_back->isVisibleTo(this)) _back->click();
+  });
 }
 
 }  // namespace kestrow::platform

@@ -38,6 +38,10 @@ class AppBar final : public QWidget {
 
   IconButton* backButton() const { return _back; }
 
+  // Escape and Alt+Left on `page` go back as the back control does, and only while it shows; they
+  // work only while `page` shows.
+  void addBackKeys(QWidget* page);
+
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 

@@ -6,7 +6,6 @@
 #include <QLocale>
 #include <QSaveFile>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QStackedLayout>
 #include <QStandardPaths>
 #include <QVBoxLayout>
@@ -307,12 +306,7 @@ HistoryPage::HistoryPage(QWidget* parent)
   _body->setCurrentWidget(_loading);
 
   connect(_exportButton, &QAbstractButton::clicked, this, &HistoryPage::_export);
-  auto* backKey = new QShortcut(this);
-  backKey->setKeys({QKeySequence(Qt::Key_Escape), QKeySequence(Qt::AltModifier | Qt::Key_Left)});
-  backKey->setAutoRepeat(false);
-  connect(backKey, &QShortcut::activated, this, [this] {
-    if (auto* back = _appBar->backButton(); back->isVisibleTo(_appBar)) back->click();
-  });
+  _appBar->addBackKeys(this);
 }
 
 HistoryPage::~HistoryPage() = default;

@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -194,14 +193,7 @@ SettingsPage::SettingsPage(QWidget* parent)
   items->addWidget(_saveButton, 0, Qt::AlignRight);
   connect(_saveButton, &QAbstractButton::clicked, this, &SettingsPage::_saveSettings);
 
-  // Escape and Alt+Left go back as the back control does, and only when it shows. They work only
-  // while this page shows.
-  auto* backKey = new QShortcut(this);
-  backKey->setKeys({QKeySequence(Qt::Key_Escape), QKeySequence(Qt::AltModifier | Qt::Key_Left)});
-  backKey->setAutoRepeat(false);
-  connect(backKey, &QShortcut::activated, this, [this] {
-    if (auto* back = _appBar->backButton(); back->isVisibleTo(_appBar)) back->click();
-  });
+  _appBar->addBackKeys(this);
 
   formColumn->setCard(card);
   _formScroll->setWidget(formColumn);
