@@ -50,7 +50,8 @@ QWidget* KestrowApp::build(QWidget* parent) const {
   // The frame's keys, whatever page shows: Ctrl+, opens the settings and Ctrl+H the history, as the
   // home page's buttons do (once: not over the same page already showing), and Ctrl+Q closes the
   // window as its close button does, which ends the program when it is the last window.
-  for (const auto& [key, route] : {std::pair{Qt::Key_Comma, routes::settings}, std::pair{Qt::Key_H, routes::history}}) {
+  for (const auto& [key, route] :
+       {std::pair{Qt::Key_Comma, routes::settings}, std::pair{Qt::Key_H, routes::history}}) {
     auto* pageKey = new QShortcut(QKeySequence(Qt::ControlModifier | key), application);
     pageKey->setAutoRepeat(false);
     QObject::connect(pageKey, &QShortcut::activated, navigator, [navigator, route] {

@@ -70,7 +70,8 @@ struct HistoryFrame : testing::ShownFrame {
   }
 
   HistoryPage* open() {
-    QTest::mouseClick(navigator->currentPage()->findChild<QAbstractButton*>("openHistoryButton"), Qt::LeftButton);
+    QTest::mouseClick(navigator->currentPage()->findChild<QAbstractButton*>("openHistoryButton"),
+                      Qt::LeftButton);
     FakeTime::settle();
     return page();
   }
@@ -120,10 +121,10 @@ TEST(HistoryPage, ShowsTodayTheWeekTheStreakAndTheLastTwoWeeks) {
     std::size_t index;
     const char* says;
   };
-  for (const Bar& bar : {Bar{0, "Tuesday 17 February: 0 minutes of focus"},
-                         Bar{11, "Saturday 28 February: 50 minutes of focus"},
-                         Bar{12, "Sunday 1 March: 25 minutes of focus"},
-                         Bar{13, "Monday 2 March: 35 minutes of focus"}}) {
+  for (const Bar& bar :
+       {Bar{0, "Tuesday 17 February: 0 minutes of focus"},
+        Bar{11, "Saturday 28 February: 50 minutes of focus"}, Bar{12, "Sunday 1 March: 25 minutes of focus"},
+        Bar{13, "Monday 2 March: 35 minutes of focus"}}) {
     EXPECT_EQ(bars[bar.index]->accessibleName(), bar.says);
     EXPECT_EQ(bars[bar.index]->toolTip(), bar.says);
   }
@@ -147,9 +148,12 @@ TEST(HistoryPage, ShowsTodayTheWeekTheStreakAndTheLastTwoWeeks) {
   app.find<QAbstractButton>("exportButton")->setFocus(Qt::TabFocusReason);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   ASSERT_EQ(focusedBar(), 13);
-  for (const auto& [key, expected] : std::vector<std::pair<Qt::Key, int>>{
-           {Qt::Key_Right, 13}, {Qt::Key_Left, 12}, {Qt::Key_Home, 0}, {Qt::Key_Left, 0}, {Qt::Key_End, 13},
-           {Qt::Key_Left, 12}}) {
+  for (const auto& [key, expected] : std::vector<std::pair<Qt::Key, int>>{{Qt::Key_Right, 13},
+                                                                          {Qt::Key_Left, 12},
+                                                                          {Qt::Key_Home, 0},
+                                                                          {Qt::Key_Left, 0},
+                                                                          {Qt::Key_End, 13},
+                                                                          {Qt::Key_Left, 12}}) {
     QTest::keyClick(QApplication::focusWidget(), key);
     EXPECT_EQ(focusedBar(), expected) << key;
   }
@@ -212,12 +216,13 @@ TEST(HistoryPage, AnEmptyHistorySaysHowToFillIt) {
 
 TEST(HistoryPage, SaysWhyTheHistoryCannotBeRead) {
   HistoryFrame app(seeded());
-  app.frame.historyRepository->failure =
-      HistoryProblem{HistoryProblem::Kind::newerVersion, "history.sqlite is version 9; this Kestrow reads up to 1"};
+  app.frame.historyRepository->failure = HistoryProblem{
+      HistoryProblem::Kind::newerVersion, "history.sqlite is version 9; this Kestrow reads up to 1"};
   app.open();
   auto* problem = app.find<QLabel>("historyProblem");
   ASSERT_TRUE(problem->isVisible());
-  EXPECT_TRUE(problem->text().startsWith("The history was written by a newer Kestrow.")) << problem->text().toStdString();
+  EXPECT_TRUE(problem->text().startsWith("The history was written by a newer Kestrow."))
+      << problem->text().toStdString();
   EXPECT_TRUE(problem->text().contains("version 9")) << problem->text().toStdString();
   EXPECT_EQ(problem->textFormat(), Qt::PlainText);
 }
@@ -336,7 +341,8 @@ TEST(ClearHistory, ConfirmingDeletesEveryPhaseAndSaysSo) {
 TEST(ClearHistory, AFailedClearSaysWhyAndKeepsThePhases) {
   ClearFrame app(seeded());
   app.openSettings();
-  app.frame.historyRepository->failure = HistoryProblem{HistoryProblem::Kind::readOnly, "the folder is read-only"};
+  app.frame.historyRepository->failure =
+      HistoryProblem{HistoryProblem::Kind::readOnly, "the folder is read-only"};
   app.click(app.ask()->confirmButton());
   EXPECT_EQ(app.frame.historyRepository->phases.size(), seeded().size());
   EXPECT_EQ(app.snackBar()->message(), "Couldn't clear the history: the folder is read-only");

@@ -323,8 +323,9 @@ TEST(KeyboardFocus, TabFollowsTheReadingOrderOfEachPage) {
       {"running session", Before::running, false,
        after({"openHistoryButton", "openSettingsButton", "primaryControl", "stopControl"})},
       {"settings", Before::noSession, true,
-       after({"backButton", "clearHistoryButton", "focusDurationPicker/minusButton", "focusDurationPicker/plusButton",
-              "breakDurationPicker/minusButton", "breakDurationPicker/plusButton", "soundSwitch/toggleSwitch",
+       after({"backButton", "clearHistoryButton", "focusDurationPicker/minusButton",
+              "focusDurationPicker/plusButton", "breakDurationPicker/minusButton",
+              "breakDurationPicker/plusButton", "soundSwitch/toggleSwitch",
               "notificationsSwitch/toggleSwitch", "saveButton"})},
   };
   for (const auto& c : cases) {

@@ -4,9 +4,9 @@
 #include <memory>
 #include <optional>
 
+#include "features/history/presentation/bloc/history_bloc.h"
 #include "features/settings/data/datasources/settings_local_datasource.h"
 #include "features/settings/data/repositories/settings_repository_impl.h"
-#include "features/history/presentation/bloc/history_bloc.h"
 #include "features/settings/presentation/bloc/settings_bloc.h"
 #include "features/timer/presentation/bloc/timer_bloc.h"
 #include "support/fake_audio_player.h"

@@ -126,7 +126,8 @@ int main(int argc, char** argv) {
   // The page as the frame opens it: made under the history's scope, shown at the window's size, its
   // overview read, and drawn whole.
   std::shared_ptr<HistoryRepository> shared(history.get(), [](HistoryRepository*) {});
-  auto bloc = std::make_shared<HistoryBloc>([shared] { return shared; }, std::make_shared<platform::SystemClock>());
+  auto bloc =
+      std::make_shared<HistoryBloc>([shared] { return shared; }, std::make_shared<platform::SystemClock>());
   // The first page of the run also pays for what any first screen pays once (the fonts' glyphs,
   // the style): it is timed on its own, and the program's home page has paid most of it already.
   double firstPage = 0;
@@ -162,7 +163,8 @@ int main(int argc, char** argv) {
   // the work no save does, here for all 1000 at once.
   QThread::msleep(HistoryDatabase::checkpointDelayMs + 100);
   const Times folding = timeRuns(1, [](int) { QCoreApplication::processEvents(); });
-  std::printf("deferred checkpoint of their log %9.3f ms  (on the event loop, after the saves)\n", folding.median);
+  std::printf("deferred checkpoint of their log %9.3f ms  (on the event loop, after the saves)\n",
+              folding.median);
 
   history.reset();  // the last connection folds the write-ahead log into the file
   std::printf("file size       %.2f MB (%lld bytes)\n", static_cast<double>(QFileInfo(path).size()) / 1e6,

@@ -23,7 +23,8 @@ constexpr int cardMargin = 24;
 
 }  // namespace
 
-ConfirmationDialog* ConfirmationDialog::ask(QWidget* host, const Texts& texts, std::function<void()> onConfirm) {
+ConfirmationDialog* ConfirmationDialog::ask(QWidget* host, const Texts& texts,
+                                            std::function<void()> onConfirm) {
   auto* dialog = new ConfirmationDialog(host, texts, std::move(onConfirm));
   dialog->setGeometry(host->rect());
   dialog->show();
@@ -33,7 +34,10 @@ ConfirmationDialog* ConfirmationDialog::ask(QWidget* host, const Texts& texts, s
 }
 
 ConfirmationDialog::ConfirmationDialog(QWidget* host, const Texts& texts, std::function<void()> onConfirm)
-    : QWidget(host), _onConfirm(std::move(onConfirm)), _card(new Card(this)), _focusBefore(QApplication::focusWidget()) {
+    : QWidget(host),
+      _onConfirm(std::move(onConfirm)),
+      _card(new Card(this)),
+      _focusBefore(QApplication::focusWidget()) {
   setObjectName("confirmationDialog");
   const auto& theme = Theme::current();
   _card->setObjectName("confirmationCard");
@@ -135,9 +139,9 @@ void ConfirmationDialog::resizeEvent(QResizeEvent* event) {
 
 void ConfirmationDialog::_place() {
   const int cardWidth = std::min(maximumCardWidth, std::max(0, width() - 2 * cardMargin));
-  const int cardHeight = std::min(_card->heightForWidth(cardWidth) > 0 ? _card->heightForWidth(cardWidth)
-                                                                       : _card->sizeHint().height(),
-                                  std::max(0, height() - 2 * cardMargin));
+  const int cardHeight = std::min(
+      _card->heightForWidth(cardWidth) > 0 ? _card->heightForWidth(cardWidth) : _card->sizeHint().height(),
+      std::max(0, height() - 2 * cardMargin));
   _card->setGeometry((width() - cardWidth) / 2, (height() - cardHeight) / 2, cardWidth, cardHeight);
 }
 

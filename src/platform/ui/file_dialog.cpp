@@ -14,7 +14,8 @@ SaveFileChooser& chooser() {
 
 std::optional<QString> chooseFileToSave(QWidget* parent, const SaveFileRequest& request) {
   if (chooser()) return chooser()(parent, request);
-  const QString chosen = QFileDialog::getSaveFileName(parent, request.title, request.suggestedPath, request.filter);
+  const QString chosen =
+      QFileDialog::getSaveFileName(parent, request.title, request.suggestedPath, request.filter);
   if (chosen.isEmpty()) return std::nullopt;
   return chosen;
 }

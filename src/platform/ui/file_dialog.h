@@ -23,7 +23,8 @@ std::optional<QString> chooseFileToSave(QWidget* parent, const SaveFileRequest& 
 
 // Who answers chooseFileToSave: a test puts its own answer in place of the dialog, and an empty
 // function puts the dialog back.
-using SaveFileChooser = std::function<std::optional<QString>(QWidget* parent, const SaveFileRequest& request)>;
+using SaveFileChooser =
+    std::function<std::optional<QString>(QWidget* parent, const SaveFileRequest& request)>;
 void setSaveFileChooser(SaveFileChooser chooser);
 
 }  // namespace kestrow::platform

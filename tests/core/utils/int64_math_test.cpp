@@ -35,8 +35,14 @@ TEST(Int64Math, SaturatingSumsStopAtTheEnds) {
     std::int64_t a, b, sum;
   };
   const Case cases[] = {
-      {2, 3, 5},           {-2, -3, -5},           {maxValue, 1, maxValue}, {maxValue, maxValue, maxValue},
-      {minValue, -1, minValue}, {minValue, minValue, minValue}, {maxValue, minValue, -1}, {maxValue - 1, 1, maxValue},
+      {2, 3, 5},
+      {-2, -3, -5},
+      {maxValue, 1, maxValue},
+      {maxValue, maxValue, maxValue},
+      {minValue, -1, minValue},
+      {minValue, minValue, minValue},
+      {maxValue, minValue, -1},
+      {maxValue - 1, 1, maxValue},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.a) + ", " + std::to_string(c.b));

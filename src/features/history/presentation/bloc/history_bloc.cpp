@@ -7,7 +7,10 @@ namespace kestrow {
 
 HistoryBloc::HistoryBloc(RepositoryProvider repository, std::shared_ptr<const platform::Clock> clock,
                          ZoneProvider zone)
-    : Bloc(HistoryLoading{}), _provider(std::move(repository)), _clock(std::move(clock)), _zone(std::move(zone)) {
+    : Bloc(HistoryLoading{}),
+      _provider(std::move(repository)),
+      _clock(std::move(clock)),
+      _zone(std::move(zone)) {
   on(&HistoryBloc::_onRequested);
   on(&HistoryBloc::_onCleared);
 }

@@ -38,7 +38,8 @@ class HistoryBloc final : public platform::Bloc<HistoryEvent, HistoryState> {
 
   // Calls `listener` with the outcome of every clear (nullopt when it worked), until the returned
   // handle is dropped.
-  [[nodiscard]] std::shared_ptr<void> watchClears(std::function<void(std::optional<HistoryProblem>)> listener);
+  [[nodiscard]] std::shared_ptr<void> watchClears(
+      std::function<void(std::optional<HistoryProblem>)> listener);
 
  private:
   QCoro::Task<> _onRequested(const HistoryRequested& event, platform::Emitter<HistoryState>& emit);

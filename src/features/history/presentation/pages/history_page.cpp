@@ -60,7 +60,8 @@ platform::Card* figureCard(const QString& title, const char* name, platform::Tex
   auto* items = new QVBoxLayout(card);
   items->setContentsMargins(20, 16, 20, 16);
   items->setSpacing(4);
-  items->addWidget(label(card, theme.text.labelLarge.withColour(platform::toQColor(theme.colours.onSurfaceVariant)),
+  items->addWidget(label(card,
+                         theme.text.labelLarge.withColour(platform::toQColor(theme.colours.onSurfaceVariant)),
                          "figureTitle", title));
   value = label(card, theme.text.headlineSmall, "figureValue");
   items->addWidget(value);
@@ -97,7 +98,8 @@ std::vector<SessionSummary> sessionsOf(const std::vector<PhaseRecord>& phases) {
     session.last = &phase;
     if (phase.type == SessionPhaseType::focus) {
       ++session.focusPhases;
-      session.focusSeconds = int64::saturatingAdd(session.focusSeconds, std::max<std::int64_t>(phase.secondsRun, 0));
+      session.focusSeconds =
+          int64::saturatingAdd(session.focusSeconds, std::max<std::int64_t>(phase.secondsRun, 0));
     } else {
       ++session.breaks;
     }
@@ -127,15 +129,17 @@ QWidget* sessionRow(const SessionSummary& session) {
   auto* items = new QVBoxLayout(row);
   items->setContentsMargins(0, 8, 0, 8);
   items->setSpacing(2);
-  const QString when = QStringLiteral("%1 – %2").arg(clockTime(session.first->start, session.first->startOffsetSeconds),
-                                                     clockTime(session.last->end, session.last->endOffsetSeconds));
+  const QString when =
+      QStringLiteral("%1 – %2").arg(clockTime(session.first->start, session.first->startOffsetSeconds),
+                                    clockTime(session.last->end, session.last->endOffsetSeconds));
   QStringList parts{plural(session.focusPhases, "focus phase", "focus phases")};
   if (session.breaks > 0) parts << plural(session.breaks, "break", "breaks");
   parts << HistoryPage::focusTime(session.focusSeconds) + QStringLiteral(" of focus");
   if (const QString ended = howItEnded(session.last->outcome); !ended.isEmpty()) parts << ended;
   auto* title = label(row, theme.text.bodyLarge, "sessionTime", when);
-  auto* detail = label(row, theme.text.bodyMedium.withColour(platform::toQColor(theme.colours.onSurfaceVariant)),
-                       "sessionDetail", parts.join(QStringLiteral(" · ")));
+  auto* detail =
+      label(row, theme.text.bodyMedium.withColour(platform::toQColor(theme.colours.onSurfaceVariant)),
+            "sessionDetail", parts.join(QStringLiteral(" · ")));
   items->addWidget(title);
   items->addWidget(detail);
   row->setAccessibleName(when + QStringLiteral(": ") + parts.join(QStringLiteral(", ")));
@@ -184,7 +188,8 @@ HistoryPage::HistoryPage(QWidget* parent)
   page->setContentsMargins(0, 0, 0, 0);
   page->setSpacing(0);
   _appBar->setObjectName("historyAppBar");
-  auto* exportButton = new platform::OutlinedButton(QStringLiteral("Export CSV..."), QStringLiteral("download"));
+  auto* exportButton =
+      new platform::OutlinedButton(QStringLiteral("Export CSV..."), QStringLiteral("download"));
   exportButton->setObjectName("exportButton");
   _exportButton = exportButton;
   _appBar->addTrailingWidget(exportButton);
@@ -236,8 +241,9 @@ HistoryPage::HistoryPage(QWidget* parent)
   notice->setColour(platform::toQColor(theme.colours.errorContainer));
   auto* noticeItems = new QVBoxLayout(notice);
   noticeItems->setContentsMargins(20, 12, 20, 12);
-  _noticeText = label(notice, theme.text.bodyMedium.withColour(platform::toQColor(theme.colours.onErrorContainer)),
-                      "historyNoticeText");
+  _noticeText =
+      label(notice, theme.text.bodyMedium.withColour(platform::toQColor(theme.colours.onErrorContainer)),
+            "historyNoticeText");
   noticeItems->addWidget(_noticeText);
   column->addWidget(notice);
 
@@ -252,7 +258,8 @@ HistoryPage::HistoryPage(QWidget* parent)
   emptyIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
   emptyIcon->setIconColour(platform::toQColor(theme.colours.primary));
   empty->addWidget(emptyIcon, 0, Qt::AlignHCenter);
-  auto* emptyTitle = label(_emptyState, theme.text.headlineSmall, "emptyTitle", QStringLiteral("No focus time yet"));
+  auto* emptyTitle =
+      label(_emptyState, theme.text.headlineSmall, "emptyTitle", QStringLiteral("No focus time yet"));
   emptyTitle->setAlignment(Qt::AlignCenter);
   empty->addWidget(emptyTitle);
   auto* emptyText = label(_emptyState, theme.text.bodyLarge.withColour(variant), "emptyText",
@@ -290,8 +297,8 @@ HistoryPage::HistoryPage(QWidget* parent)
   auto* sessionItems = new QVBoxLayout(sessionsCard);
   sessionItems->setContentsMargins(20, 16, 20, 12);
   sessionItems->setSpacing(4);
-  sessionItems->addWidget(
-      label(sessionsCard, theme.text.titleLarge.withSize(18), "sessionsTitle", QStringLiteral("Today's sessions")));
+  sessionItems->addWidget(label(sessionsCard, theme.text.titleLarge.withSize(18), "sessionsTitle",
+                                QStringLiteral("Today's sessions")));
   _noSessionsToday = label(sessionsCard, theme.text.bodyMedium.withColour(variant), "noSessionsToday",
                            QStringLiteral("No sessions yet today."));
   sessionItems->addWidget(_noSessionsToday);
@@ -351,9 +358,11 @@ void HistoryPage::_showOverview(const HistoryLoaded& loaded) {
   _sessionsCard->setVisible(recent);
 
   _todayValue->setText(focusTime(overview.today.seconds));
-  _todayDetail->setText(plural(overview.today.completedPhases, "focus phase completed", "focus phases completed"));
+  _todayDetail->setText(
+      plural(overview.today.completedPhases, "focus phase completed", "focus phases completed"));
   _weekValue->setText(focusTime(overview.week.seconds));
-  _weekDetail->setText(plural(overview.week.completedPhases, "focus phase completed", "focus phases completed"));
+  _weekDetail->setText(
+      plural(overview.week.completedPhases, "focus phase completed", "focus phases completed"));
   _streakValue->setText(plural(overview.streakDays, "day", "days"));
   _streakDetail->setText(QStringLiteral("in a row with a completed focus phase"));
   _chart->setDays(overview.lastDays, loaded.today);
@@ -370,25 +379,30 @@ void HistoryPage::_showOverview(const HistoryLoaded& loaded) {
 void HistoryPage::_export() {
   if (!_history) return;
   const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  const QString name = QStringLiteral("kestrow-history-%1.csv").arg(QDate::currentDate().toString(Qt::ISODate));
+  const QString name =
+      QStringLiteral("kestrow-history-%1.csv").arg(QDate::currentDate().toString(Qt::ISODate));
   const auto chosen = platform::chooseFileToSave(
-      this, {QStringLiteral("Export history"), QDir(folder).filePath(name), QStringLiteral("CSV files (*.csv)")});
+      this,
+      {QStringLiteral("Export history"), QDir(folder).filePath(name), QStringLiteral("CSV files (*.csv)")});
   if (!chosen) return;
   const auto csv = _history->csvOfEveryPhase();
   if (!csv.ok()) {
-    platform::showSnackBar(this,
-                           QStringLiteral("Couldn't export the history: %1").arg(QString::fromStdString(csv.problem().message)),
-                           8s);
+    platform::showSnackBar(
+        this,
+        QStringLiteral("Couldn't export the history: %1").arg(QString::fromStdString(csv.problem().message)),
+        8s);
     return;
   }
   // Written whole or not at all: a file the user already had is only replaced by a complete one.
   QSaveFile file(*chosen);
   const QByteArray bytes = QByteArray::fromStdString(csv.value());
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-    platform::showSnackBar(this, QStringLiteral("Couldn't write %1: %2").arg(*chosen, file.errorString()), 8s);
+    platform::showSnackBar(this, QStringLiteral("Couldn't write %1: %2").arg(*chosen, file.errorString()),
+                           8s);
     return;
   }
-  platform::showSnackBar(this, QStringLiteral("History exported to %1.").arg(QDir::toNativeSeparators(*chosen)), 6s);
+  platform::showSnackBar(
+      this, QStringLiteral("History exported to %1.").arg(QDir::toNativeSeparators(*chosen)), 6s);
 }
 
 }  // namespace kestrow

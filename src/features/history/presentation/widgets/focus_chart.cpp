@@ -84,9 +84,7 @@ void FocusChart::setDays(const std::vector<DayFocus>& days, QDate today) {
   }
 }
 
-QSize FocusChart::sizeHint() const {
-  return {static_cast<int>(_bars.size()) * 44, preferredHeight};
-}
+QSize FocusChart::sizeHint() const { return {static_cast<int>(_bars.size()) * 44, preferredHeight}; }
 
 QSize FocusChart::minimumSizeHint() const {
   return {static_cast<int>(_bars.size()) * minimumColumnWidth, preferredHeight};
@@ -114,9 +112,7 @@ void FocusChart::setCurrent(FocusBar* bar) {
   for (auto* each : _bars) each->setFocusPolicy(each == bar ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
-FocusBar::FocusBar(QWidget* parent) : QWidget(parent) {
-  setAttribute(Qt::WA_Hover);
-}
+FocusBar::FocusBar(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_Hover); }
 
 void FocusBar::setDay(QDate day, std::int64_t minutes, std::int64_t scaleMinutes, bool isToday) {
   _day = day;
@@ -144,7 +140,8 @@ void FocusBar::paintEvent(QPaintEvent*) {
   const qreal layer = platform::material::stateLayerOpacity(true, false, focusRing, _hovered);
   const QPainterPath column = platform::material::roundedRect(area.adjusted(2, 0, -2, 0), 8);
   platform::material::paintStateLayer(painter, column, platform::toQColor(theme.colours.onSurface), layer);
-  if (focusRing) platform::material::paintFocusRing(painter, column, platform::toQColor(theme.colours.secondary));
+  if (focusRing)
+    platform::material::paintFocusRing(painter, column, platform::toQColor(theme.colours.secondary));
 
   // The track, so that a day with no focus still shows where its bar would be.
   const QRectF track(centre - barWidth / 2.0, plotTop, barWidth, plotHeight);
@@ -153,7 +150,8 @@ void FocusBar::paintEvent(QPaintEvent*) {
   painter.drawPath(platform::material::roundedRect(track, 6));
 
   if (_minutes > 0) {
-    const qreal share = std::min<qreal>(1.0, static_cast<qreal>(_minutes) / static_cast<qreal>(_scaleMinutes));
+    const qreal share =
+        std::min<qreal>(1.0, static_cast<qreal>(_minutes) / static_cast<qreal>(_scaleMinutes));
     // Even a minute shows as a sliver rather than nothing.
     const qreal barHeight = std::max<qreal>(4, plotHeight * share);
     const QRectF bar(track.left(), plotBottom - barHeight, barWidth, barHeight);
@@ -162,8 +160,8 @@ void FocusBar::paintEvent(QPaintEvent*) {
 
     painter.setFont(theme.text.bodyMedium.withSize(11).font());
     painter.setPen(platform::toQColor(theme.colours.onSurfaceVariant));
-    painter.drawText(QRectF(0, bar.top() - valueHeight, area.width(), valueHeight), Qt::AlignHCenter | Qt::AlignBottom,
-                     QString::number(_minutes));
+    painter.drawText(QRectF(0, bar.top() - valueHeight, area.width(), valueHeight),
+                     Qt::AlignHCenter | Qt::AlignBottom, QString::number(_minutes));
   }
 
   const QLocale english(QLocale::English, QLocale::UnitedStates);
@@ -173,8 +171,8 @@ void FocusBar::paintEvent(QPaintEvent*) {
   painter.setFont(labelStyle.font());
   painter.setPen(platform::toQColor(_isToday ? theme.colours.primary : theme.colours.onSurfaceVariant));
   painter.drawText(QRectF(0, plotBottom + 2, area.width(), labelHeight / 2.0), Qt::AlignCenter, weekday);
-  painter.drawText(QRectF(0, plotBottom + labelHeight / 2.0, area.width(), labelHeight / 2.0 - 2), Qt::AlignCenter,
-                   QString::number(_day.day()));
+  painter.drawText(QRectF(0, plotBottom + labelHeight / 2.0, area.width(), labelHeight / 2.0 - 2),
+                   Qt::AlignCenter, QString::number(_day.day()));
 }
 
 void FocusBar::keyPressEvent(QKeyEvent* event) {
@@ -182,7 +180,8 @@ void FocusBar::keyPressEvent(QKeyEvent* event) {
   // choices; the ends stay where they are.
   auto* chart = qobject_cast<FocusChart*>(parentWidget());
   const int key = event->key();
-  if (chart == nullptr || (key != Qt::Key_Left && key != Qt::Key_Right && key != Qt::Key_Home && key != Qt::Key_End)) {
+  if (chart == nullptr ||
+      (key != Qt::Key_Left && key != Qt::Key_Right && key != Qt::Key_Home && key != Qt::Key_End)) {
     QWidget::keyPressEvent(event);
     return;
   }

@@ -286,9 +286,10 @@ void SettingsPage::_askToClearHistory() {
   platform::ConfirmationDialog::ask(
       this,
       {.title = QStringLiteral("Clear history?"),
-       .body = QStringLiteral("Every focus and break phase Kestrow has recorded is deleted, with the totals and the "
-                              "streak made from them. This can't be undone. Your settings and a running session "
-                              "stay as they are."),
+       .body = QStringLiteral(
+           "Every focus and break phase Kestrow has recorded is deleted, with the totals and the "
+           "streak made from them. This can't be undone. Your settings and a running session "
+           "stay as they are."),
        .confirm = QStringLiteral("Clear history")},
       [this] { _clearHistory(); });
 }
@@ -300,7 +301,9 @@ void SettingsPage::_clearHistory() {
     _clearWatch = history->watchClears([this](const std::optional<HistoryProblem>& problem) {
       if (problem) {
         platform::showSnackBar(
-            this, QStringLiteral("Couldn't clear the history: %1").arg(QString::fromStdString(problem->message)), 8s);
+            this,
+            QStringLiteral("Couldn't clear the history: %1").arg(QString::fromStdString(problem->message)),
+            8s);
       } else {
         platform::showSnackBar(this, historyClearedConfirmation(), 4s);
       }
