@@ -101,8 +101,12 @@ TEST_F(SnackBarTest, TheReplacedMessagesClockDoesNotHideTheNewOne) {
   auto* host = SnackBarHost::install(&content);
   host->showMessage("first", 20ms);
   host->showMessage("second", 60s);
+  // However late a loaded machine lets the first go, the second then stays: the first's clock,
+  // run out, does not take it down too.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return host->message() == "second"; }, 5000));
   QTest::qWait(100);
   EXPECT_EQ(host->message(), "second");
+  EXPECT_TRUE(host->isShowing());
 }
 
 TEST_F(SnackBarTest, SitsCentredAtTheBottomAndFollowsTheContentsSize) {
