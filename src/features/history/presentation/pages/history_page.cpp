@@ -13,6 +13,7 @@
 #include <chrono>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/utils/int64_math.h"
@@ -70,6 +71,18 @@ platform::Card* figureCard(const QString& title, const char* name, platform::Tex
   items->addWidget(detail);
   items->addStretch(1);
   return card;
+}
+
+// A card with a title over what the page puts into the layout returned, `spacing` apart.
+std::pair<platform::Card*, QVBoxLayout*> titledCard(QWidget* parent, const char* name, const QString& title,
+                                                    int spacing) {
+  auto* card = new platform::Card(parent);
+  card->setObjectName(QLatin1String(name));
+  auto* items = new QVBoxLayout(card);
+  items->setContentsMargins(20, 16, 20, 12);
+  items->setSpacing(spacing);
+  items->addWidget(label(card, platform::Theme::current().text.titleLarge.withSize(18), "cardTitle", title));
+  return {card, items};
 }
 
 // The clock time a record's instant showed on its own clock, as "9:05 AM".
@@ -279,26 +292,16 @@ HistoryPage::HistoryPage(QWidget* parent)
   figures->addWidget(figureCard(QStringLiteral("Streak"), "streakCard", _streakValue, _streakDetail), 1);
   column->addWidget(_figures);
 
-  auto* chartCard = new platform::Card(_column);
+  auto [chartCard, chartItems] =
+      titledCard(_column, "chartCard", QStringLiteral("Focus minutes, last 14 days"), 8);
   _chartCard = chartCard;
-  chartCard->setObjectName("chartCard");
-  auto* chartItems = new QVBoxLayout(chartCard);
-  chartItems->setContentsMargins(20, 16, 20, 12);
-  chartItems->setSpacing(8);
-  chartItems->addWidget(label(chartCard, theme.text.titleLarge.withSize(18), "chartTitle",
-                              QStringLiteral("Focus minutes, last 14 days")));
   _chart = new FocusChart(chartCard);
   chartItems->addWidget(_chart);
   column->addWidget(chartCard);
 
-  auto* sessionsCard = new platform::Card(_column);
+  auto [sessionsCard, sessionItems] =
+      titledCard(_column, "sessionsCard", QStringLiteral("Today's sessions"), 4);
   _sessionsCard = sessionsCard;
-  sessionsCard->setObjectName("sessionsCard");
-  auto* sessionItems = new QVBoxLayout(sessionsCard);
-  sessionItems->setContentsMargins(20, 16, 20, 12);
-  sessionItems->setSpacing(4);
-  sessionItems->addWidget(label(sessionsCard, theme.text.titleLarge.withSize(18), "sessionsTitle",
-                                QStringLiteral("Today's sessions")));
   _noSessionsToday = label(sessionsCard, theme.text.bodyMedium.withColour(variant), "noSessionsToday",
                            QStringLiteral("No sessions yet today."));
   sessionItems->addWidget(_noSessionsToday);
