@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/ui/material_paint.h"
 #include "platform/ui/theme.h"
@@ -18,6 +19,7 @@ constexpr int barWidth = 20;
 constexpr int labelHeight = 36;  // the weekday's initial and the day of the month under each bar
 constexpr int valueHeight = 18;  // the minutes above a bar
 constexpr int minimumColumnWidth = 28;
+constexpr int preferredColumnWidth = 44;
 
 // The top of the scale: the longest day rounded up to whole hours, an hour at least, so that the
 // bars of an ordinary week are not all drawn at full height.
@@ -73,10 +75,10 @@ FocusChart::FocusChart(QWidget* parent) : QWidget(parent) {
 }
 
 void FocusChart::setDays(const std::vector<DayFocus>& days, QDate today) {
-  _scaleMinutes = scaleFor(days);
+  const std::int64_t scaleMinutes = scaleFor(days);
   for (std::size_t index = 0; index < _bars.size(); ++index) {
     if (index < days.size()) {
-      _bars[index]->setDay(days[index].day, days[index].minutes, _scaleMinutes, days[index].day == today);
+      _bars[index]->setDay(days[index].day, days[index].minutes, scaleMinutes, days[index].day == today);
       _bars[index]->show();
     } else {
       _bars[index]->hide();
@@ -84,7 +86,9 @@ void FocusChart::setDays(const std::vector<DayFocus>& days, QDate today) {
   }
 }
 
-QSize FocusChart::sizeHint() const { return {static_cast<int>(_bars.size()) * 44, preferredHeight}; }
+QSize FocusChart::sizeHint() const {
+  return {static_cast<int>(_bars.size()) * preferredColumnWidth, preferredHeight};
+}
 
 QSize FocusChart::minimumSizeHint() const {
   return {static_cast<int>(_bars.size()) * minimumColumnWidth, preferredHeight};

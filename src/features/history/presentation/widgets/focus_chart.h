@@ -47,7 +47,6 @@ class FocusChart final : public QWidget {
   void _place();
 
   std::vector<FocusBar*> _bars;
-  std::int64_t _scaleMinutes = 60;
 };
 
 // One day of the chart.
