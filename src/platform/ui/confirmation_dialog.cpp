@@ -139,9 +139,10 @@ void ConfirmationDialog::resizeEvent(QResizeEvent* event) {
 
 void ConfirmationDialog::_place() {
   const int cardWidth = std::min(maximumCardWidth, std::max(0, width() - 2 * cardMargin));
-  const int cardHeight = std::min(
-      _card->heightForWidth(cardWidth) > 0 ? _card->heightForWidth(cardWidth) : _card->sizeHint().height(),
-      std::max(0, height() - 2 * cardMargin));
+  // The wrapped texts' height at that width, when the layout can tell it.
+  const int wanted = _card->heightForWidth(cardWidth);
+  const int cardHeight =
+      std::min(wanted > 0 ? wanted : _card->sizeHint().height(), std::max(0, height() - 2 * cardMargin));
   _card->setGeometry((width() - cardWidth) / 2, (height() - cardHeight) / 2, cardWidth, cardHeight);
 }
 
