@@ -22,6 +22,7 @@ CircularProgressTimer::CircularProgressTimer(QWidget* parent) : QWidget(parent) 
   setAttribute(Qt::WA_TranslucentBackground);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   _pulseClock.start();
+  _pulseNow = [this] { return _pulseClock.elapsed(); };
   // The glow is redrawn only when the eye could see a difference: every second 8-bit step of its
   // level, about every 0.3 s (14 times in a 4 s pulse in the focus colour over the card, 10 times in
   // the break colour), and never in between.
@@ -140,8 +141,13 @@ int CircularProgressTimer::millisecondsToNextGlowChange(std::int64_t elapsedMill
   return 2 * pulseMilliseconds;
 }
 
+void CircularProgressTimer::setPulseClock(std::function<std::int64_t()> elapsedMilliseconds) {
+  _pulseNow = std::move(elapsedMilliseconds);
+  _scheduleGlow();
+}
+
 void CircularProgressTimer::_scheduleGlow() {
-  if (isVisible()) _pulseTimer.start(millisecondsToNextGlowChange(_pulseClock.elapsed()));
+  if (isVisible()) _pulseTimer.start(millisecondsToNextGlowChange(_pulseNow()));
 }
 
 void CircularProgressTimer::showEvent(QShowEvent* event) {
@@ -209,7 +215,7 @@ void CircularProgressTimer::paintEvent(QPaintEvent*) {
   const double left = (width() - (_size + 2 * glowMargin())) / 2;
   const QPointF origin(left + glowMargin(), glowMargin());
   QPainter painter(this);
-  painter.setOpacity(glowOpacityAt(_pulseClock.elapsed()));
+  painter.setOpacity(glowOpacityAt(_pulseNow()));
   painter.drawImage(QPointF(left, 0), _glow);
   painter.setOpacity(1.0);
   painter.drawPixmap(origin, _ring);

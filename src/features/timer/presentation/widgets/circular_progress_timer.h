@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 
 #include "features/timer/domain/entities/session_phase.h"
 #include "features/timer/presentation/widgets/ring_layout.h"
@@ -70,6 +71,9 @@ class CircularProgressTimer final : public QWidget {
   // Milliseconds from `elapsedMilliseconds` into the pulse until the glow next changes on screen.
   int millisecondsToNextGlowChange(std::int64_t elapsedMilliseconds) const;
   bool pulsing() const { return _pulseTimer.isActive(); }
+  // Where the pulse is, in milliseconds since it began; a monotonic clock unless replaced, so that
+  // a frame can be drawn for any moment of the pulse.
+  void setPulseClock(std::function<std::int64_t()> elapsedMilliseconds);
 
   QSize sizeHint() const override;
 
@@ -101,6 +105,7 @@ class CircularProgressTimer final : public QWidget {
   double _layoutSize = -1;
   SessionPhaseType _layoutPhase = SessionPhaseType::focus;
   QElapsedTimer _pulseClock;
+  std::function<std::int64_t()> _pulseNow;
   QTimer _pulseTimer;
   // The ring and the badge, drawn again only when what they show changes (a segment fills, the
   // phase or the size changes), not at every tick; the time text is drawn over them directly.

@@ -153,6 +153,60 @@ TEST(CircularProgressTimer, RedrawsThePulseOnlyAtItsVisibleSteps) {
   }
 }
 
+// The ring as the screen shows it over the card, `elapsed` into the pulse.
+QImage frameOverCard(CircularProgressTimer& timer, std::int64_t elapsed) {
+  timer.setPulseClock([elapsed] { return elapsed; });
+  QImage frame(timer.size(), QImage::Format_ARGB32_Premultiplied);
+  frame.fill(QColor::fromRgb(0xFF2D2E32));
+  timer.render(&frame);
+  return frame.convertToFormat(QImage::Format_RGB32);
+}
+
+int largestChannelDifference(const QImage& a, const QImage& b) {
+  int largest = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      largest = std::max(largest, stepsBetween(a.pixelColor(x, y), b.pixelColor(x, y)));
+    }
+  }
+  return largest;
+}
+
+// The recorded frames are the pulse as it was first drawn, each at its exact moment. However the
+// pulse is scheduled and drawn, what the screen shows at any of these moments stays within two
+// 8-bit levels of them in every channel. (KESTROW_WRITE_GLOW_FRAMES=DIR writes the frames this
+// build draws into DIR, to look at them; the recorded ones are not to be replaced by them.)
+TEST(CircularProgressTimer, DrawsThePulseAsRecordedWithinTwoLevels) {
+  struct Case {
+    const char* name;
+    std::int64_t remaining;
+    std::int64_t total;
+    SessionPhaseType phase;
+  };
+  const Case cases[] = {{"focus", 1000, 1500, SessionPhaseType::focus},
+                        {"break", 185, 300, SessionPhaseType::breakTime}};
+  const QString written = qEnvironmentVariable("KESTROW_WRITE_GLOW_FRAMES");
+  for (const auto& c : cases) {
+    CircularProgressTimer timer;
+    timer.setInputs(c.remaining, c.total, c.phase, 200);
+    timer.resize(timer.sizeHint());
+    for (int point = 0; point < 10; ++point) {
+      // Ten moments spread over the 4 s of a pulse, none on a whole tenth of a second.
+      const std::int64_t elapsed = 130 + 400 * point;
+      const QString name = QStringLiteral("%1-%2.png").arg(QLatin1String(c.name)).arg(elapsed);
+      SCOPED_TRACE(name.toStdString());
+      const QImage frame = frameOverCard(timer, elapsed);
+      if (!written.isEmpty()) {
+        ASSERT_TRUE(frame.save(written + QLatin1Char('/') + name));
+      }
+      const QImage recorded(QStringLiteral(KESTROW_GLOW_FRAMES_DIR "/") + name);
+      ASSERT_FALSE(recorded.isNull());
+      ASSERT_EQ(recorded.size(), frame.size());
+      EXPECT_LE(largestChannelDifference(frame, recorded.convertToFormat(QImage::Format_RGB32)), 2);
+    }
+  }
+}
+
 TEST(CircularProgressTimer, DrawsTheGlowBeneathTheRing) {
   CircularProgressTimer timer;
   timer.setInputs(100, 100, SessionPhaseType::focus, 300);
