@@ -23,15 +23,12 @@ CircularProgressTimer::CircularProgressTimer(QWidget* parent) : QWidget(parent) 
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   _pulseClock.start();
   _pulseNow = [this] { return _pulseClock.elapsed(); };
-  // The glow is redrawn only when the eye could see a difference: every second 8-bit step of its
-  // level, about every 0.3 s (14 times in a 4 s pulse in the focus colour over the card, 10 times in
-  // the break colour), and never in between.
+  // Each repaint of the glow costs the display server a round trip on X11 (two wakeups besides
+  // the timer's), so the pulse is drawn in frames of half a second, every second one with the
+  // countdown's tick, and never in between.
   _pulseTimer.setSingleShot(true);
   _pulseTimer.setTimerType(Qt::PreciseTimer);
-  connect(&_pulseTimer, &QTimer::timeout, this, [this] {
-    update();
-    _scheduleGlow();
-  });
+  connect(&_pulseTimer, &QTimer::timeout, this, &CircularProgressTimer::_onGlowFrameDue);
 }
 
 void CircularProgressTimer::setInputs(std::int64_t remainingSeconds, std::int64_t totalSeconds,
@@ -60,6 +57,7 @@ void CircularProgressTimer::setInputs(std::int64_t remainingSeconds, std::int64_
                                                                       formatSecondsDynamic(_remainingSeconds);
   if (resized || phaseChanged || shownTimeChanged || previousFilled != ringPainter().filledSegments())
     update();
+  if (previousRemaining != _remainingSeconds) _followTick(_pulseNow());
   _notifyAccessibility(phaseChanged, shownTimeChanged);
 }
 
@@ -119,26 +117,61 @@ QSize CircularProgressTimer::sizeHint() const {
   return {side, side};
 }
 
+namespace {
+
+std::int64_t floorDivide(std::int64_t a, std::int64_t b) {
+  return a / b - ((a % b != 0 && (a < 0) != (b < 0)) ? 1 : 0);
+}
+
+std::int64_t floorModulo(std::int64_t a, std::int64_t b) { return a - floorDivide(a, b) * b; }
+
+}  // namespace
+
 double CircularProgressTimer::glowOpacityAt(std::int64_t elapsedMilliseconds) {
-  const double t = static_cast<double>(elapsedMilliseconds % (2 * pulseMilliseconds)) / pulseMilliseconds;
+  const double t =
+      static_cast<double>(floorModulo(elapsedMilliseconds, 2 * pulseMilliseconds)) / pulseMilliseconds;
   const double pulse = t <= 1.0 ? t : 2.0 - t;
   return 0.08 + 0.07 * pulse;
 }
 
-int CircularProgressTimer::_glowLevel(double opacity) const {
-  const QColor phase = phaseColourOf(_phaseType);
-  const QColor card = platform::Theme::current().cardColour;
-  const int spread = std::max({std::abs(phase.red() - card.red()), std::abs(phase.green() - card.green()),
-                               std::abs(phase.blue() - card.blue()), 1});
-  return static_cast<int>(std::lround(opacity * spread / 2.0));
+std::int64_t CircularProgressTimer::_glowFrameAt(std::int64_t now) const {
+  return floorDivide(now - _frameOffset + tickToleranceMilliseconds, glowFrameMilliseconds);
 }
 
-int CircularProgressTimer::millisecondsToNextGlowChange(std::int64_t elapsedMilliseconds) const {
-  const int level = _glowLevel(glowOpacityAt(elapsedMilliseconds));
-  for (int step = glowStepMilliseconds; step <= 2 * pulseMilliseconds; step += glowStepMilliseconds) {
-    if (_glowLevel(glowOpacityAt(elapsedMilliseconds + step)) != level) return step;
+double CircularProgressTimer::shownGlowOpacity(std::int64_t now) const {
+  return glowOpacityAt(_glowFrameAt(now) * glowFrameMilliseconds + _frameOffset + glowFrameMilliseconds / 2);
+}
+
+int CircularProgressTimer::millisecondsToNextGlowFrame(std::int64_t now) const {
+  const std::int64_t next = _glowFrameAt(now) + 1;
+  std::int64_t delay = next * glowFrameMilliseconds + _frameOffset - now;
+  // The countdown ticks every second frame; while it does, that frame is left to the tick, with a
+  // little grace, so that the two never wake the program apart.
+  const bool ticking = _ticked && now - _lastTickAt < 3 * glowFrameMilliseconds;
+  if (ticking && floorModulo(next - _lastTickFrame, 2) == 0) delay += tickGraceMilliseconds;
+  return static_cast<int>(
+      std::clamp<std::int64_t>(delay, 0, 2 * glowFrameMilliseconds + tickGraceMilliseconds));
+}
+
+void CircularProgressTimer::_followTick(std::int64_t now) {
+  // A tick off the frames' grid (the first one, or one after a pause) moves the grid onto it; the
+  // pulse shifts by at most half a frame, once.
+  const std::int64_t off = floorModulo(now - _frameOffset, glowFrameMilliseconds);
+  if (off > tickToleranceMilliseconds && off < glowFrameMilliseconds - tickToleranceMilliseconds) {
+    _frameOffset =
+        floorModulo(_frameOffset + (off <= glowFrameMilliseconds / 2 ? off : off - glowFrameMilliseconds),
+                    glowFrameMilliseconds);
   }
-  return 2 * pulseMilliseconds;
+  _ticked = true;
+  _lastTickAt = now;
+  _lastTickFrame = _glowFrameAt(now);
+  if (_lastTickFrame != _paintedFrame) update();
+  _scheduleGlow();
+}
+
+void CircularProgressTimer::_onGlowFrameDue() {
+  if (_glowFrameAt(_pulseNow()) != _paintedFrame) update();
+  _scheduleGlow();
 }
 
 void CircularProgressTimer::setPulseClock(std::function<std::int64_t()> elapsedMilliseconds) {
@@ -147,7 +180,7 @@ void CircularProgressTimer::setPulseClock(std::function<std::int64_t()> elapsedM
 }
 
 void CircularProgressTimer::_scheduleGlow() {
-  if (isVisible()) _pulseTimer.start(millisecondsToNextGlowChange(_pulseNow()));
+  if (isVisible()) _pulseTimer.start(millisecondsToNextGlowFrame(_pulseNow()));
 }
 
 void CircularProgressTimer::showEvent(QShowEvent* event) {
@@ -214,8 +247,10 @@ void CircularProgressTimer::paintEvent(QPaintEvent*) {
   // Centred in whatever width the layout gives.
   const double left = (width() - (_size + 2 * glowMargin())) / 2;
   const QPointF origin(left + glowMargin(), glowMargin());
+  const std::int64_t now = _pulseNow();
+  _paintedFrame = _glowFrameAt(now);
   QPainter painter(this);
-  painter.setOpacity(glowOpacityAt(_pulseNow()));
+  painter.setOpacity(shownGlowOpacity(now));
   painter.drawImage(QPointF(left, 0), _glow);
   painter.setOpacity(1.0);
   painter.drawPixmap(origin, _ring);

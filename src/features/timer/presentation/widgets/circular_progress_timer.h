@@ -20,8 +20,9 @@ namespace kestrow {
 // the remaining time in large figures and a badge naming the phase.
 //
 // The ring, texts and badge are drawn once per change of the inputs into a cached picture; the
-// pulse only redraws the pre-blurred glow beneath it at a low frame rate, so a running session
-// costs next to nothing. The glow needs room beyond the ring: the widget is `glowMargin()` larger
+// pulse only redraws the pre-blurred glow beneath it, twice a second, and one of the two frames
+// is drawn with the countdown's own tick, so a running session wakes the program about twice a
+// second. The glow needs room beyond the ring: the widget is `glowMargin()` larger
 // than `size` on every side, with the ring centred in it, so a layout should give the ring a slot
 // of `size` and let this widget float over it.
 //
@@ -40,8 +41,14 @@ class CircularProgressTimer final : public QWidget {
   static constexpr QRgb trackColour = 0xFF33353A;
   // The pulse rises over 2 s and falls over the next 2 s.
   static constexpr int pulseMilliseconds = 2000;
-  // How finely the next visible change of the glow is looked for.
-  static constexpr int glowStepMilliseconds = 10;
+  // The glow is drawn in frames this long, each showing the pulse at its middle: at any moment
+  // the screen is at most a quarter of a second of the pulse (under two 8-bit levels) away from
+  // it. Every second frame starts with a tick of the countdown.
+  static constexpr int glowFrameMilliseconds = 500;
+  // A tick this close before a frame's start already draws that frame.
+  static constexpr int tickToleranceMilliseconds = 20;
+  // A frame due with a tick waits this much longer for it before drawing itself.
+  static constexpr int tickGraceMilliseconds = 30;
 
   explicit CircularProgressTimer(QWidget* parent = nullptr);
 
@@ -68,8 +75,10 @@ class CircularProgressTimer final : public QWidget {
   SegmentedCircularProgressPainter ringPainter() const;
   // The glow's opacity `elapsedMilliseconds` into the pulse: 0.08 rising to 0.15 and back.
   static double glowOpacityAt(std::int64_t elapsedMilliseconds);
-  // Milliseconds from `elapsedMilliseconds` into the pulse until the glow next changes on screen.
-  int millisecondsToNextGlowChange(std::int64_t elapsedMilliseconds) const;
+  // The opacity the glow is drawn with at `now` on the pulse clock: that of the middle of its frame.
+  double shownGlowOpacity(std::int64_t now) const;
+  // Milliseconds from `now` on the pulse clock until the next frame of the glow is due.
+  int millisecondsToNextGlowFrame(std::int64_t now) const;
   bool pulsing() const { return _pulseTimer.isActive(); }
   // Where the pulse is, in milliseconds since it began; a monotonic clock unless replaced, so that
   // a frame can be drawn for any moment of the pulse.
@@ -85,11 +94,12 @@ class CircularProgressTimer final : public QWidget {
  private:
   // `shownTimeChanged`: the phase length or the time as the ring shows it changed.
   void _notifyAccessibility(bool phaseChanged, bool shownTimeChanged);
-  // The glow as the screen shows it over the card: how far, in 8-bit steps, its brightest point has
-  // moved from the card colour in the channel where the phase colour differs most, counted in
-  // pairs of steps. Each repaint costs a round trip to the display server, so the pulse is redrawn
-  // at every second visible step rather than at every one.
-  int _glowLevel(double opacity) const;
+  // The frame of the glow that `now` on the pulse clock falls in.
+  std::int64_t _glowFrameAt(std::int64_t now) const;
+  // A tick of the countdown at `now`: the glow's frames are lined up with the ticks, so that one
+  // wakeup draws both.
+  void _followTick(std::int64_t now);
+  void _onGlowFrameDue();
   void _scheduleGlow();
   const RingLayout& _currentLayout();
   void _renderRing(const RingLayout& layout);
@@ -107,6 +117,12 @@ class CircularProgressTimer final : public QWidget {
   QElapsedTimer _pulseClock;
   std::function<std::int64_t()> _pulseNow;
   QTimer _pulseTimer;
+  // Where the frames start on the pulse clock, modulo a frame: moved to the countdown's ticks.
+  std::int64_t _frameOffset = 0;
+  std::int64_t _lastTickAt = 0;
+  std::int64_t _lastTickFrame = 0;
+  bool _ticked = false;
+  std::int64_t _paintedFrame = -1;
   // The ring and the badge, drawn again only when what they show changes (a segment fills, the
   // phase or the size changes), not at every tick; the time text is drawn over them directly.
   QPixmap _ring;

@@ -99,13 +99,12 @@ TEST(CircularProgressTimer, ColoursTheRingByPhaseAndPulsesOnlyWhileShown) {
   EXPECT_FALSE(timer.pulsing());
 }
 
-// The shade of the glow's brightest point over the card, `elapsed` into the pulse, as the screen
-// shows it.
-QColor glowOverCard(const QImage& glow, const QColor& card, std::int64_t elapsed) {
+// The shade of the glow's brightest point over the card at `opacity`, as the screen shows it.
+QColor glowOverCard(const QImage& glow, const QColor& card, double opacity) {
   QImage canvas(1, 1, QImage::Format_ARGB32_Premultiplied);
   canvas.fill(card);
   QPainter painter(&canvas);
-  painter.setOpacity(CircularProgressTimer::glowOpacityAt(elapsed));
+  painter.setOpacity(opacity);
   painter.drawImage(QPoint(-glow.width() / 2, -glow.height() / 2), glow);
   painter.end();
   return canvas.pixelColor(0, 0);
@@ -117,39 +116,65 @@ int stepsBetween(const QColor& a, const QColor& b) {
 }
 
 // Over the card of the program's dark theme, the glow pulses from 0.08 to 0.15 of the phase colour and
-// back every 4 s, and is redrawn only about three times a second: at each redraw the shade moves by
-// a step or two the eye can see, never by a jump, and only the redraws where the pulse turns may
-// show nothing new.
-TEST(CircularProgressTimer, RedrawsThePulseOnlyAtItsVisibleSteps) {
-  // The card the ring sits on in the program's dark theme.
+// back every 4 s. It is drawn in frames of half a second, and while the countdown ticks, each tick
+// starts a frame itself, so the glow's own timer wakes the program only between ticks: once a
+// second, and twice once the ticks stop (a pause). At every frame the shade moves by a few steps,
+// never by a jump, and the screen never strays two levels from the pulse.
+TEST(CircularProgressTimer, DrawsThePulseInHalfSecondFramesOneWithEachTick) {
   const QColor card = QColor::fromRgb(0xFF2D2E32);
-  constexpr std::int64_t cycle = 2 * CircularProgressTimer::pulseMilliseconds;
-
   for (const auto phase : {SessionPhaseType::focus, SessionPhaseType::breakTime}) {
     SCOPED_TRACE(toString(phase));
-    CircularProgressTimer timer;
-    timer.setInputs(1500, 1500, phase, 200);
     const QImage glow = ringGlowImage(200, CircularProgressTimer::phaseColourOf(phase), 1.0);
     const int distance = stepsBetween(CircularProgressTimer::phaseColourOf(phase), card);
-    EXPECT_NEAR(stepsBetween(glowOverCard(glow, card, 0), card), 0.08 * distance, 2);
-    EXPECT_NEAR(stepsBetween(glowOverCard(glow, card, cycle / 2), card), 0.15 * distance, 2);
-    EXPECT_EQ(glowOverCard(glow, card, cycle), glowOverCard(glow, card, 0));
+    EXPECT_NEAR(stepsBetween(glowOverCard(glow, card, CircularProgressTimer::glowOpacityAt(0)), card),
+                0.08 * distance, 2);
+    EXPECT_NEAR(stepsBetween(glowOverCard(glow, card, CircularProgressTimer::glowOpacityAt(2000)), card),
+                0.15 * distance, 2);
 
-    QColor shown = glowOverCard(glow, card, 0);
-    int redraws = 0;
-    int unchanged = 0;
-    for (std::int64_t now = timer.millisecondsToNextGlowChange(0); now < cycle;
-         now += timer.millisecondsToNextGlowChange(now)) {
-      ++redraws;
-      const QColor next = glowOverCard(glow, card, now);
-      const int step = stepsBetween(next, shown);
-      if (step == 0) ++unchanged;
-      EXPECT_LE(step, 3) << "the pulse jumps at " << now << " ms";
-      shown = next;
+    std::int64_t now = 0;
+    CircularProgressTimer timer;
+    timer.setPulseClock([&now] { return now; });
+    std::int64_t remaining = 1500;
+    timer.setInputs(remaining, 1500, phase, 200);
+    // Ticks 0.337 s past each whole second of the pulse clock until 12 s in, then a pause.
+    std::int64_t nextTick = 1337;
+    std::int64_t glowDue = now + timer.millisecondsToNextGlowFrame(now);
+    QColor shown = glowOverCard(glow, card, timer.shownGlowOpacity(now));
+    std::int64_t frameStart = 0;
+    int glowWakeupsTicking = 0;
+    int glowWakeupsPaused = 0;
+    for (int event = 0; event < 200; ++event) {
+      const bool tick = nextTick <= glowDue && nextTick < 12'000;
+      now = tick ? nextTick : glowDue;
+      if (now >= 20'000) break;
+      if (tick) {
+        timer.setInputs(--remaining, 1500, phase, 200);
+        nextTick += 1000;
+      } else if (now >= 3'000 && now < 12'000) {
+        ++glowWakeupsTicking;
+      } else if (now >= 13'000) {
+        ++glowWakeupsPaused;
+      }
+      glowDue = now + timer.millisecondsToNextGlowFrame(now);
+      // The screen between this moment and the next frame, against the pulse itself: never more
+      // than 0.28 s of it away, under two levels of the brightest shade.
+      for (std::int64_t t = now; t < glowDue; t += 10) {
+        const double behind = std::abs(timer.shownGlowOpacity(now) - CircularProgressTimer::glowOpacityAt(t));
+        ASSERT_LE(behind, 0.07 * 280 / 2000 + 1e-9) << "at " << t << " ms";
+        ASSERT_LT(behind * distance, 2.0) << "at " << t << " ms";
+      }
+      const QColor next = glowOverCard(glow, card, timer.shownGlowOpacity(now));
+      if (next != shown || now - frameStart >= 500) {
+        if (now >= 3'000) {
+          EXPECT_NEAR(now - frameStart, 500, 30) << "a frame ending at " << now << " ms";
+        }
+        EXPECT_LE(stepsBetween(next, shown), 4) << "the pulse jumps at " << now << " ms";
+        shown = next;
+        frameStart = now;
+      }
     }
-    EXPECT_GE(redraws, 8) << "per 4 s";
-    EXPECT_LE(redraws, 16) << "per 4 s";
-    EXPECT_LE(unchanged, 2) << "of " << redraws << " redraws showed nothing new";
+    EXPECT_EQ(glowWakeupsTicking, 9) << "from 3 s to 12 s, between the ticks";
+    EXPECT_EQ(glowWakeupsPaused, 14) << "from 13 s to 20 s, without ticks";
   }
 }
 
