@@ -29,6 +29,8 @@ CircularProgressTimer::CircularProgressTimer(QWidget* parent) : QWidget(parent) 
   _pulseTimer.setSingleShot(true);
   _pulseTimer.setTimerType(Qt::PreciseTimer);
   connect(&_pulseTimer, &QTimer::timeout, this, &CircularProgressTimer::_onGlowFrameDue);
+  connect(&_exposure, &platform::WindowExposure::exposedChanged, this,
+          &CircularProgressTimer::_onExposureChanged);
 }
 
 void CircularProgressTimer::setInputs(std::int64_t remainingSeconds, std::int64_t totalSeconds,
@@ -56,7 +58,7 @@ void CircularProgressTimer::setInputs(std::int64_t remainingSeconds, std::int64_
   const bool shownTimeChanged = previousTotal != _totalSeconds || formatSecondsDynamic(previousRemaining) !=
                                                                       formatSecondsDynamic(_remainingSeconds);
   if (resized || phaseChanged || shownTimeChanged || previousFilled != ringPainter().filledSegments())
-    update();
+    _repaint();
   if (previousRemaining != _remainingSeconds) _followTick(_pulseNow());
   _notifyAccessibility(phaseChanged, shownTimeChanged);
 }
@@ -165,7 +167,7 @@ void CircularProgressTimer::_followTick(std::int64_t now) {
   _ticked = true;
   _lastTickAt = now;
   _lastTickFrame = _glowFrameAt(now);
-  if (_lastTickFrame != _paintedFrame) update();
+  if (_lastTickFrame != _paintedFrame) _repaint();
   _scheduleGlow();
 }
 
@@ -180,7 +182,28 @@ void CircularProgressTimer::setPulseClock(std::function<std::int64_t()> elapsedM
 }
 
 void CircularProgressTimer::_scheduleGlow() {
-  if (isVisible()) _pulseTimer.start(millisecondsToNextGlowFrame(_pulseNow()));
+  if (isVisible() && _exposure.exposed()) {
+    _pulseTimer.start(millisecondsToNextGlowFrame(_pulseNow()));
+  } else {
+    _pulseTimer.stop();
+  }
+}
+
+void CircularProgressTimer::_repaint() {
+  if (_exposure.exposed()) {
+    update();
+  } else {
+    _repaintWhenExposed = true;
+  }
+}
+
+void CircularProgressTimer::_onExposureChanged(bool exposed) {
+  // The ring shows what the countdown says the moment it can be seen again.
+  if (exposed && _repaintWhenExposed) {
+    _repaintWhenExposed = false;
+    update();
+  }
+  _scheduleGlow();
 }
 
 void CircularProgressTimer::showEvent(QShowEvent* event) {

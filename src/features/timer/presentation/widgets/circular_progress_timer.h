@@ -13,6 +13,7 @@
 #include "features/timer/domain/entities/session_phase.h"
 #include "features/timer/presentation/widgets/ring_layout.h"
 #include "features/timer/presentation/widgets/segmented_circular_progress_painter.h"
+#include "platform/ui/window_exposure.h"
 
 namespace kestrow {
 
@@ -80,6 +81,8 @@ class CircularProgressTimer final : public QWidget {
   // Milliseconds from `now` on the pulse clock until the next frame of the glow is due.
   int millisecondsToNextGlowFrame(std::int64_t now) const;
   bool pulsing() const { return _pulseTimer.isActive(); }
+  // Whether anyone can see the ring: only then does it pulse or draw the ticks' changes.
+  platform::WindowExposure& exposure() { return _exposure; }
   // Where the pulse is, in milliseconds since it began; a monotonic clock unless replaced, so that
   // a frame can be drawn for any moment of the pulse.
   void setPulseClock(std::function<std::int64_t()> elapsedMilliseconds);
@@ -101,6 +104,9 @@ class CircularProgressTimer final : public QWidget {
   void _followTick(std::int64_t now);
   void _onGlowFrameDue();
   void _scheduleGlow();
+  // Asks for a repaint, or, while nobody can see the ring, for one as soon as someone can.
+  void _repaint();
+  void _onExposureChanged(bool exposed);
   const RingLayout& _currentLayout();
   void _renderRing(const RingLayout& layout);
   void _renderGlow();
@@ -132,6 +138,8 @@ class CircularProgressTimer final : public QWidget {
   QImage _glow;  // the blurred glow in the phase colour, at full opacity
   QColor _glowColour;
   double _glowSize = -1;
+  platform::WindowExposure _exposure{this};
+  bool _repaintWhenExposed = false;
 };
 
 }  // namespace kestrow

@@ -94,6 +94,7 @@ TEST(CircularProgressTimer, ColoursTheRingByPhaseAndPulsesOnlyWhileShown) {
 
   EXPECT_FALSE(timer.pulsing()) << "nothing animates while hidden";
   timer.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&timer));
   EXPECT_TRUE(timer.pulsing());
   timer.hide();
   EXPECT_FALSE(timer.pulsing());
@@ -351,6 +352,44 @@ TEST(CircularProgressTimer, ATickRepaintsOnlyWhenTheShownTimeOrTheFilledSegments
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
     EXPECT_EQ(counter.paints > 0, c.repaints) << c.from << " -> " << c.to << " of " << c.total;
   }
+}
+
+// Wholly covered by other windows (as the X server reports it), the ring neither pulses nor draws
+// the ticks; it draws the latest of them the moment it can be seen again, and pulses on.
+TEST(CircularProgressTimer, RestsWhileCoveredAndIsRightWhenSeenAgain) {
+  CircularProgressTimer ring;
+  ring.setPulseClock([] { return 0; });
+  ring.setInputs(300, 300, SessionPhaseType::focus, 200);
+  ring.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&ring));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+  PaintCounter counter(&ring);
+
+  ring.exposure().setObscured(true);
+  EXPECT_FALSE(ring.pulsing());
+  for (std::int64_t remaining = 299; remaining > 240; --remaining) {
+    ring.setInputs(remaining, 300, SessionPhaseType::focus, 200);
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+  EXPECT_EQ(counter.paints, 0) << "a minute of ticks drew nothing while covered";
+
+  ring.exposure().setObscured(false);
+  EXPECT_TRUE(ring.pulsing());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+  EXPECT_EQ(counter.paints, 1) << "seen again, the ring is drawn at once";
+
+  // What it draws is the last tick's: the same as a ring that was never covered.
+  CircularProgressTimer fresh;
+  fresh.setPulseClock([] { return 0; });
+  fresh.setInputs(241, 300, SessionPhaseType::focus, 200);
+  fresh.resize(fresh.sizeHint());
+  const auto drawn = [](CircularProgressTimer& timer) {
+    QImage image(timer.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    timer.render(&image);
+    return image;
+  };
+  EXPECT_EQ(drawn(ring), drawn(fresh));
 }
 
 }  // namespace
