@@ -8,8 +8,10 @@
 #   defaults: 9 timed start-ups each, 30 s at rest, 60 s of countdown, results in /tmp/kestrow-peers
 #
 # Every program is treated alike: a private D-Bus session bus per launch (measure.sh), dunst as the
-# notification server started before each launch (a helper, not counted as the program), no audio
-# server, and private XDG directories of its own that start empty on every run of this script.
+# notification server started before each launch (a helper, not counted as the program), one
+# PulseAudio server for the whole run with a null sink as its only output (as on a desktop, but
+# silent; not counted as any program's), and private XDG directories of its own that start empty
+# on every run of this script.
 # The peers are installed here when missing; they are bench-only and stay out of tools/packages.txt.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -54,6 +56,34 @@ printf '[global]\n    timeout = 10\n' >"$out/dunstrc"
 printf '[Job0]\nConsecutive=false\nDelay=1500\nLoop=false\nOneInstance=true\nState=0\n\n[Jobs]\nNumber=1\n' \
   >"$out/ktimerrc"
 
+# ---- the sound server, one for the whole run. measure.sh gives every launch an XDG_RUNTIME_DIR of
+# its own, where libpulse would look for the server by default, so each program is told where it
+# is (PULSE_SERVER), that it must not start one of its own (autospawn), and where the cookie is,
+# which would otherwise be written into each program's private config directory. The server loads
+# no default.pa (-n), so nothing probes for sound hardware: a null sink takes the sound. It stays at
+# the run's own priority instead of raising itself to real-time, which it can as root, and gets a
+# session bus address that leads nowhere, so that it never meets a desktop's own sound server there.
+pulse="$out/pulse"
+mkdir -p "$pulse"
+mkdir -m 700 "$pulse/runtime" "$pulse/config"
+printf 'autospawn = no\n' >"$pulse/client.conf"
+HOME="$pulse" XDG_RUNTIME_DIR="$pulse/runtime" XDG_CONFIG_HOME="$pulse/config" \
+  DBUS_SESSION_BUS_ADDRESS="unix:path=$pulse/no-session-bus" \
+  pulseaudio --daemonize=no --exit-idle-time=-1 --system=false -n --high-priority=no --realtime=no \
+  --log-target=file:"$pulse/pulseaudio.log" \
+  -L "module-null-sink sink_name=bench_sink" \
+  -L "module-native-protocol-unix auth-anonymous=1 socket=$pulse/native" \
+  >/dev/null 2>&1 &
+pulse_pid=$!
+trap 'kill "$pulse_pid" 2>/dev/null || true' EXIT
+trap 'exit 130' INT TERM
+export PULSE_SERVER="unix:$pulse/native" PULSE_CLIENTCONFIG="$pulse/client.conf" PULSE_COOKIE="$pulse/cookie"
+for _ in $(seq 100); do
+  pactl info >/dev/null 2>&1 && break
+  sleep 0.05
+done
+pactl info >/dev/null 2>&1 || { echo "$0: PulseAudio did not start; see $pulse/pulseaudio.log" >&2; exit 1; }
+
 {
   echo "date=$(date -u '+%F %T UTC')"
   echo "host=$(nproc) cores, $(. /etc/os-release && echo "$PRETTY_NAME"), kernel $(uname -r)"
@@ -61,6 +91,8 @@ printf '[Job0]\nConsecutive=false\nDelay=1500\nLoop=false\nOneInstance=true\nSta
   echo "qt6=$(dpkg-query -W -f='${Version}' libqt6core6) qt5=$(dpkg-query -W -f='${Version}' libqt5core5a)" \
     "gtk3=$(dpkg-query -W -f='${Version}' libgtk-3-0) gnome-pomodoro=$(dpkg-query -W -f='${Version}' gnome-shell-pomodoro)" \
     "ktimer=$(dpkg-query -W -f='${Version}' ktimer) dunst=$(dpkg-query -W -f='${Version}' dunst)"
+  echo "pulseaudio=$(dpkg-query -W -f='${Version}' pulseaudio) ($(pactl info | sed -n 's/^Server Version: //p')," \
+    "null sink only)"
   echo "runs=$runs idle_s=$idle run_s=$run"
   echo "uptime_before=$(uptime)"
 } | tee "$out/env.txt"
@@ -73,8 +105,10 @@ measure_one() {
   shift 4
   local home="$out/xdg/$name"
   mkdir -p "$home"/{config,data,cache,state}
+  # Which programs are connected to the sound server once the measured windows are over.
   local args=(-n "$runs" --idle "$idle" --name "$name" --timeout 30000
-    --pre "$prep dunst -config '$out/dunstrc'" --shot "$out/$name-end.png")
+    --pre "$prep dunst -config '$out/dunstrc'" --shot "$out/$name-end.png"
+    --shot-prep "pactl list clients >'$out/$name-sound-clients.txt'")
   if [[ -n "$start" ]]; then
     # A root screenshot a second after the start, outside the measured window, beside the one
     # measure.sh takes at the end: the two together show the countdown moving.
@@ -112,7 +146,15 @@ measure_one gnome_pomodoro "gnome-pomodoro --start" "" -- gnome-pomodoro
 measure_one ktimer "$click 150 41 click 1; sleep 0.5; $click 460 195 click 1" \
   "cp '$out/ktimerrc' \"\$XDG_CONFIG_HOME/ktimerrc\";" -- ktimer
 
-echo "uptime_after=$(uptime)" | tee -a "$out/env.txt"
+{
+  echo "uptime_after=$(uptime)"
+  # The programs connected to the sound server at the end of each row (pactl lists itself too).
+  for name in "${names[@]}"; do
+    clients=$(sed -n 's/^[[:space:]]*application\.name = "\(.*\)"$/\1/p' "$out/$name-sound-clients.txt" \
+      2>/dev/null | grep -vx pactl | paste -sd, -) || true
+    echo "sound_clients_$name=${clients:-none}"
+  done
+} | tee -a "$out/env.txt"
 
 # ---- one table of all figures (Markdown), from measure.sh's key=value lines
 python3 - "$out" "$idle" "$run" "${names[@]}" <<'PY' | tee "$out/table.md"
