@@ -26,13 +26,25 @@ struct FreeReply {
 template <typename Reply>
 using ReplyPointer = std::unique_ptr<Reply, FreeReply<Reply>>;
 
-// Adds `extra` to what this connection hears of `window`, keeping what it heard before.
-void addEventMask(xcb_connection_t* connection, xcb_window_t window, std::uint32_t extra) {
+// Adds `extra` to what this connection hears of `window`, keeping what it heard before; returns
+// what of `extra` it did not hear before, to be given up again.
+std::uint32_t addEventMask(xcb_connection_t* connection, xcb_window_t window, std::uint32_t extra) {
+  const ReplyPointer<xcb_get_window_attributes_reply_t> attributes(
+      xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr));
+  if (!attributes) return 0;
+  const std::uint32_t mask = attributes->your_event_mask | extra;
+  xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &mask);
+  return extra & ~attributes->your_event_mask;
+}
+
+void removeEventMask(xcb_connection_t* connection, xcb_window_t window, std::uint32_t given) {
+  if (given == 0) return;
   const ReplyPointer<xcb_get_window_attributes_reply_t> attributes(
       xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr));
   if (!attributes) return;
-  const std::uint32_t mask = attributes->your_event_mask | extra;
+  const std::uint32_t mask = attributes->your_event_mask & ~given;
   xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &mask);
+  xcb_flush(connection);
 }
 
 }  // namespace
@@ -63,7 +75,7 @@ class WindowExposure::X11Coverage final : public QObject, public QAbstractNative
         connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.constData()),
         nullptr));
     if (atom) _compositorSelection = atom->atom;
-    addEventMask(connection, _root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
+    _added = addEventMask(connection, _root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
     xcb_flush(connection);
     _settle.setSingleShot(true);
     _settle.setInterval(50);
@@ -71,8 +83,10 @@ class WindowExposure::X11Coverage final : public QObject, public QAbstractNative
     QCoreApplication::instance()->installNativeEventFilter(this);
     _recompute();
   }
+  // Every window moved on the desktop would wake the program for nothing once this one is hidden.
   ~X11Coverage() override {
     if (QCoreApplication::instance() != nullptr) QCoreApplication::instance()->removeNativeEventFilter(this);
+    if (_root != XCB_NONE) removeEventMask(_connection, _root, _added);
   }
   X11Coverage(const X11Coverage&) = delete;
   X11Coverage& operator=(const X11Coverage&) = delete;
@@ -172,6 +186,7 @@ class WindowExposure::X11Coverage final : public QObject, public QAbstractNative
   xcb_window_t _window;
   xcb_window_t _root = XCB_NONE;
   xcb_atom_t _compositorSelection = XCB_NONE;
+  std::uint32_t _added = 0;
   QTimer _settle;
 };
 
@@ -194,12 +209,13 @@ bool WindowExposure::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::ParentChange:
     case QEvent::WindowStateChange:
       if (watched == _widget) _attach();
+      _followCoverage();
       _update();
       break;
     case QEvent::Expose:
-      // Part of the window being drawn again means it is no longer wholly covered; X11 says so
-      // too, but a lost visibility event must not keep the window dark.
+      // The server asking for pixels means some of the window shows.
       if (watched == _window && _window->isExposed()) _obscured = false;
+      _followCoverage();
       _update();
       break;
     default:
@@ -209,8 +225,7 @@ bool WindowExposure::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void WindowExposure::_attach() {
-  QWidget* top = _widget->window();
-  QWindow* window = top->windowHandle();
+  QWindow* window = _widget->window()->windowHandle();
   if (window == _window) return;
   if (_window) _window->removeEventFilter(this);
   _x11.reset();
@@ -219,11 +234,18 @@ void WindowExposure::_attach() {
   if (!_window) return;
   _window->installEventFilter(this);
   connect(_window, &QWindow::windowStateChanged, this, &WindowExposure::_update, Qt::UniqueConnection);
-  if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
-    if (x11->connection() != nullptr && top->internalWinId() != 0) {
-      _x11 = std::make_unique<X11Coverage>(*this, x11->connection(),
-                                           static_cast<xcb_window_t>(top->internalWinId()));
-    }
+}
+
+void WindowExposure::_followCoverage() {
+  // Only while the widget shows in a mapped window: hidden or minimised, nothing needs to know.
+  const bool wanted = _widget->isVisible() && _window && _window->isExposed();
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  const WId id = _widget->window()->internalWinId();
+  if (wanted && !_x11 && x11 != nullptr && x11->connection() != nullptr && id != 0) {
+    _x11 = std::make_unique<X11Coverage>(*this, x11->connection(), static_cast<xcb_window_t>(id));
+  } else if (!wanted && _x11) {
+    _x11.reset();
+    _obscured = false;
   }
 }
 

@@ -42,6 +42,7 @@ class WindowExposure final : public QObject {
   class X11Coverage;
 
   void _attach();
+  void _followCoverage();
   void _update();
 
   QWidget* _widget;
