@@ -19,9 +19,10 @@ foreach(size IN LISTS _kestrow_icon_sizes)
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
 
-# The Debian package. dpkg-shlibdeps finds the libraries the executable links (Qt, QCoro, libpulse,
-# libmpg123, the C++ runtime); the plugins Qt loads at run time it cannot see, so they are named
-# here: the platform plugins (only recommended by Qt's GUI library).
+# The Debian package. dpkg-shlibdeps finds the libraries the executable links (Qt, QCoro, the C++
+# runtime); what is opened at run time it cannot see, so it is named here: the platform plugins
+# (only recommended by Qt's GUI library), and the sound libraries, which the player opens when a
+# session first needs the bell.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kestrow)
 set(CPACK_PACKAGE_VENDOR "The Kestrow developers")
@@ -39,5 +40,5 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "qt6-qpa-plugins")
+  "qt6-qpa-plugins, libpulse0, libmpg123-0")
 include(CPack)

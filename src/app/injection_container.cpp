@@ -1,8 +1,5 @@
 #include "app/injection_container.h"
 
-#include <QTimer>
-
-#include <chrono>
 #include <memory>
 #include <utility>
 
@@ -39,15 +36,10 @@ QCoro::Task<> registerAppServices(platform::ServiceLocator& registry) {
   registerUnlessPresent<WindowManager>(registry, [] { return sharedWindowManager(); });
   registerUnlessPresent<NotificationFacility>(
       registry, [] { return std::make_shared<FreedesktopNotificationFacility>(KestrowApp::applicationId); });
+  // Nothing of the sound stack is loaded until a session starts (see BellPreparer).
   registerUnlessPresent<AudioPlayer>(registry, [] {
-    auto player = std::make_shared<PulseAudioPlayer>(
-        PulseAudioPlayer::Identity{.applicationName = KestrowApp::title, .applicationId = KestrowApp::applicationId});
-    // Decoded and connected to the sound server once the window is up, in the background, so that
-    // the first bell is as quick as every later one.
-    QTimer::singleShot(std::chrono::seconds(1), [weak = std::weak_ptr(player)] {
-      if (const auto alive = weak.lock()) alive->prepare(AssetSource{AudioService::transitionSound});
-    });
-    return player;
+    return std::make_shared<PulseAudioPlayer>(PulseAudioPlayer::Identity{
+        .applicationName = KestrowApp::title, .applicationId = KestrowApp::applicationId});
   });
   registerUnlessPresent<Clock>(registry, [] { return std::make_shared<SystemClock>(); });
   registerUnlessPresent<Timers>(registry, [] { return std::make_shared<QtTimers>(); });

@@ -6,9 +6,11 @@
 #include <cstdio>
 
 #include "app/app.h"
+#include "app/bell_preparer.h"
 #include "app/history_follower.h"
 #include "app/injection_container.h"
 #include "app/timer_bus_object.h"
+#include "core/services/audio_service.h"
 #include "core/services/notification_service.h"
 #include "core/services/window_service.h"
 #include "features/timer/presentation/pages/focus_home_page.h"
@@ -99,6 +101,7 @@ void runKestrowApp(std::shared_ptr<TimerBloc> timerStateMachine,
   }
 
   new HistoryFollower(timer, std::move(history), frame);
+  new BellPreparer(timer, sl.get<AudioService>(), *sl.get<platform::Timers>(), frame);
 
   // The history opens once the window is up: a long one takes a moment to check.
   QTimer::singleShot(std::chrono::milliseconds(300), frame, [] {

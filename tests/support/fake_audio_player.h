@@ -50,6 +50,9 @@ class FakeAudioPlayer final : public platform::AudioPlayer {
     ++stops;
     return run(stopBehaviour, "stop");
   }
+  void prepare(platform::AssetSource source) override {
+    calls.push_back("prepare(" + source.path.toStdString() + ")");
+  }
 
  private:
   static QCoro::Task<> run(Behaviour behaviour, std::string what) {

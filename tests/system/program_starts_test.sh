@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The real program: without a display it refuses in one line; on a display it opens a window
-# titled "Kestrow".
+# titled "Kestrow", and at rest it has not loaded the sound libraries, which wait for a session.
 set -euo pipefail
 program="$1"
 
@@ -29,6 +29,12 @@ trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "
 for _ in $(seq 1 100); do
   if xwininfo -root -tree 2>/dev/null | grep -q '"Kestrow"'; then
     echo "PASS: window \"Kestrow\" is mapped"
+    # Past the moments start-up does anything later on its own (the history opens at 0.3 s).
+    sleep 2
+    if grep -E 'libpulse|libmpg123' "/proc/$pid/maps"; then
+      echo "FAIL: the sound libraries are loaded before any session"; exit 1
+    fi
+    echo "PASS: no sound library is loaded at rest"
     exit 0
   fi
   if ! kill -0 "$pid" 2>/dev/null; then echo "FAIL: the program exited"; exit 1; fi

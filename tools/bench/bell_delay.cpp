@@ -5,7 +5,10 @@
 // monitor on a thread of its own in 5 ms blocks, each stamped with when the sink mixed it (a null
 // sink mixes a block at once; a sound card adds its own buffer after that). For every phase
 // change it prints the delay from the tick to the first audible block and when the phase's
-// notification was handed over. Run by bell_delay.sh.
+// notification was handed over. The bell is got ready as in the program, when the session starts;
+// KESTROW_BELL_LEAD_MS (default 1000) is how long the first phase lasts in real time (in the
+// program at least a minute; 0 rings the first bell as the preparation begins). Run by
+// bell_delay.sh.
 #include <QCoreApplication>
 #include <QTest>
 
@@ -21,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/bell_preparer.h"
 #include "core/services/audio_service.h"
 #include "core/services/notification_service.h"
 #include "features/timer/presentation/bloc/timer_bloc.h"
@@ -112,8 +116,8 @@ int main(int argc, char* argv[]) {
   MonitorRecorder recorder(sink);
   testing::runEventLoop(1000ms);  // the recorder's stream settles in
 
-  auto player = std::make_shared<platform::PulseAudioPlayer>(platform::PulseAudioPlayer::Identity{"Kestrow", "io.github.kestrow.Kestrow"});
-  player->prepare(platform::AssetSource{AudioService::transitionSound});
+  auto player = std::make_shared<platform::PulseAudioPlayer>(
+      platform::PulseAudioPlayer::Identity{"Kestrow", "io.github.kestrow.Kestrow"});
   auto audio = std::make_shared<AudioService>(player, std::make_shared<platform::QtTimers>());
   auto facility = std::make_shared<testing::FakeNotificationFacility>();
   std::vector<Clock::time_point> handedOver;
@@ -124,13 +128,18 @@ int main(int argc, char* argv[]) {
   auto notifications = std::make_shared<NotificationService>(facility);
   testing::awaitTask(notifications->initialize());
   auto time = std::make_shared<testing::FakeTime>();
-  TimerBloc bloc(std::make_shared<CalculateChunksUseCase>(), std::make_shared<ManageTimerUseCase>(), notifications,
-                 audio, time, time);
-  testing::runEventLoop(1000ms);  // as in the program, the bell is prepared long before it rings
+  auto bloc =
+      std::make_shared<TimerBloc>(std::make_shared<CalculateChunksUseCase>(),
+                                  std::make_shared<ManageTimerUseCase>(), notifications, audio, time, time);
+  BellPreparer preparer(bloc, audio, *time);
 
   constexpr int changes = 20;
-  bloc.add(TimerStarted{changes + 1, AppSettings({.focusDurationMinutes = 1, .breakDurationMinutes = 1})});
+  bloc->add(TimerStarted{changes + 1, AppSettings({.focusDurationMinutes = 1, .breakDurationMinutes = 1})});
   testing::FakeTime::settle();
+  const auto lead = qEnvironmentVariableIsSet("KESTROW_BELL_LEAD_MS")
+                        ? std::chrono::milliseconds(qEnvironmentVariableIntValue("KESTROW_BELL_LEAD_MS"))
+                        : 1000ms;
+  testing::runEventLoop(lead);
   std::vector<double> delays;
   for (int change = 1; change <= changes; ++change) {
     time->advance(59s);

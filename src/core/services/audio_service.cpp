@@ -54,6 +54,10 @@ AudioService::~AudioService() {
   _shared->stopTimer.reset();
 }
 
+void AudioService::prepareTransitionSound() {
+  _shared->player->prepare(platform::AssetSource{transitionSound});
+}
+
 QCoro::Task<> AudioService::playTransitionSound(bool enabled) {
   if (!enabled) co_return;
   // Cancelled before the player is touched, so an old stop cannot fall due while the player is

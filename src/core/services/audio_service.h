@@ -40,6 +40,11 @@ class AudioService {
   // does nothing at all (a bell that is ringing goes on ringing).
   QCoro::Task<> playTransitionSound(bool enabled);
 
+  // Gets the bell ready in the background, so that its first ring is as quick as every later
+  // one; returns at once. Until then the sound libraries, the decoded bell and the connection to
+  // the sound server cost nothing, and a program that never rings never pays for them.
+  void prepareTransitionSound();
+
   // Silences the bell, also when nothing rings; no stop stays pending.
   QCoro::Task<> stopSound();
 

@@ -36,6 +36,10 @@ class AudioPlayer {
 
   // Silences the player; completes once it has stopped. Stopping a silent player is no error.
   virtual QCoro::Task<> stop() = 0;
+
+  // Gets ready to play `source` soon, in the background, so that its first play is as quick as
+  // every later one. Returns at once and reports nothing: a play reports what went wrong.
+  virtual void prepare(AssetSource source) = 0;
 };
 
 }  // namespace kestrow::platform

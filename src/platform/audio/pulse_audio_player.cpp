@@ -4,11 +4,6 @@
 #include <QMetaObject>
 #include <QTimer>
 
-#include <pulse/context.h>
-#include <pulse/error.h>
-#include <pulse/proplist.h>
-#include <pulse/stream.h>
-#include <pulse/thread-mainloop.h>
 #include <pulse/timeval.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -17,10 +12,12 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 #include "platform/audio/audio_player_error.h"
 #include "platform/audio/decoded_sound.h"
+#include "platform/audio/sound_libraries.h"
 #include "platform/support/latch.h"
 
 namespace kestrow::platform {
@@ -38,12 +35,13 @@ struct Command {
   bool loop = false;
 };
 
-std::string serverError(pa_context* context) {
-  return context != nullptr ? pa_strerror(pa_context_errno(context)) : "the sound server library cannot start";
+std::string serverError(const SoundLibraries& lib, pa_context* context) {
+  return context != nullptr ? lib.pa_strerror(lib.pa_context_errno(context))
+                            : "the sound server library cannot start";
 }
 
-void setText(pa_proplist* properties, const char* key, const QString& value) {
-  if (!value.isEmpty()) pa_proplist_sets(properties, key, value.toUtf8().constData());
+void setText(const SoundLibraries& lib, pa_proplist* properties, const char* key, const QString& value) {
+  if (!value.isEmpty()) lib.pa_proplist_sets(properties, key, value.toUtf8().constData());
 }
 
 }  // namespace
@@ -75,30 +73,24 @@ class PulseAudioPlayer::Engine {
 
   Engine(Identity identity, Report report) : _identity(std::move(identity)), _report(std::move(report)) {
     _wakeup = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    _mainloop = _wakeup >= 0 ? pa_threaded_mainloop_new() : nullptr;
-    if (_mainloop == nullptr) return;
-    _api = pa_threaded_mainloop_get_api(_mainloop);
-    _wakeupEvent = _api->io_new(_api, _wakeup, PA_IO_EVENT_INPUT, &Engine::_onWakeup, this);
-    pa_threaded_mainloop_set_name(_mainloop, "kestrow-audio");
-    if (pa_threaded_mainloop_start(_mainloop) < 0) {
-      _api->io_free(_wakeupEvent);
-      pa_threaded_mainloop_free(_mainloop);
-      _mainloop = nullptr;
-    }
+    // Opening the sound libraries takes some milliseconds: it is done on a thread of its own, so
+    // that the session which asks for the bell does not wait for it. Commands queue meanwhile.
+    _starter = std::thread([this] { _start(); });
   }
 
   ~Engine() {
+    _starter.join();
     if (_mainloop != nullptr) {
       // Joins the thread; after that everything here belongs to this thread alone.
-      pa_threaded_mainloop_stop(_mainloop);
+      _lib->pa_threaded_mainloop_stop(_mainloop);
       _endStream();
       if (_context != nullptr) {
-        pa_context_set_state_callback(_context, nullptr, nullptr);
-        pa_context_disconnect(_context);
-        pa_context_unref(_context);
+        _lib->pa_context_set_state_callback(_context, nullptr, nullptr);
+        _lib->pa_context_disconnect(_context);
+        _lib->pa_context_unref(_context);
       }
       _api->io_free(_wakeupEvent);
-      pa_threaded_mainloop_free(_mainloop);
+      _lib->pa_threaded_mainloop_free(_mainloop);
     }
     if (_wakeup >= 0) close(_wakeup);
   }
@@ -108,20 +100,56 @@ class PulseAudioPlayer::Engine {
 
   // Any thread; never waits on the server.
   void post(Command command) {
-    if (_mainloop == nullptr) {
-      if (command.kind == Command::Kind::play) _report(command.id, "the sound server library cannot start");
-      if (command.kind == Command::Kind::stop) _report(command.id, std::nullopt);
-      return;
-    }
+    bool queued = false;
     {
       const std::lock_guard lock(_queueMutex);
-      _queue.push_back(std::move(command));
+      if (!_started || _mainloop != nullptr) {
+        _queue.push_back(command);
+        queued = true;
+      }
+    }
+    if (!queued) {
+      _refuse(command);
+      return;
     }
     const std::uint64_t one = 1;
     [[maybe_unused]] const auto written = write(_wakeup, &one, sizeof one);
   }
 
  private:
+  // On the starter thread: opens the libraries and starts the server's thread, which then runs
+  // what was queued meanwhile; without them, refuses what was queued.
+  void _start() {
+    const SoundLibraries* lib = soundLibraries();
+    pa_threaded_mainloop* mainloop =
+        lib != nullptr && _wakeup >= 0 ? lib->pa_threaded_mainloop_new() : nullptr;
+    if (mainloop != nullptr) {
+      _lib = lib;
+      _api = lib->pa_threaded_mainloop_get_api(mainloop);
+      _wakeupEvent = _api->io_new(_api, _wakeup, PA_IO_EVENT_INPUT, &Engine::_onWakeup, this);
+      lib->pa_threaded_mainloop_set_name(mainloop, "kestrow-audio");
+      if (lib->pa_threaded_mainloop_start(mainloop) < 0) {
+        _api->io_free(_wakeupEvent);
+        lib->pa_threaded_mainloop_free(mainloop);
+        mainloop = nullptr;
+      }
+    }
+    std::deque<Command> refused;
+    {
+      const std::lock_guard lock(_queueMutex);
+      _started = true;
+      _mainloop = mainloop;
+      if (_mainloop == nullptr) refused.swap(_queue);
+    }
+    for (const auto& command : refused) _refuse(command);
+  }
+
+  // Answers a command when there is no server's thread to run it.
+  void _refuse(const Command& command) {
+    if (command.kind == Command::Kind::play) _report(command.id, "the sound server library cannot start");
+    if (command.kind == Command::Kind::stop) _report(command.id, std::nullopt);
+  }
+
   // --- Everything below runs on the server's thread. ---
 
   static void _onWakeup(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void* self) {
@@ -182,44 +210,47 @@ class PulseAudioPlayer::Engine {
 
   void _ensureContext() {
     if (_context != nullptr) {
-      const auto state = pa_context_get_state(_context);
+      const auto state = _lib->pa_context_get_state(_context);
       if (state != PA_CONTEXT_FAILED && state != PA_CONTEXT_TERMINATED) return;
       // The server went away (or restarted); a new connection finds it again.
-      pa_context_set_state_callback(_context, nullptr, nullptr);
-      pa_context_unref(_context);
+      _lib->pa_context_set_state_callback(_context, nullptr, nullptr);
+      _lib->pa_context_unref(_context);
       _context = nullptr;
     }
-    pa_proplist* properties = pa_proplist_new();
-    setText(properties, PA_PROP_APPLICATION_NAME, _identity.applicationName);
-    setText(properties, PA_PROP_APPLICATION_ID, _identity.applicationId);
-    setText(properties, PA_PROP_APPLICATION_ICON_NAME, _identity.applicationId);
-    _context = pa_context_new_with_proplist(_api, _identity.applicationName.toUtf8().constData(), properties);
-    pa_proplist_free(properties);
+    pa_proplist* properties = _lib->pa_proplist_new();
+    setText(*_lib, properties, PA_PROP_APPLICATION_NAME, _identity.applicationName);
+    setText(*_lib, properties, PA_PROP_APPLICATION_ID, _identity.applicationId);
+    setText(*_lib, properties, PA_PROP_APPLICATION_ICON_NAME, _identity.applicationId);
+    _context =
+        _lib->pa_context_new_with_proplist(_api, _identity.applicationName.toUtf8().constData(), properties);
+    _lib->pa_proplist_free(properties);
     if (_context == nullptr) return;
-    pa_context_set_state_callback(_context, &Engine::_onContextState, this);
+    _lib->pa_context_set_state_callback(_context, &Engine::_onContextState, this);
     // Never spawns a server of its own: a desktop without one has no sound, and says so.
-    if (pa_context_connect(_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-      _contextError = serverError(_context);
+    if (_lib->pa_context_connect(_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+      _contextError = serverError(*_lib, _context);
     }
   }
 
-  bool _contextReady() const { return _context != nullptr && pa_context_get_state(_context) == PA_CONTEXT_READY; }
+  bool _contextReady() const {
+    return _context != nullptr && _lib->pa_context_get_state(_context) == PA_CONTEXT_READY;
+  }
   bool _contextGone() const {
     if (_context == nullptr) return true;
-    const auto state = pa_context_get_state(_context);
+    const auto state = _lib->pa_context_get_state(_context);
     return state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED;
   }
 
   static void _onContextState(pa_context* context, void* self) {
     auto& engine = *static_cast<Engine*>(self);
     if (context != engine._context) return;
-    const auto state = pa_context_get_state(context);
+    const auto state = engine._lib->pa_context_get_state(context);
     if (state == PA_CONTEXT_READY && engine._waitsForServer) {
       engine._waitsForServer = false;
       engine._startStream();
     } else if ((state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED) && engine._waitsForServer) {
       engine._waitsForServer = false;
-      engine._fail("no sound server: " + serverError(context));
+      engine._fail("no sound server: " + serverError(*engine._lib, context));
     }
   }
 
@@ -235,7 +266,7 @@ class PulseAudioPlayer::Engine {
     }
     _ensureContext();
     if (_contextGone()) {
-      _fail("no sound server: " + (_contextError.empty() ? serverError(_context) : _contextError));
+      _fail("no sound server: " + (_contextError.empty() ? serverError(*_lib, _context) : _contextError));
       _contextError.clear();
       return;
     }
@@ -248,39 +279,40 @@ class PulseAudioPlayer::Engine {
 
   void _startStream() {
     const pa_sample_spec spec{PA_SAMPLE_S16LE, _sound->rate, _sound->channels};
-    pa_proplist* properties = pa_proplist_new();
-    pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "event");
-    setText(properties, PA_PROP_APPLICATION_NAME, _identity.applicationName);
-    setText(properties, PA_PROP_APPLICATION_ID, _identity.applicationId);
-    setText(properties, PA_PROP_APPLICATION_ICON_NAME, _identity.applicationId);
-    _stream = pa_stream_new_with_proplist(_context, "Bell", &spec, nullptr, properties);
-    pa_proplist_free(properties);
+    pa_proplist* properties = _lib->pa_proplist_new();
+    _lib->pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "event");
+    setText(*_lib, properties, PA_PROP_APPLICATION_NAME, _identity.applicationName);
+    setText(*_lib, properties, PA_PROP_APPLICATION_ID, _identity.applicationId);
+    setText(*_lib, properties, PA_PROP_APPLICATION_ICON_NAME, _identity.applicationId);
+    _stream = _lib->pa_stream_new_with_proplist(_context, "Bell", &spec, nullptr, properties);
+    _lib->pa_proplist_free(properties);
     if (_stream == nullptr) {
-      _fail("the sound server refuses the sound: " + serverError(_context));
+      _fail("the sound server refuses the sound: " + serverError(*_lib, _context));
       return;
     }
     _position = 0;
     _draining = false;
     _startReported = false;
-    pa_stream_set_state_callback(_stream, &Engine::_onStreamState, this);
-    pa_stream_set_write_callback(_stream, &Engine::_onWritable, this);
-    pa_stream_set_started_callback(_stream, &Engine::_onStarted, this);
+    _lib->pa_stream_set_state_callback(_stream, &Engine::_onStreamState, this);
+    _lib->pa_stream_set_write_callback(_stream, &Engine::_onWritable, this);
+    _lib->pa_stream_set_started_callback(_stream, &Engine::_onStarted, this);
     pa_buffer_attr attributes{};
     attributes.maxlength = static_cast<std::uint32_t>(-1);
-    attributes.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(bufferAhead, &spec));
+    attributes.tlength = static_cast<std::uint32_t>(_lib->pa_usec_to_bytes(bufferAhead, &spec));
     attributes.prebuf = static_cast<std::uint32_t>(-1);
     attributes.minreq = static_cast<std::uint32_t>(-1);
     attributes.fragsize = static_cast<std::uint32_t>(-1);
-    if (pa_stream_connect_playback(_stream, nullptr, &attributes, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr) < 0) {
-      _fail("the sound server refuses the sound: " + serverError(_context));
+    if (_lib->pa_stream_connect_playback(_stream, nullptr, &attributes, PA_STREAM_ADJUST_LATENCY, nullptr,
+                                         nullptr) < 0) {
+      _fail("the sound server refuses the sound: " + serverError(*_lib, _context));
     }
   }
 
   static void _onStreamState(pa_stream* stream, void* self) {
     auto& engine = *static_cast<Engine*>(self);
     if (stream != engine._stream) return;
-    if (pa_stream_get_state(stream) == PA_STREAM_FAILED) {
-      engine._fail("the sound server stopped the sound: " + serverError(engine._context));
+    if (engine._lib->pa_stream_get_state(stream) == PA_STREAM_FAILED) {
+      engine._fail("the sound server stopped the sound: " + serverError(*engine._lib, engine._context));
     }
   }
 
@@ -301,13 +333,16 @@ class PulseAudioPlayer::Engine {
         if (!engine._loop) {
           // Played once: let the server play out what it holds, then let the stream go.
           engine._draining = true;
-          if (pa_operation* drain = pa_stream_drain(stream, &Engine::_onDrained, self)) pa_operation_unref(drain);
+          if (pa_operation* drain = engine._lib->pa_stream_drain(stream, &Engine::_onDrained, self))
+            engine._lib->pa_operation_unref(drain);
           return;
         }
         engine._position = 0;
       }
       const std::size_t chunk = std::min(wanted, total - engine._position);
-      if (pa_stream_write(stream, data + engine._position, chunk, nullptr, 0, PA_SEEK_RELATIVE) < 0) return;
+      if (engine._lib->pa_stream_write(stream, data + engine._position, chunk, nullptr, 0, PA_SEEK_RELATIVE) <
+          0)
+        return;
       engine._position += chunk;
       wanted -= chunk;
     }
@@ -330,18 +365,24 @@ class PulseAudioPlayer::Engine {
     _waitsForServer = false;
     _playId = 0;
     if (_stream == nullptr) return;
-    pa_stream_set_state_callback(_stream, nullptr, nullptr);
-    pa_stream_set_write_callback(_stream, nullptr, nullptr);
-    pa_stream_set_started_callback(_stream, nullptr, nullptr);
+    _lib->pa_stream_set_state_callback(_stream, nullptr, nullptr);
+    _lib->pa_stream_set_write_callback(_stream, nullptr, nullptr);
+    _lib->pa_stream_set_started_callback(_stream, nullptr, nullptr);
     // Disconnecting never waits for the server: a hung server just hears of it later.
-    pa_stream_disconnect(_stream);
-    pa_stream_unref(_stream);
+    _lib->pa_stream_disconnect(_stream);
+    _lib->pa_stream_unref(_stream);
     _stream = nullptr;
   }
 
   Identity _identity;
   Report _report;
+  // Set by the starter thread, and only when the server's thread runs; nothing calls into the
+  // libraries otherwise.
+  const SoundLibraries* _lib = nullptr;
   int _wakeup = -1;
+  std::thread _starter;
+  // Whether the starter has finished; `_mainloop` is then the server's thread, or nothing.
+  bool _started = false;
   pa_threaded_mainloop* _mainloop = nullptr;
   pa_mainloop_api* _api = nullptr;
   pa_io_event* _wakeupEvent = nullptr;

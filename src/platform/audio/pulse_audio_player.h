@@ -47,9 +47,8 @@ class PulseAudioPlayer final : public AudioPlayer {
   QCoro::Task<> play(AssetSource source) override;
   QCoro::Task<> stop() override;
 
-  // Decodes `source` and connects to the sound server now, in the background, so that its first
-  // play is as quick as every later one. Nothing is reported: a play reports what went wrong.
-  void prepare(AssetSource source);
+  // Decodes `source` and connects to the sound server (again, if the server went away since).
+  void prepare(AssetSource source) override;
 
   class Engine;
 

@@ -1,0 +1,44 @@
+#include "platform/audio/sound_libraries.h"
+
+#include <dlfcn.h>
+
+#include <optional>
+
+namespace kestrow::platform {
+namespace {
+
+// The libraries' sonames: the ABI the headers describe.
+constexpr const char* pulseLibrary = "libpulse.so.0";
+constexpr const char* mpg123Library = "libmpg123.so.0";
+
+template <typename Function>
+bool resolve(void* library, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(dlsym(library, name));
+  return function != nullptr;
+}
+
+std::optional<SoundLibraries> open() {
+  // Never closed: the player's thread and its callbacks run in them until the program ends.
+  void* pulse = dlopen(pulseLibrary, RTLD_NOW | RTLD_LOCAL);
+  void* mpg123 = dlopen(mpg123Library, RTLD_NOW | RTLD_LOCAL);
+  if (pulse == nullptr || mpg123 == nullptr) return std::nullopt;
+  SoundLibraries libraries;
+  bool complete = true;
+#define KESTROW_RESOLVE_PULSE(name) complete = resolve(pulse, #name, libraries.name) && complete;
+#define KESTROW_RESOLVE_MPG123(name) complete = resolve(mpg123, #name, libraries.name) && complete;
+  KESTROW_PULSE_FUNCTIONS(KESTROW_RESOLVE_PULSE)
+  KESTROW_MPG123_FUNCTIONS(KESTROW_RESOLVE_MPG123)
+#undef KESTROW_RESOLVE_PULSE
+#undef KESTROW_RESOLVE_MPG123
+  if (!complete) return std::nullopt;
+  return libraries;
+}
+
+}  // namespace
+
+const SoundLibraries* soundLibraries() {
+  static const std::optional<SoundLibraries> libraries = open();
+  return libraries ? &*libraries : nullptr;
+}
+
+}  // namespace kestrow::platform
