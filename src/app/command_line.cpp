@@ -10,13 +10,16 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QThread>
+#include <QTimer>
 
 #include <nlohmann/json.hpp>
 
 #include <charconv>
+#include <chrono>
 #include <string>
 
 #include "app/app.h"
+#include "app/followed_timer.h"
 #include "app/timer_bus_object.h"
 #include "features/history/data/repositories/history_repository_impl.h"
 #include "features/history/domain/usecases/export_history.h"
@@ -212,12 +215,20 @@ bool isRunning(QDBusConnection& bus) {
 }
 
 // Follows the timer's changes, printing each new rendering once, until Kestrow quits (0) or the
-// reader goes away (0).
+// reader goes away (0). While a session runs Kestrow does not signal each second that passes, so the
+// time left is counted down here between its signals.
 class Follower final : public QObject {
   Q_OBJECT
 
  public:
-  Follower(QDBusConnection bus, std::FILE* out, bool json) : _bus(std::move(bus)), _out(out), _json(json) {}
+  Follower(QDBusConnection bus, std::FILE* out, bool json) : _bus(std::move(bus)), _out(out), _json(json) {
+    _clock.start();
+    _count.setSingleShot(true);
+    _count.setTimerType(Qt::PreciseTimer);
+    connect(&_count, &QTimer::timeout, this, [this] {
+      if (!_print()) QCoreApplication::exit(0);
+    });
+  }
 
   int run() {
     QDBusServiceWatcher watcher(service, _bus, QDBusServiceWatcher::WatchForUnregistration);
@@ -227,7 +238,7 @@ class Follower final : public QObject {
                  SLOT(_changed(QDBusMessage)));
     const auto first = readTimer(_bus);
     if (!first) return exitStatus::notRunning;
-    _properties = *first;
+    _timer.take(*first, _now());
     if (!_print()) return exitStatus::done;
     if (!isRunning(_bus)) return exitStatus::done;
     return QCoreApplication::exec();
@@ -237,17 +248,26 @@ class Follower final : public QObject {
   void _changed(const QDBusMessage& message) {
     const auto arguments = message.arguments();
     if (arguments.size() < 2 || arguments[0] != timerInterface) return;
-    QVariantMap changed = arguments[1].metaType() == QMetaType::fromType<QDBusArgument>()
-                              ? qdbus_cast<QVariantMap>(arguments[1])
-                              : arguments[1].toMap();
-    for (auto entry = changed.begin(); entry != changed.end(); ++entry)
-      _properties.insert(entry.key(), entry.value());
+    const QVariantMap changed = arguments[1].metaType() == QMetaType::fromType<QDBusArgument>()
+                                    ? qdbus_cast<QVariantMap>(arguments[1])
+                                    : arguments[1].toMap();
+    _timer.take(changed, _now());
     if (!_print()) QCoreApplication::exit(0);
   }
 
  private:
+  std::chrono::milliseconds _now() const { return std::chrono::milliseconds(_clock.elapsed()); }
+
+  // Prints the timer as it stands now, unless that is what was printed last, and sets the next
+  // count going.
   bool _print() {
-    const std::string line = render(_properties, _json);
+    const auto now = _now();
+    if (const auto next = _timer.nextCount(now)) {
+      _count.start(*next - now);
+    } else {
+      _count.stop();
+    }
+    const std::string line = render(_timer.at(now), _json);
     if (line == _last) return true;
     _last = line;
     return printLine(_out, line);
@@ -256,7 +276,9 @@ class Follower final : public QObject {
   QDBusConnection _bus;
   std::FILE* _out;
   bool _json;
-  QVariantMap _properties;
+  QElapsedTimer _clock;
+  QTimer _count;
+  FollowedTimer _timer;
   std::string _last;
 };
 

@@ -3,6 +3,7 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDateTime>
+#include <QElapsedTimer>
 
 #include <algorithm>
 #include <limits>
@@ -19,12 +20,22 @@ int clampedToInt(std::int64_t value) {
 
 }  // namespace
 
-TimerBusObject::TimerBusObject(std::shared_ptr<TimerRemote> remote, platform::SingleInstance& instance)
+TimerBusObject::TimerBusObject(std::shared_ptr<TimerRemote> remote, platform::SingleInstance& instance,
+                               std::function<std::int64_t()> elapsedMilliseconds)
     : QDBusAbstractAdaptor(&instance),
       _remote(std::move(remote)),
       _shown(_remote->status()),
       _bus(instance.bus()),
-      _path(instance.objectPath()) {
+      _path(instance.objectPath()),
+      _elapsedMilliseconds(std::move(elapsedMilliseconds)) {
+  if (!_elapsedMilliseconds) {
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    _elapsedMilliseconds = [clock] { return clock->elapsed(); };
+  }
+  // Whoever reads the properties now counts from what they read.
+  _signalledRemaining = _shown.remainingSeconds;
+  _signalledAt = _elapsedMilliseconds();
   _subscription = _remote->watch([this](const RemoteStatus& status) { _show(status); });
   std::weak_ptr<TimerRemote> weakRemote = _remote;
   instance.setActionHandler(
@@ -72,6 +83,13 @@ QVariantMap TimerBusObject::_properties(bool withEndTime) const {
   return properties;
 }
 
+std::int64_t TimerBusObject::_counted(std::int64_t now) const {
+  if (_shown.status != QLatin1String("running")) return _signalledRemaining;
+  // Never below one: a phase that runs out is followed by the next or the end, not shown at zero.
+  const std::int64_t counted = _signalledRemaining - (now - _signalledAt + 500) / 1000;
+  return std::max(counted, std::min<std::int64_t>(_signalledRemaining, 1));
+}
+
 void TimerBusObject::_show(const RemoteStatus& status) {
   // The end time's text needs the local time zone: it is made again only when the end moves, not
   // at every tick.
@@ -83,7 +101,14 @@ void TimerBusObject::_show(const RemoteStatus& status) {
   for (auto entry = after.begin(); entry != after.end(); ++entry) {
     if (before.value(entry.key()) != entry.value()) changed.insert(entry.key(), entry.value());
   }
-  if (changed.isEmpty()) return;
+  const QString remaining = QStringLiteral("remainingSeconds");
+  changed.remove(remaining);
+  const std::int64_t now = _elapsedMilliseconds();
+  if (changed.isEmpty() && status.remainingSeconds == _counted(now)) return;
+  // Every signal carries the time left, so that listeners count on from a value read at that moment.
+  changed.insert(remaining, after.value(remaining));
+  _signalledRemaining = status.remainingSeconds;
+  _signalledAt = now;
   auto signal = QDBusMessage::createSignal(_path, QStringLiteral("org.freedesktop.DBus.Properties"),
                                            QStringLiteral("PropertiesChanged"));
   signal << interfaceName << changed << QStringList();

@@ -33,8 +33,9 @@ namespace {
 using Interfaces = std::map<std::string, std::vector<std::string>>;
 
 // The members of every interface in `xml`, D-Bus introspection data, except the standard
-// org.freedesktop.DBus.* ones every object has. Annotations are left out; any other element
-// inside an interface is kept, so that nothing either side adds goes unnoticed.
+// org.freedesktop.DBus.* ones every object has. Annotations are left out but for the standard ones
+// on a property (org.freedesktop.DBus.Property.*), which tell clients what to expect of it; any other
+// element inside an interface is kept, so that nothing either side adds goes unnoticed.
 Interfaces membersOf(const QString& xml) {
   Interfaces interfaces;
   QXmlStreamReader reader(xml);
@@ -42,6 +43,7 @@ Interfaces membersOf(const QString& xml) {
   QString kind;                                 // "method" or "signal" while its arguments are read
   QString member;
   QStringList arguments;
+  bool inProperty = false;
   while (!reader.atEnd()) {
     reader.readNext();
     const auto attribute = [&reader](const char* name) {
@@ -53,8 +55,13 @@ Interfaces membersOf(const QString& xml) {
         const QString name = attribute("name");
         members = name.startsWith(QLatin1String("org.freedesktop.DBus.")) ? nullptr
                                                                           : &interfaces[name.toStdString()];
-      } else if (members == nullptr || element == QLatin1String("annotation")) {
+      } else if (members == nullptr) {
         continue;
+      } else if (element == QLatin1String("annotation")) {
+        const QString name = attribute("name");
+        if (inProperty && name.startsWith(QLatin1String("org.freedesktop.DBus.Property."))) {
+          members->back() += QStringLiteral(" %1=%2").arg(name, attribute("value")).toStdString();
+        }
       } else if (element == QLatin1String("method") || element == QLatin1String("signal")) {
         kind = element;
         member = attribute("name");
@@ -66,6 +73,7 @@ Interfaces membersOf(const QString& xml) {
         if (kind == QLatin1String("signal")) direction.clear();
         arguments << QStringList{direction, attribute("type"), attribute("name")}.join(u' ').trimmed();
       } else if (element == QLatin1String("property")) {
+        inProperty = true;
         members->push_back(QStringLiteral("property %1 %2 %3")
                                .arg(attribute("name"), attribute("type"), attribute("access"))
                                .toStdString());
@@ -75,6 +83,8 @@ Interfaces membersOf(const QString& xml) {
     } else if (reader.isEndElement()) {
       if (element == QLatin1String("interface")) {
         members = nullptr;
+      } else if (element == QLatin1String("property")) {
+        inProperty = false;
       } else if (members != nullptr &&
                  (element == QLatin1String("method") || element == QLatin1String("signal"))) {
         members->push_back(

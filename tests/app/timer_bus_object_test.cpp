@@ -1,0 +1,192 @@
+#include "app/timer_bus_object.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoro/QCoroDBusPendingCall>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "features/timer/presentation/remote/timer_remote.h"
+#include "platform/instance/single_instance.h"
+#include "support/await_task.h"
+#include "support/frame_fixture.h"
+#include "support/private_bus.h"
+
+namespace kestrow {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The timer's PropertiesChanged as another program on the bus hears them, each with the moment it
+// came (virtual time, which stands still while the bus carries it).
+class ChangeListener : public QObject {
+  Q_OBJECT
+
+ public:
+  struct Heard {
+    QVariantMap changed;
+    std::chrono::microseconds at;
+  };
+  explicit ChangeListener(const testing::FakeTime& time) : _time(time) {}
+  std::vector<Heard> heard;
+
+ public Q_SLOTS:
+  void changed(const QString& interface, const QVariantMap& properties, const QStringList&) {
+    if (interface == TimerBusObject::interfaceName) heard.push_back({properties, _time.elapsed()});
+  }
+
+ private:
+  const testing::FakeTime& _time;
+};
+
+// Kestrow's timer object on a private bus, over the frame's state machines on virtual time, and a
+// listener on another connection.
+struct BusFixture {
+  testing::PrivateBus bus;
+  testing::FrameFixture frame;
+  platform::SingleInstance instance{bus.connect(), KestrowApp::applicationId};
+  QDBusConnection peer = bus.connect();
+  ChangeListener listener{*frame.time};
+
+  BusFixture() {
+    if (testing::awaitTask(instance.claim()) != platform::SingleInstance::Role::primary) {
+      throw std::runtime_error("the private bus gave the name to someone else");
+    }
+    new TimerBusObject(std::make_shared<TimerRemote>(frame.timer, frame.settings), instance, [this] {
+      return std::chrono::duration_cast<std::chrono::milliseconds>(frame.time->elapsed()).count();
+    });
+    if (!peer.connect(KestrowApp::applicationId, instance.objectPath(),
+                      QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"),
+                      &listener, SLOT(changed(QString, QVariantMap, QStringList)))) {
+      throw std::runtime_error("cannot listen to PropertiesChanged");
+    }
+  }
+
+  // A property as Get answers it. The answer comes after every signal sent before the call, so
+  // those have been heard once it is back.
+  QVariant get(const char* name) {
+    auto call = QDBusMessage::createMethodCall(KestrowApp::applicationId, instance.objectPath(),
+                                               QStringLiteral("org.freedesktop.DBus.Properties"),
+                                               QStringLiteral("Get"));
+    call << TimerBusObject::interfaceName << QString::fromLatin1(name);
+    const QDBusMessage reply = testing::awaitTask(ask(peer, call));
+    return reply.arguments().value(0).value<QDBusVariant>().variant();
+  }
+
+  static QCoro::Task<QDBusMessage> ask(QDBusConnection peer, QDBusMessage call) {
+    co_return co_await peer.asyncCall(call);
+  }
+
+  // The time left as a listener knows it from the signals alone: while running, one second off the
+  // value last signalled for each second since, to the nearest second, down to one.
+  std::int64_t counted() const {
+    std::int64_t remaining = 0;
+    std::chrono::microseconds at{0};
+    QString status = QStringLiteral("initial");
+    for (const auto& heard : listener.heard) {
+      if (heard.changed.contains("status")) status = heard.changed.value("status").toString();
+      EXPECT_TRUE(heard.changed.contains("remainingSeconds")) << "every signal carries the time left";
+      remaining = heard.changed.value("remainingSeconds").toLongLong();
+      at = heard.at;
+    }
+    if (status != QLatin1String("running")) return remaining;
+    return std::max(remaining - (frame.time->elapsed() - at + 500ms) / 1s,
+                    std::min<std::int64_t>(remaining, 1));
+  }
+};
+
+// Through a whole session, with ticks as late as real timers fire them, a wall clock set forward
+// and back, a tick that comes very late, a pause and a new phase: a listener counting down from
+// the signals always agrees with what Get says, and ordinary ticks send nothing.
+TEST(TimerBusObject, ListenersCountTheTimeLeftFromTheSignalsAlone) {
+  BusFixture f;
+  f.frame.time->setTimerLatency(1ms);
+  const auto agree = [&f](const std::string& step) {
+    EXPECT_EQ(f.counted(), f.get("remainingSeconds").toLongLong()) << step;
+  };
+  const auto signals = [&f] { return f.listener.heard.size(); };
+
+  f.frame.timer->add(TimerStarted{30, AppSettings()});
+  testing::FakeTime::settle();
+  agree("started");
+  ASSERT_EQ(signals(), 1u);
+  EXPECT_EQ(f.listener.heard.back().changed.value("status").toString(), "running");
+
+  // The first tick after a start may correct the count (it takes the time left to whole seconds
+  // down); after that, a running minute sends nothing.
+  f.frame.time->fireNext();
+  agree("first tick");
+  const auto settled = signals();
+  for (int tick = 0; tick < 60; ++tick) {
+    f.frame.time->fireNext();
+    agree("tick " + std::to_string(tick));
+  }
+  EXPECT_EQ(signals(), settled) << "an ordinary tick is not signalled";
+
+  // A wall clock set forward or back departs from the count, and is signalled at the tick that
+  // finds it. A tick that comes late may or may not: the count is to the nearest second.
+  const struct {
+    const char* step;
+    std::chrono::microseconds clockJump;
+    std::chrono::microseconds latency;
+    bool departs;
+  } departures[] = {{"wall clock set forward", 30s, 1ms, true},
+                    {"wall clock set back", -10min, 1ms, true},
+                    {"tick 700 ms late", 0s, 700ms, false},
+                    {"tick 1.6 s late", 0s, 1600ms, false}};
+  for (const auto& departure : departures) {
+    const auto before = signals();
+    f.frame.time->jumpClock(departure.clockJump);
+    f.frame.time->setTimerLatency(departure.latency);
+    f.frame.time->fireNext();
+    agree(departure.step);
+    if (departure.departs) {
+      EXPECT_EQ(signals(), before + 1) << departure.step;
+    }
+    f.frame.time->setTimerLatency(1ms);
+    for (int tick = 0; tick < 3; ++tick) {
+      f.frame.time->fireNext();
+      agree(std::string(departure.step) + ", then a tick");
+    }
+  }
+  const auto forward = f.listener.heard.at(settled).changed.keys();
+  EXPECT_EQ(forward, QStringList{"remainingSeconds"}) << "a jump alone says the time left alone";
+
+  f.frame.timer->add(TimerPaused{});
+  testing::FakeTime::settle();
+  agree("paused");
+  const auto paused = signals();
+  f.frame.time->advance(10s);
+  agree("paused for ten seconds");
+  EXPECT_EQ(signals(), paused) << "nothing changes while paused";
+  f.frame.timer->add(TimerResumed{});
+  testing::FakeTime::settle();
+  agree("resumed");
+
+  // On through the phase changes to the end, the clock set forward to a few seconds before each
+  // phase's end.
+  std::string status;
+  for (int step = 0; step < 200 && status != "completed"; ++step) {
+    if (const auto left = f.get("remainingSeconds").toLongLong(); left > 5) {
+      f.frame.time->jumpClock(std::chrono::seconds(left - 3));
+    }
+    f.frame.time->fireNext();
+    status = f.get("status").toString().toStdString();
+    agree("step " + std::to_string(step) + ", " + status);
+  }
+  EXPECT_EQ(status, "completed");
+}
+
+}  // namespace
+}  // namespace kestrow
+
+#include "timer_bus_object_test.moc"
