@@ -56,7 +56,9 @@ class StatusNotifierItemAdaptor final : public QDBusAbstractAdaptor {
   QString none() const { return {}; }
   StatusIconPixmaps iconPixmap() const { return _item._picture(); }
   StatusIconPixmaps noPixmaps() const { return {}; }
-  StatusToolTip toolTip() const { return {QString(), _item._picture(), _item._title, QString()}; }
+  // No picture of its own: the hosts show the item's icon beside it, and the tooltip changes with
+  // every title, which under ten minutes is every second.
+  StatusToolTip toolTip() const { return {QString(), {}, _item._title, QString()}; }
   bool itemIsMenu() const { return false; }
   QDBusObjectPath menu() const { return QDBusObjectPath(QString::fromLatin1(DBusStatusNotifierItem::menuPath)); }
 
@@ -242,7 +244,6 @@ void DBusStatusNotifierItem::setIcon(std::function<QList<QImage>()> draw) {
   _draw = std::move(draw);
   _pixmaps.reset();
   if (_hosted) Q_EMIT _itemAdaptor->NewIcon();
-  if (_hosted) Q_EMIT _itemAdaptor->NewToolTip();
 }
 
 const StatusIconPixmaps& DBusStatusNotifierItem::_picture() const {

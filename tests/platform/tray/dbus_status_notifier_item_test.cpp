@@ -120,7 +120,8 @@ TEST(DBusStatusNotifierItem, IsOfferedWhileShownAndSaysWhatChanged) {
   const auto toolTip = qdbus_cast<StatusToolTip>(
       f.property("/StatusNotifierItem", itemInterface, "ToolTip").value<QDBusArgument>());
   EXPECT_EQ(toolTip.title, "Focus, 12 min left");
-  EXPECT_EQ(drawn, 1) << "the tool tip's picture is the same drawing";
+  EXPECT_TRUE(toolTip.pixmaps.isEmpty())
+      << "the host shows the item's icon; the tool tip changes every second";
   f.item.setTitle(QStringLiteral("Focus, 12 min left"));
   f.item.setTitle(QStringLiteral("Focus, 11 min left"));
   f.settle();

@@ -2,6 +2,9 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
@@ -151,6 +154,29 @@ QImage TimerStatusIcon::paint(const Look& look, int size) {
   return image;
 }
 
+QList<QImage> TimerStatusIcon::paintAllSizes(const Look& look) {
+  QList<QImage> sizes;
+  const auto paintAll = [&] {
+    for (const int size : iconSizes) sizes.append(paint(look, size));
+  };
+  // Qt's raster engine hands each fill of more than about a hundred spans to its global thread
+  // pool in pieces, unless the painting thread is one of that pool's own. Painted on the window's
+  // thread, the larger sizes woke the pool some fifty times per change of the icon (every five
+  // seconds of a five-minute session); painted as one task of the pool, they wake it once.
+  QThreadPool* pool = QThreadPool::globalInstance();
+  if (pool->contains(QThread::currentThread())) {
+    paintAll();
+    return sizes;
+  }
+  QSemaphore painted;
+  pool->start([&] {
+    paintAll();
+    painted.release();
+  });
+  painted.acquire();
+  return sizes;
+}
+
 QList<platform::StatusMenuEntry> TimerStatusIcon::menuOf(TimerStatus status, bool ringing) {
   const bool active = status == TimerStatus::running || status == TimerStatus::paused;
   return {
@@ -174,11 +200,7 @@ void TimerStatusIcon::_show(const TimerState& state) {
   const Look look = lookOf(state);
   if (look != _drawn) {
     _drawn = look;
-    _icon.setIcon([look] {
-      QList<QImage> sizes;
-      for (const int size : iconSizes) sizes.append(paint(look, size));
-      return sizes;
-    });
+    _icon.setIcon([look] { return paintAllSizes(look); });
   }
   _icon.setMenu(menuOf(state.status, _ringing));
   _icon.setShown(true);

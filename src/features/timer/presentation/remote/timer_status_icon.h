@@ -51,6 +51,8 @@ class TimerStatusIcon {
   static Look lookOf(const TimerState& state);
   // The picture at `size` × `size` device pixels.
   static QImage paint(const Look& look, int size);
+  // The picture at every size the item offers, painted on one of Qt's pool threads.
+  static QList<QImage> paintAllSizes(const Look& look);
 
   static QList<platform::StatusMenuEntry> menuOf(TimerStatus status, bool ringing);
 
