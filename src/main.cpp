@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QDBusConnection>
+#include <QEvent>
 #include <QIcon>
 #include <QPixmapCache>
 #include <QProcess>
@@ -67,6 +68,28 @@ int runCommandLine(int argc, char* argv[], const QStringList& words) {
   });
 }
 
+// The window icon costs a few milliseconds (its PNG read, the image formats looked up, the copies
+// scaled for the window manager) that need not come before the window first shows: it is set once
+// the first paint has gone out, and the scaled copies are then dropped from the pixmap cache,
+// which spares the idle program the cache's clean-up wakeup half a minute later.
+class WindowIconAfterFirstPaint : public QObject {
+ public:
+  explicit WindowIconAfterFirstPaint(QObject* parent) : QObject(parent) { qApp->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+      qApp->removeEventFilter(this);
+      QTimer::singleShot(0, this, [this] {
+        QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/kestrow.png")));
+        QPixmapCache::clear();
+        deleteLater();
+      });
+    }
+    return false;
+  }
+};
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -88,7 +111,6 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationName("Kestrow");
   QApplication::setOrganizationName("Kestrow");
   QApplication::setDesktopFileName(kestrow::KestrowApp::applicationId);
-  QApplication::setWindowIcon(QIcon(":/icons/kestrow.png"));
 
   // One Kestrow per desktop session: a second launch shows the running one's window and leaves.
   kestrow::platform::SingleInstance instance(QDBusConnection::sessionBus(), kestrow::KestrowApp::applicationId);
@@ -121,9 +143,7 @@ int main(int argc, char* argv[]) {
                                      {.buttonLayout = &buttonLayout, .instance = &instance});
             });
         started = true;
-        // The window icon's scaled copies went into the pixmap cache when the window was shown;
-        // dropping them now spares the idle program the cache's clean-up wakeup half a minute later.
-        QPixmapCache::clear();
+        new WindowIconAfterFirstPaint(qApp);
         co_return;
       }
     } catch (const std::exception& error) {

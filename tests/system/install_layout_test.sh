@@ -134,8 +134,13 @@ if [[ -z "$window" ]]; then fail "the installed program mapped no window within 
 class="$(xprop -id "$window" WM_CLASS | sed -n 's/.*= "[^"]*", "\([^"]*\)"$/\1/p')"
 [[ "$class" == "$(entry StartupWMClass)" ]] ||
   fail "the window's class is '$class', the entry's StartupWMClass '$(entry StartupWMClass)'"
-xprop -id "$window" _NET_WM_ICON >"$work/icon.txt"
-grep -q 'Icon (' "$work/icon.txt" || fail "the window has no icon"
+# The icon comes just after the window's first paint.
+for _ in $(seq 1 50); do
+  xprop -id "$window" _NET_WM_ICON >"$work/icon.txt" 2>&1 || true
+  grep -q 'Icon (' "$work/icon.txt" && break
+  sleep 0.1
+done
+grep -q 'Icon (' "$work/icon.txt" || fail "the window has no icon 5 s after it showed"
 
 ((failures == 0)) || exit 1
 echo "PASS: installed tree, entry, metadata, icons and the installed program agree"
