@@ -1,6 +1,7 @@
 #include "platform/ui/theme.h"
 
 #include <QFontDatabase>
+#include <QResource>
 
 namespace kestrow::platform {
 namespace {
@@ -90,7 +91,16 @@ void loadEmbeddedFonts() {
   static const bool loaded = [] {
     for (const auto* file : {":/fonts/Roboto-Regular.ttf", ":/fonts/Roboto-Medium.ttf", ":/fonts/Roboto-Bold.ttf",
                              ":/fonts/MaterialIcons-Regular.ttf"}) {
-      QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+      // Uncompressed, a font is read where it lies among the program's read-only pages: nothing
+      // is copied, and only the parts of it that are used are ever read in (the whole files,
+      // copied, were 1.3 MB of the program's memory).
+      const QResource resource(QString::fromLatin1(file));
+      if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression) {
+        QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(
+            reinterpret_cast<const char*>(resource.data()), static_cast<qsizetype>(resource.size())));
+      } else {
+        QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+      }
     }
     return true;
   }();
