@@ -2,9 +2,6 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QSemaphore>
-#include <QThread>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +11,7 @@
 #include "features/timer/presentation/bloc/timer_bloc.h"
 #include "features/timer/presentation/remote/timer_remote.h"
 #include "features/timer/presentation/widgets/circular_progress_timer.h"
+#include "platform/ui/pool_painting.h"
 
 namespace kestrow {
 
@@ -155,25 +153,12 @@ QImage TimerStatusIcon::paint(const Look& look, int size) {
 }
 
 QList<QImage> TimerStatusIcon::paintAllSizes(const Look& look) {
+  // Repainted at every filled segment; as one pool task the seven sizes wake Qt's pool once
+  // instead of some fifty times.
   QList<QImage> sizes;
-  const auto paintAll = [&] {
+  platform::paintAsOnePoolTask([&] {
     for (const int size : iconSizes) sizes.append(paint(look, size));
-  };
-  // Qt's raster engine hands each fill of more than about a hundred spans to its global thread
-  // pool in pieces, unless the painting thread is one of that pool's own. Painted on the window's
-  // thread, the larger sizes woke the pool some fifty times per change of the icon (every five
-  // seconds of a five-minute session); painted as one task of the pool, they wake it once.
-  QThreadPool* pool = QThreadPool::globalInstance();
-  if (pool->contains(QThread::currentThread())) {
-    paintAll();
-    return sizes;
-  }
-  QSemaphore painted;
-  pool->start([&] {
-    paintAll();
-    painted.release();
   });
-  painted.acquire();
   return sizes;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPainter>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "features/timer/presentation/widgets/phase_badge.h"
 #include "features/timer/presentation/widgets/ring_glow.h"
 #include "platform/ui/accessibility.h"
+#include "platform/ui/pool_painting.h"
 #include "platform/ui/theme.h"
 
 namespace kestrow {
@@ -248,14 +250,24 @@ void CircularProgressTimer::_renderRing(const RingLayout& layout) {
     return;
   }
   const int side = static_cast<int>(std::ceil(_size));
-  _ring = QPixmap(QSize(side, side) * ratio);
-  _ring.setDevicePixelRatio(ratio);
-  _ring.fill(Qt::transparent);
-  QPainter painter(&_ring);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setRenderHint(QPainter::TextAntialiasing);
-  ring.paint(painter, QSizeF(_size, _size));
-  paintPhaseBadge(painter, layout, _phaseType, colour);
+  QImage image(QSize(side, side) * ratio, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(ratio);
+  image.fill(Qt::transparent);
+  // The segments and the badge's pill are large antialiased fills: drawn as one pool task they
+  // wake Qt's pool once per filled segment instead of once for each fill.
+  platform::paintAsOnePoolTask([&] {
+    QPainter shapes(&image);
+    shapes.setRenderHint(QPainter::Antialiasing);
+    ring.paint(shapes, QSizeF(_size, _size));
+    paintPhaseBadgeShapes(shapes, layout, _phaseType, colour);
+  });
+  {
+    QPainter text(&image);
+    text.setRenderHint(QPainter::Antialiasing);
+    text.setRenderHint(QPainter::TextAntialiasing);
+    paintPhaseBadgeText(text, layout, colour);
+  }
+  _ring = QPixmap::fromImage(std::move(image));
 
   _ringFilled = ring.filledSegments();
   _ringColour = colour.rgba();

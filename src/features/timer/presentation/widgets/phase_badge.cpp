@@ -65,8 +65,8 @@ QString phaseBadgeLabel(SessionPhaseType phaseType) {
                                                   : QStringLiteral("FOCUS Session");
 }
 
-void paintPhaseBadge(QPainter& painter, const RingLayout& layout, SessionPhaseType phaseType,
-                     const QColor& colour) {
+void paintPhaseBadgeShapes(QPainter& painter, const RingLayout& layout, SessionPhaseType phaseType,
+                           const QColor& colour) {
   QColor fill = colour;
   fill.setAlphaF(0.15f);
   painter.setPen(Qt::NoPen);
@@ -77,6 +77,9 @@ void paintPhaseBadge(QPainter& painter, const RingLayout& layout, SessionPhaseTy
   } else {
     drawFocusFrame(painter, layout.badgeIcon, colour);
   }
+}
+
+void paintPhaseBadgeText(QPainter& painter, const RingLayout& layout, const QColor& colour) {
   painter.setFont(layout.badgeFont);
   painter.setPen(colour);
   painter.drawText(layout.badgeText, Qt::AlignVCenter | Qt::AlignLeft, layout.badgeLabel);

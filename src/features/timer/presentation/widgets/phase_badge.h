@@ -14,9 +14,12 @@ struct RingLayout;
 // "BREAK Phase" for a break, "FOCUS Session" for anything else.
 QString phaseBadgeLabel(SessionPhaseType phaseType);
 
-// Draws the badge naming the phase where `layout` puts it: a pale pill in the phase colour holding
-// an icon (a coffee cup for a break, a dot in a focus frame otherwise) and the label.
-void paintPhaseBadge(QPainter& painter, const RingLayout& layout, SessionPhaseType phaseType,
-                     const QColor& colour);
+// The badge naming the phase where `layout` puts it: a pale pill in the phase colour holding an
+// icon (a coffee cup for a break, a dot in a focus frame otherwise) and the label. In two parts:
+// the shapes, which may be drawn on any thread, and the label over them, which uses the fonts of
+// the window's thread.
+void paintPhaseBadgeShapes(QPainter& painter, const RingLayout& layout, SessionPhaseType phaseType,
+                           const QColor& colour);
+void paintPhaseBadgeText(QPainter& painter, const RingLayout& layout, const QColor& colour);
 
 }  // namespace kestrow
