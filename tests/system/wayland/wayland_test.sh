@@ -25,8 +25,14 @@
 #   input handling, as a mouse's do, and wtype types on a virtual keyboard of the same seat. Each
 #   step waits for what sway or the program reports back, never for a time.
 # The session bus (for the one-instance name and the accessibility bus) is the test's own too.
-set -euo pipefail
+set -eEuo pipefail
 [[ -n "${KESTROW_TRACE:-}" ]] && set -x
+# A command failing where no check expects it ends the test saying where (in the test's own shell
+# only: a command substitution's failure shows in the command that uses it).
+trap '((BASH_SUBSHELL)) || fail "line $LINENO: $BASH_COMMAND failed"' ERR
+# Writing to a helper that is gone fails the test as well, rather than killing it before it can
+# stop what it started.
+trap 'fail "a helper of the test is gone"' PIPE
 program="$1"
 bus_config="$2"
 shots="$3"
@@ -102,7 +108,7 @@ start_weston() {
   export WAYLAND_DISPLAY="$socket"
   for _ in $(seq 1 400); do
     # Ready once its shell has put up the panel.
-    scene_graph | grep -q 'panel for output' && return 0
+    scene_graph | grep 'panel for output' >/dev/null && return 0
     sleep 0.05
   done
   fail "weston $* did not start: $(cat "$work/weston-$socket.out")"
@@ -141,7 +147,7 @@ anywhere='[-+][0-9]+[-+][0-9]+'
 expect_place() {
   local place=""
   for _ in $(seq 1 200); do
-    place="$(window_place "$1")"
+    place="$(window_place "$1")" || true
     [[ "$place" =~ ^$3$ ]] && return 0
     sleep 0.1
   done
@@ -187,7 +193,8 @@ shoot() {
   (cd "$work/shot" && timeout 10 weston-screenshooter >/dev/null 2>&1) || fail "weston-screenshooter failed"
   mv "$work"/shot/*.png "$shots/$1"
   read_place "$(window_place "$pid")"
-  colours="$(convert "$shots/$1" -crop "$((w * $2))x$((h * $2))+$((x * $2))+$((y * $2))" +repage -format '%k' info:)"
+  colours="$(convert "$shots/$1" -crop "$((w * $2))x$((h * $2))+$((x * $2))+$((y * $2))" +repage -format '%k' info:)" ||
+    fail "$1: the screenshot cannot be read"
   ((colours > 100)) || fail "$1: the window's part of the screenshot has only $colours colours"
   echo "screenshot: $shots/$1"
 }
@@ -236,7 +243,7 @@ status=$?
 set -e
 ((status == 0)) || fail "the second launch exited with $status: $(cat "$work/second.out")"
 for _ in $(seq 1 200); do grep -q 'kestrow-test-token' "$work/activate.out" && break; sleep 0.1; done
-grep -A 3 '"activation-token"' "$work/activate.out" | grep -q '"kestrow-test-token"' ||
+grep -A 3 '"activation-token"' "$work/activate.out" | grep '"kestrow-test-token"' >/dev/null ||
   fail "the token did not come with the request: $(cat "$work/activate.out")"
 ! grep -Eq 'wl_registry@[0-9]+\.global\([0-9]+, "xdg_activation_v1"' "$work/first.log" ||
   fail "weston offers xdg_activation_v1 now: this part no longer shows a compositor without it"
@@ -349,7 +356,8 @@ seat() {
 }
 IFS= read -r -t 30 seat_reply <&"$seat_out" || fail "the seat's devices did not come: $(cat "$work/seat.out")"
 [[ "$seat_reply" == ready ]] || fail "wlr_seat.py: $seat_reply"
-swaymsg -t get_seats | grep -q '"capabilities": 3,' || fail "sway's seat has no pointer and keyboard: $(swaymsg -t get_seats)"
+seats="$(swaymsg -t get_seats)" || fail "sway does not answer"
+[[ "$seats" == *'"capabilities": 3,'* ]] || fail "sway's seat has no pointer and keyboard: $seats"
 
 # sway_window <pid>: the window of process <pid> as sway's tree shows it, "WxH+X+Y focused
 # visible fullscreen" (its place and size in the desktop's logical pixels, whether it has the
@@ -395,7 +403,7 @@ drawn() {
 expect_window() {
   local window=""
   for _ in $(seq 1 200); do
-    window="$(sway_window "$pid")"
+    window="$(sway_window "$pid")" || true
     [[ "$window" =~ ^$2$ ]] && return 0
     sleep 0.1
   done
@@ -434,7 +442,7 @@ point_at() {
   seat move "$1" "$2"
   for _ in $(seq 1 200); do
     heard="$(grep -E 'wl_pointer@[0-9]+\.(enter|motion)\(' "$work/seat.log" | tail -n 1 |
-      sed -nE 's/.*, (-?[0-9]+)\.[0-9]+, (-?[0-9]+)\.[0-9]+\)$/\1,\2/p')"
+      sed -nE 's/.*, (-?[0-9]+)\.[0-9]+, (-?[0-9]+)\.[0-9]+\)$/\1,\2/p')" || true
     [[ "$heard" == "$(($1 - x)),$(($2 - y))" ]] && return 0
     sleep 0.1
   done
@@ -529,7 +537,7 @@ status=$?
 set -e
 ((status == 0)) || fail "the second launch on sway exited with $status: $(cat "$work/second-sway.out")"
 for _ in $(seq 1 200); do grep -q "\"$token\"" "$work/activate.out" && break; sleep 0.1; done
-grep -A 3 '"activation-token"' "$work/activate.out" | grep -q "\"$token\"" ||
+grep -A 3 '"activation-token"' "$work/activate.out" | grep "\"$token\"" >/dev/null ||
   fail "sway's token did not come with the request: $(cat "$work/activate.out")"
 saw seat "xdg_activation_v1@[0-9]+\\.activate\\(\"$token\", wl_surface@" ||
   fail "the first launch did not hand sway's token to sway"
