@@ -41,14 +41,24 @@ system_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 work="$(mktemp -d)"
 pids=()
-# Stopped last first, each before the next, so that no client outlives its compositor.
+# Stopped last first, each before the next, so that no client outlives its compositor; one that
+# does not end on SIGTERM (a program hung on its way out) is killed.
 cleanup() {
   local i
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    kill "${pids[i]}" 2>/dev/null || true
+    kill "${pids[i]}" 2>/dev/null || continue
+    for _ in $(seq 1 100); do running "${pids[i]}" || break; sleep 0.1; done
+    kill -KILL "${pids[i]}" 2>/dev/null || true
     wait "${pids[i]}" 2>/dev/null || true
   done
   rm -rf "$work"
+}
+# running <pid>: the process is there and has not ended (an ended one waits as a zombie until
+# waited for).
+running() {
+  local stat
+  stat="$(cat "/proc/$1/stat" 2>/dev/null)" || return 1
+  [[ "${stat##*) }" != Z* ]]
 }
 trap cleanup EXIT
 # The program's and the compositors' logs are kept beside the screenshots.
@@ -173,11 +183,17 @@ saw() {
   return 1
 }
 
-# expect_exit <what>: after <what>, the program ends soon, with 0.
+# on_its_way_out <log name>: what to add to a failure when the program's Wayland log shows it
+# had already let go of the compositor's globals: it hangs after that, in Qt's teardown.
+on_its_way_out() {
+  ! grep -Eq -- '-> xdg_wm_base@[0-9]+\.destroy\(\)' "$work/$1.log" ||
+    echo " (it had let go of the compositor's globals: it hangs in Qt's Wayland teardown)"
+}
+# expect_exit <what> <log name>: after <what>, the program ends soon, with 0.
 expect_exit() {
   local status
   for _ in $(seq 1 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$pid" 2>/dev/null && fail "after $1 the program still runs"
+  kill -0 "$pid" 2>/dev/null && fail "after $1 the program still runs$(on_its_way_out "$2")"
   status=0
   wait "$pid" || status=$?
   ((status == 0)) || fail "after $1 the program ended with $status"
@@ -237,11 +253,10 @@ pids+=("$!")
 # Listening once the bus has given it its name.
 for _ in $(seq 1 400); do grep -q 'member=NameAcquired' "$work/activate.out" && break; sleep 0.05; done
 grep -q 'member=NameAcquired' "$work/activate.out" || fail "dbus-monitor did not start listening"
-set +e
-XDG_ACTIVATION_TOKEN=kestrow-test-token timeout 30 "$program" >"$work/second.out" 2>&1
-status=$?
-set -e
-((status == 0)) || fail "the second launch exited with $status: $(cat "$work/second.out")"
+status=0
+XDG_ACTIVATION_TOKEN=kestrow-test-token WAYLAND_DEBUG=1 timeout -k 10 30 "$program" >"$work/second.out" \
+  2>"$work/second.log" || status=$?
+((status == 0)) || fail "the second launch exited with $status$(on_its_way_out second): $(cat "$work/second.out")"
 for _ in $(seq 1 200); do grep -q 'kestrow-test-token' "$work/activate.out" && break; sleep 0.1; done
 grep -A 3 '"activation-token"' "$work/activate.out" | grep '"kestrow-test-token"' >/dev/null ||
   fail "the token did not come with the request: $(cat "$work/activate.out")"
@@ -261,7 +276,7 @@ echo "PASS: minimise asks the compositor, which takes the window off the screen"
 
 # Close ends the program, with 0.
 atspi press 'push button:Close'
-expect_exit "close"
+expect_exit "close" first
 echo "PASS: close ends the program with 0"
 
 # Started as a compositor starts a client itself: handed a connection already made
@@ -531,11 +546,11 @@ await_more "the window kept the keyboard on another workspace" 'wl_keyboard@[0-9
 expect_window "on another workspace" "$(at 1040 660 "$x" "$y") False False 0"
 seat token
 token="${seat_reply#token }"
-set +e
-XDG_ACTIVATION_TOKEN="$token" timeout 30 "$program" >"$work/second-sway.out" 2>&1
-status=$?
-set -e
-((status == 0)) || fail "the second launch on sway exited with $status: $(cat "$work/second-sway.out")"
+status=0
+XDG_ACTIVATION_TOKEN="$token" WAYLAND_DEBUG=1 timeout -k 10 30 "$program" >"$work/second-sway.out" \
+  2>"$work/second-sway.log" || status=$?
+((status == 0)) ||
+  fail "the second launch on sway exited with $status$(on_its_way_out second-sway): $(cat "$work/second-sway.out")"
 for _ in $(seq 1 200); do grep -q "\"$token\"" "$work/activate.out" && break; sleep 0.1; done
 grep -A 3 '"activation-token"' "$work/activate.out" | grep "\"$token\"" >/dev/null ||
   fail "sway's token did not come with the request: $(cat "$work/activate.out")"
@@ -553,6 +568,6 @@ echo "PASS: a second launch's token goes to the compositor, which focuses the wi
 # Keys come through the compositor's keyboard as well: Ctrl+Q, typed on a virtual keyboard of
 # sway's seat, ends the program with 0.
 wtype -M ctrl q -m ctrl || fail "wtype could not type"
-expect_exit "Ctrl+Q"
+expect_exit "Ctrl+Q" seat
 grep -Eq 'wl_keyboard@[0-9]+\.key\(' "$work/seat.log" || fail "the program heard no key"
 echo "PASS: Ctrl+Q from the compositor's keyboard ends the program with 0"
