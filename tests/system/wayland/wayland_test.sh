@@ -1,44 +1,64 @@
 #!/usr/bin/env bash
-# The real program on Wayland, on weston compositors of the test's own: the window maps at its
-# size (980 x 660 logical pixels at scale 1 and 2); its own buttons ask the compositor to maximise
-# and minimise it, and close ends the program with 0; a second launch passes its activation token
-# to the first; the program starts when the compositor hands it a connection; a press and drag on
-# the top strip moves it through the compositor, a double click there zooms it, a drag on an edge
-# resizes it, and Ctrl+Q from the compositor's keyboard ends it. Screenshots of the home page and
-# the settings page at both scales go to the folder given.
+# The real program on Wayland, on compositors of the test's own: the window maps at its size
+# (980 x 660 logical pixels at scale 1 and 2); its own buttons ask the compositor to maximise and
+# minimise it, and close ends the program with 0; a second launch passes its activation token to
+# the first, which hands it to a compositor that takes tokens; the program starts when the
+# compositor hands it a connection; a press and drag on the top strip moves it through the
+# compositor, a double click there asks to zoom it, a drag on an edge resizes it, and Ctrl+Q from
+# the compositor's keyboard ends it. Screenshots of the home page and the settings page at both
+# scales go to the folder given.
 #
 # What each check looks at:
 # - The compositor's own account of the window: weston's scene graph (weston-debug, with weston
 #   started with --debug) lists every view it shows, with its place and size in the desktop's
-#   logical pixels. A minimised view leaves it.
-# - What the program asked of the compositor: WAYLAND_DEBUG=1 makes the Wayland client library
-#   write every request and event of the program to its standard error.
+#   logical pixels, and a minimised view leaves it; sway's tree (swaymsg -t get_tree) gives each
+#   window's place, size, focus and workspace.
+# - What the program asked of the compositor and heard from it: WAYLAND_DEBUG=1 makes the Wayland
+#   client library write every request and event of the program to its standard error.
 # - The buttons are pressed as a screen reader presses them (AT-SPI's press action, ../atspi.py):
 #   weston's headless backend has no seat at all, so no pointer or keyboard event can reach a
 #   window through it.
-# - The move and the resize need a real pointer: the compositor starts them only for a press it
-#   delivered itself, named by its seat and serial, and without a seat Qt does not even ask. So
-#   that part runs weston's X11 backend on an X server of the test's own, where xdotool moves and
-#   presses the X pointer and types on its keyboard, weston turns that into its seat's pointer
-#   and keyboard events, and the program gets them as from any Wayland seat.
+# - The move, the resize, the double click and the keys need a real seat: the compositor starts a
+#   move or resize only for a press it delivered itself, named by its seat and serial, and without
+#   a seat Qt does not even ask. That part runs sway's headless backend, whose seat gets a virtual
+#   pointer and keyboard (./wlr_seat.py): the pointer's motions and presses go through sway's own
+#   input handling, as a mouse's do, and wtype types on a virtual keyboard of the same seat. Each
+#   step waits for what sway or the program reports back, never for a time.
 # The session bus (for the one-instance name and the accessibility bus) is the test's own too.
-set -euo pipefail
+set -eEuo pipefail
 [[ -n "${KESTROW_TRACE:-}" ]] && set -x
+# A command failing where no check expects it ends the test saying where (in the test's own shell
+# only: a command substitution's failure shows in the command that uses it).
+trap '((BASH_SUBSHELL)) || fail "line $LINENO: $BASH_COMMAND failed"' ERR
+# Writing to a helper that is gone fails the test as well, rather than killing it before it can
+# stop what it started.
+trap 'fail "a helper of the test is gone"' PIPE
 program="$1"
 bus_config="$2"
 shots="$3"
+app_id="$4"
 system_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 work="$(mktemp -d)"
 pids=()
-# Stopped last first, each before the next, so that no compositor outlives its X server.
+# Stopped last first, each before the next, so that no client outlives its compositor; one that
+# does not end on SIGTERM (a program hung on its way out) is killed.
 cleanup() {
   local i
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    kill "${pids[i]}" 2>/dev/null || true
+    kill "${pids[i]}" 2>/dev/null || continue
+    for _ in $(seq 1 100); do running "${pids[i]}" || break; sleep 0.1; done
+    kill -KILL "${pids[i]}" 2>/dev/null || true
     wait "${pids[i]}" 2>/dev/null || true
   done
   rm -rf "$work"
+}
+# running <pid>: the process is there and has not ended (an ended one waits as a zombie until
+# waited for).
+running() {
+  local stat
+  stat="$(cat "/proc/$1/stat" 2>/dev/null)" || return 1
+  [[ "${stat##*) }" != Z* ]]
 }
 trap cleanup EXIT
 # The program's and the compositors' logs are kept beside the screenshots.
@@ -66,7 +86,8 @@ mkdir -p "$shots"
 
 dbus-daemon --config-file="$bus_config" --nofork --nopidfile --print-address=1 >"$work/address" 2>/dev/null &
 pids+=("$!")
-for _ in $(seq 1 100); do [[ -s "$work/address" ]] && break; sleep 0.05; done
+for _ in $(seq 1 400); do [[ -s "$work/address" ]] && break; sleep 0.05; done
+[[ -s "$work/address" ]] || fail "the session bus did not start"
 DBUS_SESSION_BUS_ADDRESS="$(head -n 1 "$work/address")"
 export DBUS_SESSION_BUS_ADDRESS
 
@@ -77,7 +98,7 @@ XDG_RUNTIME_DIR="$work/a11y" GSETTINGS_BACKEND=memory /usr/libexec/at-spi-bus-la
   >"$work/a11y/launcher.out" 2>&1 &
 pids+=("$!")
 a11y_address=""
-for _ in $(seq 1 100); do
+for _ in $(seq 1 400); do
   a11y_address="$(dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus \
     org.a11y.Bus.GetAddress 2>/dev/null | tr -d ' ')" && [[ -n "$a11y_address" ]] && break
   sleep 0.05
@@ -95,9 +116,9 @@ start_weston() {
   weston --no-config --socket="$socket" --idle-time=0 --debug --log="$work/weston-$socket.out" "$@" &
   pids+=("$!")
   export WAYLAND_DISPLAY="$socket"
-  for _ in $(seq 1 200); do
+  for _ in $(seq 1 400); do
     # Ready once its shell has put up the panel.
-    scene_graph | grep -q 'panel for output' && return 0
+    scene_graph | grep 'panel for output' >/dev/null && return 0
     sleep 0.05
   done
   fail "weston $* did not start: $(cat "$work/weston-$socket.out")"
@@ -135,8 +156,8 @@ anywhere='[-+][0-9]+[-+][0-9]+'
 # expect_place <pid> <what> <pattern>: window_place matches the extended regular expression soon.
 expect_place() {
   local place=""
-  for _ in $(seq 1 100); do
-    place="$(window_place "$1")"
+  for _ in $(seq 1 200); do
+    place="$(window_place "$1")" || true
     [[ "$place" =~ ^$3$ ]] && return 0
     sleep 0.1
   done
@@ -151,22 +172,28 @@ start_kestrow() {
   pids+=("$pid")
   atspi wait 'panel:New session' 'push button:Start focus session'
 }
-atspi() { /usr/bin/python3 "$system_dir/atspi.py" --pid "$pid" "$@" || fail "atspi.py $*"; }
+atspi() { /usr/bin/python3 "$system_dir/atspi.py" --pid "$pid" --timeout 30 "$@" || fail "atspi.py $*"; }
 # saw <log name> <extended regular expression>: the program's Wayland log has a line matching it
 # soon (the log is written as the program goes).
 saw() {
-  for _ in $(seq 1 50); do
+  for _ in $(seq 1 200); do
     grep -Eq "$2" "$work/$1.log" && return 0
     sleep 0.1
   done
   return 1
 }
 
-# expect_exit <what>: after <what>, the program ends soon, with 0.
+# on_its_way_out <log name>: what to add to a failure when the program's Wayland log shows it
+# had already let go of the compositor's globals: it hangs after that, in Qt's teardown.
+on_its_way_out() {
+  ! grep -Eq -- '-> xdg_wm_base@[0-9]+\.destroy\(\)' "$work/$1.log" ||
+    echo " (it had let go of the compositor's globals: it hangs in Qt's Wayland teardown)"
+}
+# expect_exit <what> <log name>: after <what>, the program ends soon, with 0.
 expect_exit() {
   local status
-  for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$pid" 2>/dev/null && fail "after $1 the program still runs"
+  for _ in $(seq 1 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$pid" 2>/dev/null && fail "after $1 the program still runs$(on_its_way_out "$2")"
   status=0
   wait "$pid" || status=$?
   ((status == 0)) || fail "after $1 the program ended with $status"
@@ -182,7 +209,8 @@ shoot() {
   (cd "$work/shot" && timeout 10 weston-screenshooter >/dev/null 2>&1) || fail "weston-screenshooter failed"
   mv "$work"/shot/*.png "$shots/$1"
   read_place "$(window_place "$pid")"
-  colours="$(convert "$shots/$1" -crop "$((w * $2))x$((h * $2))+$((x * $2))+$((y * $2))" +repage -format '%k' info:)"
+  colours="$(convert "$shots/$1" -crop "$((w * $2))x$((h * $2))+$((x * $2))+$((y * $2))" +repage -format '%k' info:)" ||
+    fail "$1: the screenshot cannot be read"
   ((colours > 100)) || fail "$1: the window's part of the screenshot has only $colours colours"
   echo "screenshot: $shots/$1"
 }
@@ -218,28 +246,24 @@ echo "PASS: maximise and restore"
 
 # A second launch with a token: it leaves with 0 and the first gets the token with the request.
 # weston 10 offers no xdg_activation_v1 (the protocol through which a client hands a token to the
-# compositor); on a compositor that does, the first must hand the token on.
+# compositor), so the first must not use it; on sway, below, it must hand the token on.
 dbus-monitor "type='method_call',interface='org.freedesktop.Application',member='Activate'" \
   >"$work/activate.out" 2>&1 &
 pids+=("$!")
 # Listening once the bus has given it its name.
-for _ in $(seq 1 100); do grep -q 'member=NameAcquired' "$work/activate.out" && break; sleep 0.05; done
-set +e
-XDG_ACTIVATION_TOKEN=kestrow-test-token timeout 30 "$program" >"$work/second.out" 2>&1
-status=$?
-set -e
-((status == 0)) || fail "the second launch exited with $status: $(cat "$work/second.out")"
-for _ in $(seq 1 50); do grep -q 'kestrow-test-token' "$work/activate.out" && break; sleep 0.1; done
-grep -A 3 '"activation-token"' "$work/activate.out" | grep -q '"kestrow-test-token"' ||
+for _ in $(seq 1 400); do grep -q 'member=NameAcquired' "$work/activate.out" && break; sleep 0.05; done
+grep -q 'member=NameAcquired' "$work/activate.out" || fail "dbus-monitor did not start listening"
+status=0
+XDG_ACTIVATION_TOKEN=kestrow-test-token WAYLAND_DEBUG=1 timeout -k 10 30 "$program" >"$work/second.out" \
+  2>"$work/second.log" || status=$?
+((status == 0)) || fail "the second launch exited with $status$(on_its_way_out second): $(cat "$work/second.out")"
+for _ in $(seq 1 200); do grep -q 'kestrow-test-token' "$work/activate.out" && break; sleep 0.1; done
+grep -A 3 '"activation-token"' "$work/activate.out" | grep '"kestrow-test-token"' >/dev/null ||
   fail "the token did not come with the request: $(cat "$work/activate.out")"
-if grep -Eq 'wl_registry@[0-9]+\.global\([0-9]+, "xdg_activation_v1"' "$work/first.log"; then
-  saw first 'xdg_activation_v1@[0-9]+\.activate\("kestrow-test-token", wl_surface@' ||
-    fail "the first launch did not hand the token to the compositor"
-  echo "PASS: a second launch's token goes to the compositor"
-else
-  ! grep -q 'xdg_activation' "$work/first.log" || fail "xdg_activation used though not offered"
-  echo "PASS: a second launch's token reaches the first (this compositor offers no xdg_activation_v1)"
-fi
+! grep -Eq 'wl_registry@[0-9]+\.global\([0-9]+, "xdg_activation_v1"' "$work/first.log" ||
+  fail "weston offers xdg_activation_v1 now: this part no longer shows a compositor without it"
+! grep -q 'xdg_activation' "$work/first.log" || fail "xdg_activation used though not offered"
+echo "PASS: a second launch's token reaches the first (this compositor offers no xdg_activation_v1)"
 kill -0 "$pid" 2>/dev/null || fail "the first launch is gone after the second"
 expect_place "$pid" "after the second launch" "980x660$anywhere"
 
@@ -252,7 +276,7 @@ echo "PASS: minimise asks the compositor, which takes the window off the screen"
 
 # Close ends the program, with 0.
 atspi press 'push button:Close'
-expect_exit "close"
+expect_exit "close" first
 echo "PASS: close ends the program with 0"
 
 # Started as a compositor starts a client itself: handed a connection already made
@@ -286,74 +310,264 @@ echo "PASS: at scale 2 the window maps at 980 x 660 logical pixels"
 kill "$pid"
 wait "$pid" 2>/dev/null || true
 
-# --- On the X11 backend, for a real pointer --------------------------------------------------
-# Numbered apart from the X servers of the other tests, which look for a free one from 90 on at the
-# same time.
-display=190
-while [[ -e "/tmp/.X11-unix/X$display" || -e "/tmp/.X$display-lock" ]]; do display=$((display + 1)); done
-Xvfb ":$display" -noreset -nolisten tcp -screen 0 1280x800x24 >/dev/null 2>&1 &
+# --- On sway's headless backend, for a real seat ---------------------------------------------
+# sway refuses to start as root: as root, the test runs it as nobody, in a folder of its own that
+# nobody owns. The programs here stay root, which may use its sockets.
+sway_dir="$work/sway"
+mkdir -m 700 "$sway_dir"
+as_sway_user=()
+if ((EUID == 0)); then
+  as_sway_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+  chown nobody:nogroup "$sway_dir"
+  chmod 711 "$work"
+fi
+# Only what the test needs: one output the size of weston's, no bar, no X server.
+cat >"$sway_dir/config" <<CONFIG
+output HEADLESS-1 mode 1280x800 position 0 0
+xwayland disable
+# The window's own frame is all of it on screen: sway draws no border or title around it.
+default_border none
+default_floating_border none
+# sway tiles by default; floating, the window moves and resizes as on a stacking desktop.
+for_window [app_id="$app_id"] floating enable
+# The pointer only points; a request sway grants (an activation) moves the focus.
+focus_follows_mouse no
+focus_on_window_activation focus
+CONFIG
+chmod 644 "$sway_dir/config"
+export SWAYSOCK="$sway_dir/ipc.sock"
+XDG_RUNTIME_DIR="$sway_dir" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+  "${as_sway_user[@]}" sway -c "$sway_dir/config" >"$work/sway.out" 2>&1 &
 pids+=("$!")
-for _ in $(seq 1 100); do [[ -e "/tmp/.X11-unix/X$display" ]] && break; sleep 0.05; done
-# weston's output is its one X window, at the X screen's top left, so X and desktop coordinates
-# are the same.
-DISPLAY=":$display" start_weston kestrow-x --backend=x11-backend.so --use-pixman --width=1280 --height=800
-start_kestrow drag
-expect_place "$pid" "on the X11 backend" "980x660$anywhere"
-read_place "$(window_place "$pid")"
-pointer() { DISPLAY=":$display" xdotool "$@"; }
-# pointer_events: how many pointer arrivals and motions the program has been told of so far.
-pointer_events() { grep -Ec 'wl_pointer@[0-9]+\.(enter|motion)\(' "$work/drag.log" || true; }
-# pointer_story: the program's last pointer and move requests, for a failure's message.
-pointer_story() { grep -E 'wl_pointer@|xdg_toplevel@[0-9]+\.(move|resize)' "$work/drag.log" | tail -n 15; }
-# press_drag <x> <y> <dx> <dy>: presses the left button at <x>,<y> and moves the pointer by <dx>,<dy>
-# in ten steps before letting go.
-# The press waits until the program has heard of the pointer over it: on a loaded machine the
-# compositor can lag behind xdotool, and a press it delivers before the pointer's arrival goes to
-# whatever the pointer was over before.
-press_drag() {
-  local step seen
-  seen="$(pointer_events)"
-  pointer mousemove "$1" "$2"
-  for _ in $(seq 1 50); do (($(pointer_events) > seen)) && break; sleep 0.1; done
-  (($(pointer_events) > seen)) || fail "the pointer moved to $1,$2 and the program heard nothing of it"
-  sleep 0.2
-  pointer mousedown 1
-  for step in 1 2 3 4 5 6 7 8 9 10; do
-    pointer mousemove $(($1 + $3 * step / 10)) $(($2 + $4 * step / 10))
-    sleep 0.05
-  done
-  pointer mouseup 1
+sway_output() { swaymsg -t get_outputs 2>/dev/null | /usr/bin/python3 -c '
+import json, sys
+for output in json.loads(sys.stdin.read() or "[]"):
+    rect = output["rect"]
+    print(output["name"], "%dx%d+%d+%d" % (rect["width"], rect["height"], rect["x"], rect["y"]))'; }
+for _ in $(seq 1 200); do
+  # Ready once it answers on its socket with the output of its configuration.
+  [[ "$(sway_output)" == "HEADLESS-1 1280x800+0+0" ]] && break
+  sleep 0.1
+done
+[[ "$(sway_output)" == "HEADLESS-1 1280x800+0+0" ]] || fail "sway did not start: $(cat "$work/sway.out")"
+WAYLAND_DISPLAY=""
+for socket in "$sway_dir"/wayland-*; do [[ -S "$socket" ]] && WAYLAND_DISPLAY="$socket"; done
+[[ -n "$WAYLAND_DISPLAY" ]] || fail "sway made no Wayland socket"
+export WAYLAND_DISPLAY
+
+# The seat's pointer and keyboard (./wlr_seat.py), held until the end; seat <command> has them do
+# <command> and returns once sway has handled it. The pointer is a device of the seat rather than
+# sway's own seat cursor (swaymsg seat - cursor set/press): sway 1.7 only takes a cursor set as a
+# change of what the pointer is over, and does not pass it on to a move or resize in progress, so
+# no drag can be made with it.
+coproc seat_devices { exec /usr/bin/python3 "$system_dir/wayland/wlr_seat.py" 2>"$work/seat.out"; }
+pids+=("$seat_devices_PID")
+exec {seat_in}>&"${seat_devices[1]}" {seat_out}<&"${seat_devices[0]}"
+seat_reply=""
+seat() {
+  echo "$*" >&"$seat_in"
+  IFS= read -r -t 30 seat_reply <&"$seat_out" || fail "wlr_seat.py did not answer '$*': $(cat "$work/seat.out")"
+  [[ "$seat_reply" == done || "$seat_reply" == "token "* ]] || fail "wlr_seat.py $*: $seat_reply"
 }
-# Left of the middle of the top strip: no control there, whichever side the buttons are on.
-press_drag $((x + 300)) $((y + 20)) -150 60
-saw drag 'xdg_toplevel@[0-9]+\.move\(wl_seat@[0-9]+, [0-9]+\)' ||
-  fail "the press sent no move request (the window at $x,$y); the program's last pointer events:
+IFS= read -r -t 30 seat_reply <&"$seat_out" || fail "the seat's devices did not come: $(cat "$work/seat.out")"
+[[ "$seat_reply" == ready ]] || fail "wlr_seat.py: $seat_reply"
+seats="$(swaymsg -t get_seats)" || fail "sway does not answer"
+[[ "$seats" == *'"capabilities": 3,'* ]] || fail "sway's seat has no pointer and keyboard: $seats"
+
+# sway_window <pid>: the window of process <pid> as sway's tree shows it, "WxH+X+Y focused
+# visible fullscreen" (its place and size in the desktop's logical pixels, whether it has the
+# focus, whether it is on a shown workspace, sway's fullscreen mode); nothing when sway has none.
+sway_window() {
+  swaymsg -t get_tree 2>/dev/null | /usr/bin/python3 -c '
+import json, sys
+def walk(node):
+    if node.get("pid") == int(sys.argv[1]):
+        rect = node["rect"]
+        print("%dx%d%+d%+d %s %s %d" % (rect["width"], rect["height"], rect["x"], rect["y"],
+              node["focused"], node["visible"], node["fullscreen_mode"]))
+        sys.exit()
+    for child in node.get("nodes", []) + node.get("floating_nodes", []):
+        walk(child)
+walk(json.loads(sys.stdin.read() or "{}"))' "$1"
+}
+# drawn <w> <h>: the program's last window geometry is <w> x <h>, and sway has shown what it
+# committed after setting it: the frame callback of its window's next commit is done.
+drawn() {
+  awk -v size="$1, $2)" '
+    match($0, /get_xdg_surface\(new id xdg_surface@[0-9]+, wl_surface@[0-9]+\)/) {
+      split(substr($0, RSTART, RLENGTH), ids, /[^0-9]+/)
+      surface_of[ids[2]] = ids[3]
+    }
+    match($0, /-> xdg_surface@[0-9]+\.set_window_geometry\(/) {
+      split(substr($0, RSTART, RLENGTH), ids, /[^0-9]+/)
+      surface = index($0, "(0, 0, " size) ? surface_of[ids[2]] : ""
+      callback = ""
+      done = 0
+      next
+    }
+    surface != "" && callback == "" && index($0, "-> wl_surface@" surface ".frame(new id wl_callback@") {
+      callback = $0
+      sub(/.*wl_callback@/, "", callback)
+      sub(/\).*/, "", callback)
+    }
+    callback != "" && index($0, "wl_callback@" callback ".done(") { done = 1 }
+    END { exit !done }' "$work/seat.log"
+}
+# expect_window <what> <pattern>: sway_window of the program matches the extended regular
+# expression soon.
+expect_window() {
+  local window=""
+  for _ in $(seq 1 200); do
+    window="$(sway_window "$pid")" || true
+    [[ "$window" =~ ^$2$ ]] && return 0
+    sleep 0.1
+  done
+  fail "$1: sway shows the window as '${window:-nothing}', expected $2"
+}
+# count <pattern>: how many lines of the program's Wayland log match it so far.
+count() { grep -Ec "$1" "$work/seat.log" || true; }
+# await_more <what> <pattern> <count before>: the log soon has more lines matching it.
+await_more() {
+  for _ in $(seq 1 200); do
+    (($(count "$2") > $3)) && return 0
+    sleep 0.1
+  done
+  fail "$1; the program's last pointer events and requests:
 $(pointer_story)"
-expect_place "$pid" "dragged" "$(at 980 660 $((x - 150)) $((y + 60)))"
+}
+# await_answer <what> <request pattern> <event pattern>: the log soon has a line matching the
+# event after the last one matching the request.
+await_answer() {
+  for _ in $(seq 1 200); do
+    awk -v request="$2" -v event="$3" '$0 ~ request { asked = 1; answered = 0; next }
+      asked && $0 ~ event { answered = 1 } END { exit !answered }' "$work/seat.log" && return 0
+    sleep 0.1
+  done
+  fail "$1; the program's last pointer events and requests:
+$(pointer_story)"
+}
+pointer_story() {
+  grep -E 'wl_pointer@[0-9]+\.(enter|leave|button)|xdg_toplevel@[0-9]+\.(move|resize|set_maximized|unset_maximized|configure)' \
+    "$work/seat.log" | tail -n 15
+}
+# point_at <x> <y>: moves the pointer there (on the desktop) and waits until the program has been
+# told it is there: the last place of an enter or motion it heard is the window's <x>,<y>.
+point_at() {
+  local heard=""
+  seat move "$1" "$2"
+  for _ in $(seq 1 200); do
+    heard="$(grep -E 'wl_pointer@[0-9]+\.(enter|motion)\(' "$work/seat.log" | tail -n 1 |
+      sed -nE 's/.*, (-?[0-9]+)\.[0-9]+, (-?[0-9]+)\.[0-9]+\)$/\1,\2/p')" || true
+    [[ "$heard" == "$(($1 - x)),$(($2 - y))" ]] && return 0
+    sleep 0.1
+  done
+  fail "the pointer went to $1,$2 and the program last heard of it at ${heard:-no place} of its window"
+}
+# press_for <what> <request pattern>: presses the left button and waits until the program has
+# asked for the request and sway has taken the pointer for it (the pointer leaves the window while
+# sway moves or resizes it).
+press_for() {
+  local requests leaves
+  requests="$(count "$2")" leaves="$(count 'wl_pointer@[0-9]+\.leave\(')"
+  seat press
+  await_more "the press sent no $1 request" "$2" "$requests"
+  await_more "sway did not take the pointer for the $1" 'wl_pointer@[0-9]+\.leave\(' "$leaves"
+}
+# release_grab: lets go of the button, and waits until sway has given the pointer back.
+release_grab() {
+  local enters
+  enters="$(count 'wl_pointer@[0-9]+\.enter\(')"
+  seat release
+  await_more "the pointer did not come back to the window" 'wl_pointer@[0-9]+\.enter\(' "$enters"
+}
+
+start_kestrow seat
+expect_window "on sway" "980x660$anywhere True True 0"
+read_place "$(sway_window "$pid" | cut -d' ' -f1)"
+# The pointer through sway's seat as from a mouse: sway sends a press only to the window under
+# the pointer, and starts a move or resize only for a press it delivered itself, named by its seat
+# and serial.
+# Left of the middle of the top strip: no control there, whichever side the buttons are on.
+point_at $((x + 300)) $((y + 20))
+press_for move 'xdg_toplevel@[0-9]+\.move\(wl_seat@[0-9]+, [0-9]+\)'
+for step in 1 2 3 4 5 6 7 8 9 10; do seat move $((x + 300 - 15 * step)) $((y + 20 + 6 * step)); done
+release_grab
+expect_window "dragged" "$(at 980 660 $((x - 150)) $((y + 60))) True True 0"
 echo "PASS: a drag on the top strip moves the window through the compositor"
 
-# The compositor held the pointer for the move; a double click there afterwards still zooms, and
-# zooms back.
+# A double click there asks to zoom. sway keeps windows as they are on set_maximized (it
+# answers with a configure without the maximised state): the program must take that answer, keep
+# its size and place and go on offering to maximise, and ask again at the next double click
+# rather than to restore. Zooming back by a double click, checked when a compositor took the
+# request, cannot be shown here; the buttons' maximise and restore are checked on weston above.
 x=$((x - 150)) y=$((y + 60))
-pointer mousemove $((x + 300)) $((y + 20))
-sleep 0.2
-pointer click --repeat 2 --delay 80 1
-expect_place "$pid" "double-clicked" "$(at 1280 768 0 32)"
-pointer mousemove 600 52
-sleep 0.2
-pointer click --repeat 2 --delay 80 1
-expect_place "$pid" "double-clicked again" "$(at 980 660 "$x" "$y")"
-echo "PASS: a double click on the top strip maximises and restores"
+point_at $((x + 300)) $((y + 20))
+for click in first second; do
+  asked="$(count 'xdg_toplevel@[0-9]+\.set_maximized\(\)')"
+  # The first press starts a move, as any press on the strip does; its release ends it.
+  press_for move 'xdg_toplevel@[0-9]+\.move\('
+  release_grab
+  seat press again
+  await_more "the $click double click sent no set_maximized" 'xdg_toplevel@[0-9]+\.set_maximized\(\)' "$asked"
+  seat release
+  await_answer "sway did not answer the $click set_maximized" 'xdg_toplevel@[0-9]+\.set_maximized\(\)' \
+    'xdg_toplevel@[0-9]+\.configure\('
 
-# A drag on the right edge resizes through the compositor.
-press_drag $((x + 978)) $((y + 300)) 60 0
-saw drag 'xdg_toplevel@[0-9]+\.resize\(wl_seat@[0-9]+, [0-9]+, 8\)' ||
-  fail "the press sent no resize request; the program's last pointer events:
-$(pointer_story)"
-expect_place "$pid" "resized" "$(at 1040 660 "$x" "$y")"
+  atspi wait 'push button:Maximize'
+  expect_window "after the $click double click" "$(at 980 660 "$x" "$y") True True 0"
+done
+! grep -Eq 'xdg_toplevel@[0-9]+\.unset_maximized\(' "$work/seat.log" || fail "a double click asked to restore a window sway never maximised"
+echo "PASS: a double click on the top strip asks to maximise, and the program keeps to sway's answer"
+
+# A drag on the right edge resizes through the compositor. Each step waits until sway has shown
+# what the program drew at the size it asked for: sway sizes a floating window after each new size
+# the program draws, so a step that overtook an older size's drawing would be undone by it.
+point_at $((x + 978)) $((y + 300))
+press_for resize 'xdg_toplevel@[0-9]+\.resize\(wl_seat@[0-9]+, [0-9]+, 8\)'
+for step in 1 2 3; do
+  width=$((980 + 20 * step))
+  seat move $((x + 978 + 20 * step)) $((y + 300))
+  for _ in $(seq 1 200); do drawn "$width" 660 && break; sleep 0.1; done
+  drawn "$width" 660 || fail "the program did not draw itself $width x 660 while resized:
+$(grep -E 'configure\(|set_window_geometry' "$work/seat.log" | tail -n 6)"
+  expect_window "resizing" "$(at "$width" 660 "$x" "$y") True True 0"
+done
+seat release
+expect_window "resized" "$(at 1040 660 "$x" "$y") True True 0"
 echo "PASS: a drag on the right edge resizes the window through the compositor"
 
-# Keys come through the compositor's keyboard as well: Ctrl+Q ends the program, with 0.
-pointer key ctrl+q
-expect_exit "Ctrl+Q"
+# sway offers xdg_activation_v1: a second launch with a token sway issued hands it over the bus,
+# the first hands it to sway, and sway, which knows the token, focuses the window. The window is
+# put out of sight first, on another workspace, so that the focus can only come back this way.
+grep -Eq 'wl_registry@[0-9]+\.global\([0-9]+, "xdg_activation_v1"' "$work/seat.log" || fail "sway offers no xdg_activation_v1"
+leaves="$(count 'wl_keyboard@[0-9]+\.leave\(')"
+swaymsg workspace 2 >/dev/null
+await_more "the window kept the keyboard on another workspace" 'wl_keyboard@[0-9]+\.leave\(' "$leaves"
+expect_window "on another workspace" "$(at 1040 660 "$x" "$y") False False 0"
+seat token
+token="${seat_reply#token }"
+status=0
+XDG_ACTIVATION_TOKEN="$token" WAYLAND_DEBUG=1 timeout -k 10 30 "$program" >"$work/second-sway.out" \
+  2>"$work/second-sway.log" || status=$?
+((status == 0)) ||
+  fail "the second launch on sway exited with $status$(on_its_way_out second-sway): $(cat "$work/second-sway.out")"
+for _ in $(seq 1 200); do grep -q "\"$token\"" "$work/activate.out" && break; sleep 0.1; done
+grep -A 3 '"activation-token"' "$work/activate.out" | grep "\"$token\"" >/dev/null ||
+  fail "sway's token did not come with the request: $(cat "$work/activate.out")"
+saw seat "xdg_activation_v1@[0-9]+\\.activate\\(\"$token\", wl_surface@" ||
+  fail "the first launch did not hand sway's token to sway"
+expect_window "after the activation" "$(at 1040 660 "$x" "$y") True True 0"
+# Qt may go on to ask for tokens of its own; the focus must have come before any of those.
+awk -v token="\"$token\"" '
+  index($0, ".activate(" token ",") { handed = 1; next }
+  handed && /wl_keyboard@[0-9]+\.enter\(/ { found = 1; exit }
+  handed && /xdg_activation_v1@[0-9]+\.activate\(/ { exit }
+  END { exit !found }' "$work/seat.log" || fail "the focus did not come for the token handed over"
+echo "PASS: a second launch's token goes to the compositor, which focuses the window"
+
+# Keys come through the compositor's keyboard as well: Ctrl+Q, typed on a virtual keyboard of
+# sway's seat, ends the program with 0.
+wtype -M ctrl q -m ctrl || fail "wtype could not type"
+expect_exit "Ctrl+Q" seat
+grep -Eq 'wl_keyboard@[0-9]+\.key\(' "$work/seat.log" || fail "the program heard no key"
 echo "PASS: Ctrl+Q from the compositor's keyboard ends the program with 0"
