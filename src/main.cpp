@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <unistd.h>
 #include <variant>
 
 #include "app/app.h"
@@ -155,5 +156,14 @@ int main(int argc, char* argv[]) {
     QTimer::singleShot(0, [exitCode] { QCoreApplication::exit(exitCode); });
   };
   auto startup = startUp();
-  return QApplication::exec();
+  const int status = QApplication::exec();
+  // Qt's Wayland client can wait for ever on its event thread while it takes the connection down
+  // (seen on sway, a few quits in a hundred). Everything of Kestrow's is kept by now: the session
+  // file at every change, the history closed as the event loop quit. So on Wayland the process ends
+  // here, without that teardown, and a quit always quits.
+  if (QGuiApplication::platformName() == QLatin1String("wayland")) {
+    std::fflush(nullptr);
+    _exit(status);
+  }
+  return status;
 }
