@@ -162,6 +162,12 @@ std::optional<std::string> SessionKeeper::whileClosedMessage(const RestoredSessi
                                                                        : "; your focus phase is on now.");
 }
 
+std::string SessionKeeper::heldElsewhereMessage(const SessionHeldElsewhere& elsewhere) {
+  const std::string who =
+      elsewhere.pid ? "Another Kestrow (process " + std::to_string(*elsewhere.pid) + ")" : "Another Kestrow";
+  return who + " keeps your session; sessions started here are not kept when Kestrow closes.";
+}
+
 void SessionKeeper::_onState(const TimerState& state, const platform::DateTime& now) {
   const TimerState last = std::exchange(_last, state);
   const bool underWay = _stored && _stored->status != StoredSession::Status::completed;

@@ -58,6 +58,8 @@ class SessionKeeper {
 
   // Which other Kestrow keeps the session, when one does (known once restore() has run).
   const std::optional<SessionHeldElsewhere>& heldElsewhere() const { return _heldElsewhere; }
+  // What the page says when another Kestrow keeps the session.
+  static std::string heldElsewhereMessage(const SessionHeldElsewhere& elsewhere);
 
   static constexpr const char* whileClosedTitle = "While Kestrow was closed";
   // What the notification after a restore says: how many phases passed while Kestrow was closed

@@ -305,6 +305,9 @@ TEST(SessionKeeper, LeavesASessionAnotherKestrowKeepsAlone) {
   EXPECT_EQ(f.repository->loads, 0) << "not even read";
   EXPECT_EQ(f.timer->state().status, TimerStatus::initial);
   EXPECT_EQ(f.keeper.heldElsewhere(), std::optional<SessionHeldElsewhere>(SessionHeldElsewhere{held, 4242}));
+  EXPECT_EQ(SessionKeeper::heldElsewhereMessage(*f.keeper.heldElsewhere()),
+            "Another Kestrow (process 4242) keeps your session; sessions started here are not kept when Kestrow "
+            "closes.");
   f.start(30);
   f.add(TimerPaused{});
   f.add(TimerResumed{});
