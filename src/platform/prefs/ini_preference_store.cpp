@@ -138,7 +138,8 @@ QCoro::Task<bool> IniPreferenceStore::setString(const std::string& key, std::str
 }
 
 bool IniPreferenceStore::_failed(const std::string& problem) {
-  // Said once, until a save works again; the settings page says that the save failed.
+  // Each reason is said once, not at every save it stops, until a save works again; the settings
+  // page says that the save failed.
   if (_writeProblem != problem)
     std::fprintf(stderr, "kestrow: the preferences are not saved: %s\n", problem.c_str());
   _writeProblem = problem;

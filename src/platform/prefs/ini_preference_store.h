@@ -24,7 +24,7 @@ namespace kestrow::platform {
 //
 // The user's own symbolic link (a dotfiles set-up) is written through, to the file it names; a
 // link of another user's, or one that leads to nothing, is refused and left as it is. Why a save
-// failed is said on stderr, once until one works again.
+// failed is said on stderr, once for each reason, until one works again.
 class IniPreferenceStore final : public PreferenceStore {
  public:
   static constexpr qint64 maximumFileBytes = 2 * 1024 * 1024;

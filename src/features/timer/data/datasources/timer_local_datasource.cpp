@@ -77,6 +77,11 @@ StoredSessionRead TimerLocalDataSourceImpl::readSession() {
 
 std::string TimerLocalDataSourceImpl::_setAside() {
   const QString from = qtPath(_path);
+  // Where others can write, the file may be someone else's: it is not Kestrow's to move.
+  const auto folder = platform::openFolderForWriting(QFileInfo(from).absolutePath().toStdString(), false);
+  if (const auto* problem = std::get_if<platform::FileProblem>(&folder)) {
+    return "it is left where it is, as " + problem->message;
+  }
   QString to = from + QStringLiteral(".bad");
   for (int n = 1; QFileInfo::exists(to) || QFileInfo(to).isSymLink(); ++n) {
     if (n > 99) return "it is left where it is (too many set aside already)";

@@ -293,6 +293,18 @@ TEST(TimerLocalDataSource, NeverGoesThroughALinkItDidNotMake) {
     }
     EXPECT_EQ(snapshot(dir.path()), before) << "nothing written, moved or removed";
   }
+
+  // A file that is no session, where others can write, may be someone else's: it is not moved aside.
+  QTemporaryDir dir;
+  ASSERT_TRUE(QDir(dir.path()).mkdir("Kestrow"));
+  ASSERT_EQ(chmod(QFile::encodeName(dir.path() + "/Kestrow").constData(), 0777), 0);
+  writeAll(dir.path() + "/Kestrow/session.json", "not a session");
+  const auto before = snapshot(dir.path());
+  const auto read = TimerLocalDataSourceImpl((dir.path() + "/Kestrow/session.json").toStdString()).readSession();
+  ASSERT_TRUE(std::holds_alternative<SessionStoreProblem>(read));
+  EXPECT_NE(std::get<SessionStoreProblem>(read).message.find("left where it is, as the folder"), std::string::npos)
+      << std::get<SessionStoreProblem>(read).message;
+  EXPECT_EQ(snapshot(dir.path()), before);
 }
 
 // On a full disk (a real one of 8 KiB) the session file is never emptied: each write fails, says
