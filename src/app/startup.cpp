@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
 
 #include "app/app.h"
@@ -18,6 +19,7 @@
 #include "features/timer/presentation/remote/timer_status_icon.h"
 #include "features/timer/presentation/session/session_keeper.h"
 #include "platform/tray/dbus_status_notifier_item.h"
+#include "platform/ui/snack_bar_host.h"
 #include "platform/window/shared_main_window.h"
 #include "platform/window/window_buttons.h"
 
@@ -98,6 +100,15 @@ void runKestrowApp(std::shared_ptr<TimerBloc> timerStateMachine,
   if (links.instance != nullptr && links.instance->role() == platform::SingleInstance::Role::primary) {
     new TimerBusObject(remote, *links.instance);
     new StatusIconHolder(timer, remote, links.instance->bus(), frame);
+  }
+
+  // A second Kestrow of the user's (in another desktop session) runs sessions of its own that are
+  // not kept: its page says so, as its stderr did.
+  if (sl.isRegistered<SessionKeeper>()) {
+    if (const auto& elsewhere = sl.get<SessionKeeper>()->heldElsewhere(); elsewhere && home) {
+      platform::showSnackBar(home, QString::fromStdString(SessionKeeper::heldElsewhereMessage(*elsewhere)),
+                             std::chrono::seconds(12));
+    }
   }
 
   new HistoryFollower(timer, std::move(history), frame);

@@ -4,11 +4,16 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -286,6 +291,101 @@ TEST(HistoryPage, ExportWritesEveryPhaseToTheChosenFile) {
   EXPECT_EQ(app.snackBar()->message(), "Couldn't export the history: damaged");
   EXPECT_FALSE(QFile::exists(folder.filePath("unread.csv")));
   platform::setSaveFileChooser({});
+}
+
+// The export is the user's file: a new one gets the user's umask and one replaced keeps its
+// permissions; but it never goes through a symbolic link in its place, nor into a folder anyone
+// else can write, where a link planted beside it could lead it elsewhere. A refusal says why,
+// and nothing there changes.
+TEST(HistoryPage, ExportGoesOnlyToAFileOfTheUsersOwn) {
+  const mode_t umaskBefore = umask(027);
+  HistoryFrame app(seeded());
+  app.open();
+  std::optional<QString> answer;
+  platform::setSaveFileChooser([&](QWidget*, const platform::SaveFileRequest&) { return answer; });
+  const auto writeFile = [](const QString& path, const QByteArray& text) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+  };
+  const auto modeOf = [](const QString& path) {
+    struct stat status {};
+    return lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0U;
+  };
+  struct Case {
+    const char* name;
+    std::function<QString(const QDir&)> make;  // returns the path chosen
+    const char* refusal;                       // what the message says after the path; none: written
+    mode_t mode = 0;                           // the written file's
+  };
+  const Case cases[] = {
+      {"a new file", [](const QDir& dir) { return dir.filePath("history.csv"); }, nullptr, 0640},
+      {"a file of 0600 replaced",
+       [&](const QDir& dir) {
+         writeFile(dir.filePath("history.csv"), "old");
+         EXPECT_EQ(chmod(QFile::encodeName(dir.filePath("history.csv")).constData(), 0600), 0);
+         return dir.filePath("history.csv");
+       },
+       nullptr, 0600},
+      {"a link to another file",
+       [&](const QDir& dir) {
+         writeFile(dir.filePath("thesis.tex"), "months of work");
+         EXPECT_TRUE(QFile::link(dir.filePath("thesis.tex"), dir.filePath("history.csv")));
+         return dir.filePath("history.csv");
+       },
+       "it is a symbolic link, which Kestrow did not make; it is left as it is"},
+      {"a dangling link",
+       [](const QDir& dir) {
+         EXPECT_TRUE(QFile::link(dir.filePath("made-through-the-link"), dir.filePath("history.csv")));
+         return dir.filePath("history.csv");
+       },
+       "it is a symbolic link"},
+      {"a folder everyone can write",
+       [](const QDir& dir) {
+         EXPECT_TRUE(dir.mkdir("shared"));
+         EXPECT_EQ(chmod(QFile::encodeName(dir.filePath("shared")).constData(), 0777), 0);
+         return dir.filePath("shared/history.csv");
+       },
+       "can be written by other users"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir dir;
+    answer = c.make(QDir(dir.path()));
+    const auto entries = [&] {
+      QStringList all;
+      for (const QString& sub : {QString(), QStringLiteral("shared")}) {
+        const QDir folder(sub.isEmpty() ? dir.path() : dir.filePath(sub));
+        for (const QString& entry :
+             folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+          all << sub + "/" + entry + " " + QString::number(modeOf(folder.filePath(entry)));
+        }
+      }
+      return all.join(' ').toStdString();
+    };
+    const std::string before = entries();
+    app.snackBar()->hideMessage();
+    app.click(app.find<QAbstractButton>("exportButton"));
+    const std::string said = app.snackBar()->message().toStdString();
+    if (c.refusal == nullptr) {
+      EXPECT_EQ(said, "History exported to " + answer->toStdString() + ".");
+      QFile written(*answer);
+      ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+      EXPECT_EQ(written.readAll().toStdString(), historyCsv(seeded()));
+      EXPECT_EQ(modeOf(*answer), c.mode);
+    } else {
+      EXPECT_EQ(said.rfind("Couldn't write " + answer->toStdString() + ": ", 0), 0U) << said;
+      EXPECT_NE(said.find(c.refusal), std::string::npos) << said;
+      EXPECT_EQ(entries(), before) << "nothing made, replaced or removed";
+      EXPECT_FALSE(QFileInfo::exists(dir.filePath("made-through-the-link")));
+      QFile other(dir.filePath("thesis.tex"));
+      if (other.open(QIODevice::ReadOnly)) {
+        EXPECT_EQ(other.readAll(), "months of work");
+      }
+    }
+  }
+  platform::setSaveFileChooser({});
+  umask(umaskBefore);
 }
 
 // "Clear history" on the settings page, behind its question.

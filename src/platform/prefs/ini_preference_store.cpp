@@ -2,18 +2,18 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <set>
+#include <cerrno>
+#include <cstdio>
 #include <utility>
 #include <variant>
 
+#include "platform/support/own_file.h"
 #include "platform/support/small_file.h"
 
 namespace kestrow::platform {
@@ -32,25 +32,48 @@ FileRead readPreferenceFile(const QString& path) {
   return NoFile{};
 }
 
-// The file a write goes to: `path` itself, or the file its symbolic links lead to.
-std::optional<QString> writeTarget(const QString& path) {
+QByteArray native(const QString& path) { return QFile::encodeName(path); }
+
+// Where a save of `path` goes: the file itself, or, through the user's own symbolic links (as a
+// set of dotfiles has them), the file they lead to, which must exist. A link of someone else's, a
+// link to nothing and a loop of links are refused, with the reason.
+std::variant<QString, std::string> writeTarget(const QString& path) {
   QString current = QFileInfo(path).absoluteFilePath();
   for (int hops = 0; hops < 40; ++hops) {
-    const QFileInfo info(current);
-    if (!info.isSymLink()) return current;
-    const QString target = info.symLinkTarget();
-    if (target.isEmpty()) return std::nullopt;
+    struct stat status {};
+    if (lstat(native(current).constData(), &status) != 0) {
+      if (hops == 0 || errno != ENOENT) return current;  // the write says what is wrong
+      return nameOf(path) + " is a symbolic link to " + nameOf(current) +
+             ", which does not exist; Kestrow makes no file through a link";
+    }
+    if (!S_ISLNK(status.st_mode)) return current;
+    if (status.st_uid != geteuid() && status.st_uid != 0) {
+      return nameOf(current) + " is a symbolic link of another user's (uid " + std::to_string(status.st_uid) +
+             "), which Kestrow does not follow";
+    }
+    const QString target = QFileInfo(current).symLinkTarget();
+    if (target.isEmpty()) return nameOf(current) + " is a symbolic link that cannot be read";
     current = target;
   }
-  return std::nullopt;
+  return nameOf(path) + " cannot be written: its symbolic links go round in a loop";
 }
 
-bool syncFolder(const QString& folder) {
-  const int fd = open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// Whether the file `entry` in `folder` is the lock file QSettings left when Kestrow kept its
+// preferences through it and a save was cut short: QLockFile writes the process id and then the
+// program's name on the lines of a small file.
+bool isKestrowsOldLock(const WritableFolder& folder, const std::string& entry) {
+  const int fd =
+      openat(folder.fd(), entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return false;
-  const bool synced = fsync(fd) == 0;
+  char text[256] = {};
+  const ssize_t got = read(fd, text, sizeof text - 1);
   close(fd);
-  return synced;
+  if (got <= 0) return false;
+  const QList<QByteArray> lines = QByteArray(text, got).split('\n');
+  if (lines.size() < 3 || lines[0].isEmpty()) return false;
+  bool isNumber = false;
+  lines[0].toLongLong(&isNumber);
+  return isNumber && (lines[1] == "kestrow" || lines[1] == "Kestrow");
 }
 
 }  // namespace
@@ -94,60 +117,56 @@ QCoro::Task<bool> IniPreferenceStore::setString(const std::string& key, std::str
   // A file that could not be read is never replaced: what it holds would be lost.
   if (_problem || !isPlainIniKey(qKey)) co_return false;
   const auto target = writeTarget(_path);
-  if (!target) co_return false;
+  if (const auto* refused = std::get_if<std::string>(&target)) co_return _failed(*refused);
+  const QString& file = std::get<QString>(target);
 
   // Read again, so that whatever else the file gained since start-up is kept.
-  auto current = readPreferenceFile(*target);
-  if (std::holds_alternative<std::string>(current)) co_return false;
+  auto current = readPreferenceFile(file);
+  if (const auto* problem = std::get_if<std::string>(&current)) co_return _failed(*problem);
   const QByteArray* contents = std::get_if<QByteArray>(&current);
   const IniText before(contents ? *contents : QByteArray());
   const QByteArray after = before.withValue(qKey, QString::fromStdString(value));
 
-  const QString folder = QFileInfo(*target).absolutePath();
-  if (!QDir().mkpath(folder)) co_return false;
-  QSaveFile file(*target);
-  // Never written in place: the old file stays whole until the new one is complete.
-  file.setDirectWriteFallback(false);
-  if (!file.open(QIODevice::WriteOnly)) co_return false;
-  if (file.write(after) != after.size() || !file.flush() || fsync(file.handle()) != 0) {
-    file.cancelWriting();  // the temporary file goes with `file`; the old one is untouched
-    co_return false;
-  }
-  if (!file.commit()) co_return false;
-  syncFolder(folder);
+  // Only the file's own folder is made: one a link leads to is there already.
+  const auto problem = replaceFile(
+      native(file).toStdString(), std::string_view(after.constData(), after.size()),
+      {.mode = 0600, .keepPermissions = true, .makeFolders = file == QFileInfo(_path).absoluteFilePath()});
+  if (problem) co_return _failed(problem->message);
+  _writeProblem.reset();
   _text = IniText(after);
   co_return true;
 }
 
+bool IniPreferenceStore::_failed(const std::string& problem) {
+  // Each reason is said once, not at every save it stops, until a save works again; the settings
+  // page says that the save failed.
+  if (_writeProblem != problem)
+    std::fprintf(stderr, "kestrow: the preferences are not saved: %s\n", problem.c_str());
+  _writeProblem = problem;
+  return false;
+}
+
 int IniPreferenceStore::removeLeftovers(const QString& path, std::chrono::seconds olderThan) {
-  // QSettings locks with "<name>.lock"; QSaveFile writes to "<name>.XXXXXX" (six letters or digits).
-  std::set<QString> places{QFileInfo(path).absoluteFilePath()};
-  if (const auto target = writeTarget(path)) places.insert(*target);
-  const auto now = std::chrono::system_clock::now();
-  int removed = 0;
-  for (const QString& place : places) {
-    const QFileInfo info(place);
-    const QString name = info.fileName();
-    const QDir folder = info.absoluteDir();
-    for (const QString& entry :
-         folder.entryList({name + QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System)) {
-      const QString suffix = entry.mid(name.size() + 1);
-      // Six ASCII letters or digits, not all of them small letters: a name that is a word, such
-      // as "backup", is never taken for one (a random one is all small letters once in 200).
-      bool temporary = suffix.size() == 6 && suffix != suffix.toLower();
-      for (const QChar ch : suffix) temporary = temporary && ch.isLetterOrNumber() && ch.unicode() < 0x80;
-      if (suffix != QStringLiteral("lock") && !temporary) continue;
-      const QByteArray native = QFile::encodeName(folder.filePath(entry));
-      struct stat status {};
-      // Only a regular file of this user's (never what a symbolic link points at), old enough that
-      // no save can still be writing it.
-      if (lstat(native.constData(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != geteuid())
-        continue;
-      const auto modified = std::chrono::system_clock::from_time_t(status.st_mtim.tv_sec);
-      if (now - modified < olderThan) continue;
-      if (unlink(native.constData()) == 0) ++removed;
-    }
+  // Only in the file's own folder, never beside the file a symbolic link leads to: that folder is
+  // someone else's business.
+  const QFileInfo info(QFileInfo(path).absoluteFilePath());
+  auto opening = openFolderForWriting(native(info.absolutePath()).toStdString(), false);
+  const auto* folder = std::get_if<WritableFolder>(&opening);
+  if (folder == nullptr) return 0;
+  const std::string name = native(info.fileName()).toStdString();
+  int removed = removeTemporaryFiles(*folder, name, olderThan);
+
+  // The one file an earlier Kestrow made under another name that can still be told for its own.
+  const std::string lock = name + ".lock";
+  struct stat status {};
+  if (fstatat(folder->fd(), lock.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode) ||
+      status.st_uid != geteuid() || status.st_size > 1024) {
+    return removed;
   }
+  const auto modified = std::chrono::system_clock::from_time_t(status.st_mtim.tv_sec);
+  if (std::chrono::system_clock::now() - modified < olderThan || !isKestrowsOldLock(*folder, lock))
+    return removed;
+  if (unlinkat(folder->fd(), lock.c_str(), 0) == 0) ++removed;
   return removed;
 }
 

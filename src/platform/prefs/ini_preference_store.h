@@ -18,8 +18,13 @@ namespace kestrow::platform {
 // Reading never waits: anything but a regular file (a FIFO, socket, device or folder) is refused
 // before it is opened, and so is a file above `maximumFileBytes`. A write replaces the file only
 // once the whole new text is on the disk, so a write that fails at any step leaves the file as it
-// was, byte for byte; it changes only its own key and keeps every other byte, and writes through a
-// symbolic link to the file it names.
+// was, byte for byte; it changes only its own key and keeps every other byte. The file is 0600
+// (one that exists keeps its permissions, without group's or others'), in a folder of 0700 when
+// Kestrow makes it; a folder others can write is refused (platform/support/own_file.h).
+//
+// The user's own symbolic link (a dotfiles set-up) is written through, to the file it names; a
+// link of another user's, or one that leads to nothing, is refused and left as it is. Why a save
+// failed is said on stderr, once for each reason, until one works again.
 class IniPreferenceStore final : public PreferenceStore {
  public:
   static constexpr qint64 maximumFileBytes = 2 * 1024 * 1024;
@@ -45,15 +50,22 @@ class IniPreferenceStore final : public PreferenceStore {
   QString fileName() const { return _path; }
   // Why the file could not be read, when it could not.
   const std::optional<std::string>& problem() const { return _problem; }
+  // Why the last save failed, until one works again.
+  const std::optional<std::string>& writeProblem() const { return _writeProblem; }
 
-  // Removes, beside `path`, the lock and temporary files of saves that were cut short (by QSettings'
-  // or by this store) once they are older than `olderThan`; never any other file. Returns how many.
+  // Removes, in the folder of `path` (never beside the file a link leads to), what saves cut short
+  // left there once it is older than `olderThan`: this store's temporary files, known by a name
+  // only Kestrow uses, and the lock file QSettings left when it kept Kestrow's preferences, known
+  // by what it holds. Never any other file, and only regular files of the user's. Returns how many.
   static int removeLeftovers(const QString& path, std::chrono::seconds olderThan = leftoverAge);
 
  private:
+  bool _failed(const std::string& problem);
+
   QString _path;
   IniText _text;
   std::optional<std::string> _problem;
+  std::optional<std::string> _writeProblem;
 };
 
 }  // namespace kestrow::platform

@@ -25,16 +25,21 @@ std::string kindOf(mode_t mode) {
 
 }  // namespace
 
-SmallFileRead readSmallFile(const std::string& path, std::int64_t maximumBytes, std::string_view purpose) {
+SmallFileRead readSmallFile(const std::string& path, std::int64_t maximumBytes, std::string_view purpose,
+                            FinalLink link) {
   const auto problem = [&path](const std::string& what) { return FileProblem{path + what}; };
+  const bool follow = link == FinalLink::follow;
+  static constexpr const char* aLink =
+      " is a symbolic link, which Kestrow does not follow; it is left as it is";
   struct stat status {};
-  if (stat(path.c_str(), &status) != 0) {
+  if ((follow ? stat(path.c_str(), &status) : lstat(path.c_str(), &status)) != 0) {
     const int error = errno;
     if (error == ENOENT) return NoFile{};
     if (error == ENOTDIR) return problem(" cannot be read: a part of its folder path is a file, not a folder");
     if (error == ELOOP) return problem(" cannot be read: its symbolic links go round in a loop");
     return problem(" cannot be read: " + errnoText(error));
   }
+  if (S_ISLNK(status.st_mode)) return problem(aLink);
   const auto refuse = [&](const struct stat& found) -> std::optional<FileProblem> {
     if (!S_ISREG(found.st_mode)) return problem(" is " + kindOf(found.st_mode) + ", not a regular file");
     if (found.st_size > maximumBytes) {
@@ -45,8 +50,10 @@ SmallFileRead readSmallFile(const std::string& path, std::int64_t maximumBytes, 
   };
   if (auto refused = refuse(status)) return *refused;
 
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return problem(" cannot be read: " + errnoText(errno));
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (follow ? 0 : O_NOFOLLOW));
+  if (fd < 0) {
+    return problem(!follow && errno == ELOOP ? std::string(aLink) : " cannot be read: " + errnoText(errno));
+  }
   struct Closer {
     int fd;
     ~Closer() { close(fd); }

@@ -410,33 +410,179 @@ TEST_F(OnASmallDisk, ASaveWritesAllOrLeavesThePreviousFileAsItWas) {
   EXPECT_EQ(contents(settings), before);
 }
 
-// What saves cut short left behind goes once it is old; nothing else is touched.
+// What saves cut short left behind goes once it is old, known by names only Kestrow gives its
+// files (and the one lock file QSettings left, known by what it holds); every other file stays,
+// whatever its name looks like, and so does everything beside the file a link leads to.
 TEST(IniPreferenceStore, LeftoversOfInterruptedSavesAreRemovedOnceOld) {
   QTemporaryDir dir;
   const QDir folder(dir.path());
+  const auto age = [](const QString& path, int seconds) {
+    const utimbuf times{time(nullptr) - seconds, time(nullptr) - seconds};
+    ASSERT_EQ(utime(QFile::encodeName(path).constData(), &times), 0) << path.toStdString();
+  };
+  const auto make = [&](const QDir& where, const QString& name, const QByteArray& text = "x") {
+    writeFile(where.filePath(name), text);
+    age(where.filePath(name), 120);
+  };
+  const QByteArray qLockFileOfKestrow = "4242\nKestrow\nhost\n0f5c9a2e\n6b1d\n";
   const QString settings = folder.filePath("Kestrow.conf");
   writeFile(settings, "[General]\napp_settings={}\n");
-  const auto age = [&](const char* name, int seconds) {
-    const QByteArray native = QFile::encodeName(folder.filePath(name));
-    const utimbuf times{time(nullptr) - seconds, time(nullptr) - seconds};
-    ASSERT_EQ(utime(native.constData(), &times), 0) << name;
-  };
-  for (const char* name :
-       {"Kestrow.conf.lock", "Kestrow.conf.aB3dE9", "Kestrow.conf.Zz0000", "Kestrow.conf.backup",
-        "Kestrow.conf.abc", "Kestrow.conf.a-3dE9", "Other.conf.aB3dE9", "notes.txt"}) {
-    writeFile(folder.filePath(name), "x");
-    age(name, 120);
-  }
-  age("Kestrow.conf.Zz0000", 10);  // a save may still be writing it
+  const QStringList ours = {".Kestrow.conf.kestrow-new-aB3dE9", ".Kestrow.conf.kestrow-new-zz0000",
+                            "Kestrow.conf.lock"};
+  const QStringList theirs = {"Kestrow.conf.Backup",
+                              "Kestrow.conf.OLD123",
+                              "Kestrow.conf.aB3dE9",
+                              "Kestrow.conf.backup",
+                              "Kestrow.conf.abc",
+                              ".Kestrow.conf.kestrow-new-abc",
+                              ".Kestrow.conf.kestrow-new-aB3-E9",
+                              ".Other.conf.kestrow-new-aB3dE9",
+                              "Other.conf.aB3dE9",
+                              "notes.txt"};
+  for (const QString& name : ours + theirs)
+    make(folder, name, name.endsWith(".lock") ? qLockFileOfKestrow : "x");
+  make(folder, ".Kestrow.conf.kestrow-new-Zz0000");
+  age(folder.filePath(".Kestrow.conf.kestrow-new-Zz0000"), 10);  // a save may still be writing it
   writeFile(folder.filePath("elsewhere"), "x");
-  ASSERT_TRUE(QFile::link(folder.filePath("elsewhere"), folder.filePath("Kestrow.conf.Lnk123")));
+  ASSERT_TRUE(QFile::link(folder.filePath("elsewhere"), folder.filePath(".Kestrow.conf.kestrow-new-Lnk123")));
 
-  EXPECT_EQ(IniPreferenceStore::removeLeftovers(settings), 2);
-  QStringList left = folder.entryList(QDir::Files | QDir::System, QDir::Name);
-  EXPECT_EQ(left, QStringList({"Kestrow.conf", "Kestrow.conf.Lnk123", "Kestrow.conf.Zz0000",
-                               "Kestrow.conf.a-3dE9", "Kestrow.conf.abc", "Kestrow.conf.backup",
-                               "Other.conf.aB3dE9", "elsewhere", "notes.txt"}));
+  EXPECT_EQ(IniPreferenceStore::removeLeftovers(settings), 3);
+  QStringList expected = theirs + QStringList{"Kestrow.conf", ".Kestrow.conf.kestrow-new-Zz0000",
+                                              ".Kestrow.conf.kestrow-new-Lnk123", "elsewhere"};
+  expected.sort();
+  EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name).join(' ').toStdString(),
+            expected.join(' ').toStdString());
   EXPECT_EQ(contents(settings), "[General]\napp_settings={}\n");
+
+  // A lock file that some other program's QLockFile wrote is not Kestrow's.
+  QTemporaryDir other;
+  make(QDir(other.path()), "Kestrow.conf.lock", "4242\nsyncthing\nhost\n");
+  EXPECT_EQ(IniPreferenceStore::removeLeftovers(QDir(other.path()).filePath("Kestrow.conf")), 0);
+  EXPECT_TRUE(QFileInfo::exists(QDir(other.path()).filePath("Kestrow.conf.lock")));
+
+  // Through a link, only the link's own folder is cleared: nothing beside its target goes, not
+  // even what looks like Kestrow's own.
+  QTemporaryDir linked;
+  const QDir config(linked.path());
+  ASSERT_TRUE(config.mkpath("config/Kestrow"));
+  ASSERT_TRUE(config.mkpath("data"));
+  writeFile(config.filePath("data/data.db"), "the user's database");
+  const QStringList besideTheTarget = {"data.db.Backup", "data.db.A1b2C3", "data.db.lock",
+                                       ".data.db.kestrow-new-aB3dE9"};
+  for (const QString& name : besideTheTarget) {
+    make(QDir(config.filePath("data")), name, name.endsWith(".lock") ? qLockFileOfKestrow : "x");
+  }
+  ASSERT_TRUE(QFile::link(config.filePath("data/data.db"), config.filePath("config/Kestrow/Kestrow.conf")));
+  EXPECT_EQ(IniPreferenceStore::removeLeftovers(config.filePath("config/Kestrow/Kestrow.conf")), 0);
+  QStringList left = besideTheTarget + QStringList{"data.db"};
+  left.sort();
+  EXPECT_EQ(
+      QDir(config.filePath("data")).entryList(QDir::Files | QDir::Hidden, QDir::Name).join(' ').toStdString(),
+      left.join(' ').toStdString());
+}
+
+// A save never goes through a link that is not the user's own or leads to nothing, nor into a
+// folder that someone else can write: it fails, the links and files stay as they were, and stderr
+// says why, once until a save works again.
+TEST(IniPreferenceStore, ASaveGoesOnlyWhereTheUserPutTheFile) {
+  struct Case {
+    const char* name;
+    bool needsRoot;
+    std::function<QString(const QDir&)> make;  // returns the preference file's path
+    const char* says;
+  };
+  const auto link = [](const QString& target, const QString& at) { EXPECT_TRUE(QFile::link(target, at)); };
+  const Case cases[] = {
+      {"a dangling link", false,
+       [&](const QDir& dir) {
+         link(dir.filePath("made-through-the-link"), dir.filePath("Kestrow.conf"));
+         return dir.filePath("Kestrow.conf");
+       },
+       "which does not exist; Kestrow makes no file through a link"},
+      {"a link of another user's", true,
+       [&](const QDir& dir) {
+         writeFile(dir.filePath("bashrc"), "# the user's own\n");
+         link(dir.filePath("bashrc"), dir.filePath("Kestrow.conf"));
+         EXPECT_EQ(lchown(QFile::encodeName(dir.filePath("Kestrow.conf")).constData(), 65534, 65534), 0);
+         return dir.filePath("Kestrow.conf");
+       },
+       "is a symbolic link of another user's (uid 65534), which Kestrow does not follow"},
+      {"the user's link to another user's link", true,
+       [&](const QDir& dir) {
+         writeFile(dir.filePath("bashrc"), "# the user's own\n");
+         link(dir.filePath("bashrc"), dir.filePath("planted"));
+         EXPECT_EQ(lchown(QFile::encodeName(dir.filePath("planted")).constData(), 65534, 65534), 0);
+         link(dir.filePath("planted"), dir.filePath("Kestrow.conf"));
+         return dir.filePath("Kestrow.conf");
+       },
+       "planted is a symbolic link of another user's"},
+      {"the user's link into a folder everyone can write", false,
+       [&](const QDir& dir) {
+         EXPECT_TRUE(dir.mkdir("shared"));
+         EXPECT_EQ(chmod(QFile::encodeName(dir.filePath("shared")).constData(), 0777), 0);
+         writeFile(dir.filePath("shared/Kestrow.conf"), "[General]\napp_settings=old\n");
+         link(dir.filePath("shared/Kestrow.conf"), dir.filePath("Kestrow.conf"));
+         return dir.filePath("Kestrow.conf");
+       },
+       "can be written by other users"},
+      {"a folder everyone can write", false,
+       [&](const QDir& dir) {
+         EXPECT_TRUE(dir.mkdir("Kestrow"));
+         EXPECT_EQ(chmod(QFile::encodeName(dir.filePath("Kestrow")).constData(), 0777), 0);
+         return dir.filePath("Kestrow/Kestrow.conf");
+       },
+       "can be written by other users"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needsRoot && geteuid() != 0) {
+      std::cout << "[ SKIPPED  ] " << c.name << ": only root can hand a link to another user\n";
+      continue;
+    }
+    QTemporaryDir dir;
+    const QString path = c.make(QDir(dir.path()));
+    const auto store = storeAt(path);
+    const auto before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+    const QByteArray bashrc = contents(dir.filePath("bashrc"));
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(awaitTask(store->setString("app_settings", "{}")));
+    EXPECT_FALSE(awaitTask(store->setString("app_settings", "{}")));
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(store->writeProblem().has_value());
+    EXPECT_NE(store->writeProblem()->find(c.says), std::string::npos) << *store->writeProblem();
+    EXPECT_EQ(said, "kestrow: the preferences are not saved: " + *store->writeProblem() + "\n")
+        << "said once";
+    EXPECT_EQ(
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System).join(' ').toStdString(),
+        before.join(' ').toStdString());
+    EXPECT_EQ(contents(dir.filePath("bashrc")), bashrc);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("made-through-the-link")));
+  }
+}
+
+// A new preference file is 0600, in folders of 0700 that Kestrow makes; one a previous Kestrow
+// left (0644) keeps being read and is 0600 from the next save on.
+TEST(IniPreferenceStore, KeepsThePreferencesToTheUserAlone) {
+  const mode_t umaskBefore = umask(022);
+  const auto modeOf = [](const QString& path) {
+    struct stat status {};
+    return lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0;
+  };
+  QTemporaryDir dir;
+  const QString fresh = dir.filePath("config/Kestrow/Kestrow.conf");
+  EXPECT_TRUE(awaitTask(storeAt(fresh)->setString("app_settings", "{}")));
+  EXPECT_EQ(modeOf(fresh), 0600U);
+  EXPECT_EQ(modeOf(dir.filePath("config")), 0700U);
+  EXPECT_EQ(modeOf(dir.filePath("config/Kestrow")), 0700U);
+
+  const QString old = dir.filePath("Kestrow.conf");
+  writeFile(old, "[General]\napp_settings=fifty\n");
+  ASSERT_EQ(chmod(QFile::encodeName(old).constData(), 0644), 0);
+  const auto store = storeAt(old);
+  EXPECT_EQ(store->get("app_settings"), StoredValue::text("fifty"));
+  EXPECT_TRUE(awaitTask(store->setString("app_settings", "{}")));
+  EXPECT_EQ(modeOf(old), 0600U);
+  umask(umaskBefore);
 }
 
 }  // namespace

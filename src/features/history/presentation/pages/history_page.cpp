@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLocale>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QStandardPaths>
@@ -19,6 +18,7 @@
 #include "core/utils/int64_math.h"
 #include "features/history/presentation/bloc/history_bloc.h"
 #include "features/history/presentation/widgets/focus_chart.h"
+#include "platform/support/own_file.h"
 #include "platform/ui/app_bar.h"
 #include "platform/ui/card.h"
 #include "platform/ui/circular_progress_indicator.h"
@@ -396,12 +396,15 @@ void HistoryPage::_export() {
         8s);
     return;
   }
-  // Written whole or not at all: a file the user already had is only replaced by a complete one.
-  QSaveFile file(*chosen);
-  const QByteArray bytes = QByteArray::fromStdString(csv.value());
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-    platform::showSnackBar(this, QStringLiteral("Couldn't write %1: %2").arg(*chosen, file.errorString()),
-                           8s);
+  // Written whole or not at all: a file the user already had is only replaced by a complete one,
+  // and keeps its permissions; a new one gets the user's umask. Never through a symbolic link, nor
+  // in a folder that others can write (a link planted there could lead the export anywhere).
+  const auto problem = platform::replaceFile(QFile::encodeName(*chosen).toStdString(), csv.value(),
+                                             {.mode = 0666, .keepPermissions = true});
+  if (problem) {
+    platform::showSnackBar(
+        this, QStringLiteral("Couldn't write %1: %2").arg(*chosen, QString::fromStdString(problem->why)),
+        8s);
     return;
   }
   platform::showSnackBar(

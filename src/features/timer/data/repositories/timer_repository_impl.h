@@ -12,6 +12,7 @@ class TimerRepositoryImpl final : public TimerRepository {
   explicit TimerRepositoryImpl(std::shared_ptr<TimerLocalDataSource> localDataSource)
       : _localDataSource(std::move(localDataSource)) {}
 
+  SessionClaim claimSession() override { return _localDataSource->claimSession(); }
   StoredSessionRead loadSession() override { return _localDataSource->readSession(); }
   std::optional<SessionStoreProblem> saveSession(const StoredSession& session) override {
     return _localDataSource->writeSession(session);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <variant>
@@ -18,10 +19,29 @@ struct SessionStoreProblem {
 };
 using StoredSessionRead = std::variant<NoStoredSession, StoredSession, SessionStoreProblem>;
 
+// This Kestrow keeps the session: no other one reads or writes it while this one runs.
+struct SessionOwned {
+  bool operator==(const SessionOwned&) const = default;
+};
+// Another Kestrow (of the same user, in another desktop session) keeps the session; the sentence
+// says which and where.
+struct SessionHeldElsewhere {
+  std::string message;
+  std::optional<std::int64_t> pid;
+  bool operator==(const SessionHeldElsewhere&) const = default;
+};
+// Owned, kept by another Kestrow, or unknown because the claim could not be made (said in the
+// problem; this Kestrow then keeps the session as well as it can).
+using SessionClaim = std::variant<SessionOwned, SessionHeldElsewhere, SessionStoreProblem>;
+
 // Where the session is kept between runs of Kestrow.
 class TimerRepository {
  public:
   virtual ~TimerRepository() = default;
+
+  // Makes this Kestrow the one that keeps the session, for as long as it runs, unless another
+  // one already is. Asked once, before the first load.
+  virtual SessionClaim claimSession() = 0;
 
   // The stored session, or none. A store that cannot be read or makes no sense is set aside (kept,
   // never deleted) and reported; the next read then finds none.

@@ -79,6 +79,14 @@ void SessionKeeper::_beforeStoring() {
 }
 
 std::optional<RestoredSession> SessionKeeper::restore() {
+  const auto claim = _repository->claimSession();
+  if (const auto* elsewhere = std::get_if<SessionHeldElsewhere>(&claim)) {
+    _heldElsewhere = *elsewhere;
+    if (_report) _report(elsewhere->message);
+    return std::nullopt;
+  }
+  // Not knowing whether another one keeps it, this one keeps it as well as it can.
+  if (const auto* problem = std::get_if<SessionStoreProblem>(&claim); problem && _report) _report(problem->message);
   const auto read = _repository->loadSession();
   if (const auto* problem = std::get_if<SessionStoreProblem>(&read)) {
     if (_report) _report(problem->message);
@@ -152,6 +160,12 @@ std::optional<std::string> SessionKeeper::whileClosedMessage(const RestoredSessi
   if (now.status == TimerStatus::completed) return text + " and the session is complete.";
   return text + (now.currentPhaseType() == SessionPhaseType::breakTime ? "; your break is on now."
                                                                        : "; your focus phase is on now.");
+}
+
+std::string SessionKeeper::heldElsewhereMessage(const SessionHeldElsewhere& elsewhere) {
+  const std::string who =
+      elsewhere.pid ? "Another Kestrow (process " + std::to_string(*elsewhere.pid) + ")" : "Another Kestrow";
+  return who + " keeps your session; sessions started here are not kept when Kestrow closes.";
 }
 
 void SessionKeeper::_onState(const TimerState& state, const platform::DateTime& now) {
@@ -239,13 +253,13 @@ void SessionKeeper::_record(const PhaseRecord& phase) {
 void SessionKeeper::_save(const StoredSession& session) {
   _beforeStoring();
   _stored = session;
-  _problem(_repository->saveSession(session));
+  if (!_heldElsewhere) _problem(_repository->saveSession(session));
 }
 
 void SessionKeeper::_clear() {
   _beforeStoring();
   _stored.reset();
-  _problem(_repository->clearSession());
+  if (!_heldElsewhere) _problem(_repository->clearSession());
 }
 
 void SessionKeeper::_problem(const std::optional<SessionStoreProblem>& problem) {

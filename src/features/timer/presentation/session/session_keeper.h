@@ -23,6 +23,10 @@ class TimerBloc;
 // completion; never the ticks in between). A store that fails is reported once, through `report`,
 // and the timer runs on; the next write that works clears the report.
 //
+// Only one Kestrow keeps the session (the one that claims it first): a second one of the same user
+// says so once, takes nothing up and stores nothing; its own sessions run and go into the history,
+// but are not kept across restarts.
+//
 // With a history, it also records every phase that ends: run out (completed), cut short by a stop
 // (stopped) or by a new start (replaced), or run out while Kestrow was closed (restored, at its
 // planned times). The phase is recorded before the session is stored, so that a crash between
@@ -46,10 +50,16 @@ class SessionKeeper {
   SessionKeeper(const SessionKeeper&) = delete;
   SessionKeeper& operator=(const SessionKeeper&) = delete;
 
-  // Takes up the stored session, if there is one, against the wall clock; the timer stands at it
-  // when this returns. Says where the stored session stood (also when nothing is shown of it); a
-  // store that cannot be read has been set aside and reported.
+  // Claims the session and takes up the stored one, if there is one, against the wall clock; the
+  // timer stands at it when this returns. Says where the stored session stood (also when nothing
+  // is shown of it); a store that cannot be read has been set aside and reported. Nothing is
+  // taken up when another Kestrow keeps the session.
   std::optional<RestoredSession> restore();
+
+  // Which other Kestrow keeps the session, when one does (known once restore() has run).
+  const std::optional<SessionHeldElsewhere>& heldElsewhere() const { return _heldElsewhere; }
+  // What the page says when another Kestrow keeps the session.
+  static std::string heldElsewhereMessage(const SessionHeldElsewhere& elsewhere);
 
   static constexpr const char* whileClosedTitle = "While Kestrow was closed";
   // What the notification after a restore says: how many phases passed while Kestrow was closed
@@ -78,6 +88,8 @@ class SessionKeeper {
   std::shared_ptr<const platform::Clock> _clock;
   Report _report;
   bool _reported = false;
+  // Set when another Kestrow keeps the session: the store is then never read or written.
+  std::optional<SessionHeldElsewhere> _heldElsewhere;
   std::shared_ptr<HistoryRepository> _history;
   bool _historyReported = false;
   // Ended before there was a history to record them in.

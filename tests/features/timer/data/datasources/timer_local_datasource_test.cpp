@@ -3,10 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <iostream>
+#include <map>
+
+#include "support/small_disk.h"
 
 namespace kestrow {
 namespace {
@@ -155,6 +164,202 @@ TEST(TimerLocalDataSource, AFailedWriteKeepsThePreviousSession) {
   TimerLocalDataSourceImpl intoFolder((dir.path() + "/session.json.d").toStdString());
   EXPECT_TRUE(intoFolder.writeSession(sample(StoredSession::Status::running)).has_value());
   EXPECT_EQ(store.readSession(), StoredSessionRead(sample(StoredSession::Status::paused)));
+}
+
+mode_t modeOf(const QString& path) {
+  struct stat status {};
+  return lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode : 0;
+}
+
+// Every entry under `root` with its kind, mode, owner and contents or link target.
+std::map<QString, std::string> snapshot(const QString& root) {
+  std::map<QString, std::string> entries;
+  QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    const mode_t mode = modeOf(path);
+    std::string what = std::to_string(mode) + " ";
+    if (S_ISLNK(mode)) what += "-> " + QFileInfo(path).symLinkTarget().toStdString();
+    if (S_ISREG(mode)) what += readAll(path);
+    entries[path.mid(root.size())] = what;
+  }
+  return entries;
+}
+
+// The session file of a previous Kestrow: 0644, as the umask left it.
+const std::string previousVersionFile =
+    R"({"version":1,"sessionId":"0f5c9a2e-1","status":"paused","phases":[{"type":"focus","minutes":25},)"
+    R"({"type":"breakTime","minutes":5},{"type":"focus","minutes":20}],"phaseIndex":1,)"
+    R"("phaseStartedAt":1797330300000000,"remainingSeconds":192,"soundEnabled":false,"notificationsEnabled":true})";
+
+// The session file is 0600 in folders of 0700 that Kestrow makes; a file a previous Kestrow left
+// (0644) is still read, and is 0600 from the next write on.
+TEST(TimerLocalDataSource, KeepsTheSessionToTheUserAlone) {
+  const mode_t umaskBefore = umask(022);
+  QTemporaryDir dir;
+  const QString path = dir.path() + "/state/Kestrow/session.json";
+  TimerLocalDataSourceImpl store(path.toStdString());
+  ASSERT_EQ(store.writeSession(sample(StoredSession::Status::running)), std::nullopt);
+  EXPECT_EQ(modeOf(path) & 07777, 0600U);
+  EXPECT_EQ(modeOf(dir.path() + "/state") & 07777, 0700U);
+  EXPECT_EQ(modeOf(dir.path() + "/state/Kestrow") & 07777, 0700U);
+
+  QTemporaryDir old;
+  const QString oldPath = old.path() + "/session.json";
+  writeAll(oldPath, previousVersionFile);
+  ASSERT_EQ(chmod(QFile::encodeName(oldPath).constData(), 0644), 0);
+  TimerLocalDataSourceImpl oldStore(oldPath.toStdString());
+  EXPECT_EQ(oldStore.readSession(), StoredSessionRead(sample(StoredSession::Status::paused)));
+  ASSERT_EQ(oldStore.writeSession(sample(StoredSession::Status::running)), std::nullopt);
+  EXPECT_EQ(modeOf(oldPath) & 07777, 0600U);
+  umask(umaskBefore);
+}
+
+// A symbolic link in the session file's place, or a folder that someone else can write or owns:
+// the session is neither read from it, written, nor removed; the link and what it leads to stay
+// as they were, and the problem says why.
+TEST(TimerLocalDataSource, NeverGoesThroughALinkItDidNotMake) {
+  struct Case {
+    const char* name;
+    bool needsRoot;
+    std::function<QString(const QDir&)> make;  // returns the session file's path
+    const char* says;
+  };
+  const Case cases[] = {
+      {"a dangling link", false,
+       [](const QDir& dir) {
+         EXPECT_TRUE(QFile::link(dir.filePath("made-through-the-link"), dir.filePath("session.json")));
+         return dir.filePath("session.json");
+       },
+       "symbolic link"},
+      {"a link to another file", false,
+       [](const QDir& dir) {
+         writeAll(dir.filePath("notes.txt"), "the user's own notes");
+         EXPECT_TRUE(QFile::link(dir.filePath("notes.txt"), dir.filePath("session.json")));
+         return dir.filePath("session.json");
+       },
+       "symbolic link"},
+      {"a link to another session", false,
+       [](const QDir& dir) {
+         writeAll(dir.filePath("other.json"), previousVersionFile);
+         EXPECT_TRUE(QFile::link(dir.filePath("other.json"), dir.filePath("session.json")));
+         return dir.filePath("session.json");
+       },
+       "symbolic link"},
+      {"a folder everyone can write", false,
+       [](const QDir& dir) {
+         EXPECT_TRUE(dir.mkdir("Kestrow"));
+         EXPECT_EQ(chmod(QFile::encodeName(dir.filePath("Kestrow")).constData(), 0777), 0);
+         writeAll(dir.filePath("Kestrow/session.json"), previousVersionFile);
+         return dir.filePath("Kestrow/session.json");
+       },
+       "can be written by other users"},
+      {"another user's link to a folder of the user's", true,
+       [](const QDir& dir) {
+         EXPECT_TRUE(dir.mkdir("Documents"));
+         EXPECT_TRUE(QFile::link(dir.filePath("Documents"), dir.filePath("Kestrow")));
+         EXPECT_EQ(lchown(QFile::encodeName(dir.filePath("Kestrow")).constData(), 65534, 65534), 0);
+         return dir.filePath("Kestrow/session.json");
+       },
+       "symbolic link of another user's (uid 65534)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needsRoot && geteuid() != 0) {
+      std::cout << "[ SKIPPED  ] " << c.name << ": only root can hand a link to another user\n";
+      continue;
+    }
+    QTemporaryDir dir;
+    const QString path = c.make(QDir(dir.path()));
+    const auto before = snapshot(dir.path());
+    TimerLocalDataSourceImpl store(path.toStdString());
+    const bool linkInPlace = QFileInfo(path).isSymLink();
+    if (linkInPlace) {
+      const auto read = store.readSession();
+      ASSERT_TRUE(std::holds_alternative<SessionStoreProblem>(read));
+      EXPECT_NE(std::get<SessionStoreProblem>(read).message.find(c.says), std::string::npos)
+          << std::get<SessionStoreProblem>(read).message;
+    }
+    const auto write = store.writeSession(sample(StoredSession::Status::running));
+    ASSERT_TRUE(write.has_value());
+    EXPECT_NE(write->message.find(c.says), std::string::npos) << write->message;
+    EXPECT_NE(write->message.find(path.toStdString()), std::string::npos)
+        << "names the file: " << write->message;
+    const auto remove = store.removeSession();
+    if (linkInPlace) {
+      ASSERT_TRUE(remove.has_value());
+      EXPECT_NE(remove->message.find(c.says), std::string::npos) << remove->message;
+    }
+    EXPECT_EQ(snapshot(dir.path()), before) << "nothing written, moved or removed";
+  }
+
+  // A file that is no session, where others can write, may be someone else's: it is not moved aside.
+  QTemporaryDir dir;
+  ASSERT_TRUE(QDir(dir.path()).mkdir("Kestrow"));
+  ASSERT_EQ(chmod(QFile::encodeName(dir.path() + "/Kestrow").constData(), 0777), 0);
+  writeAll(dir.path() + "/Kestrow/session.json", "not a session");
+  const auto before = snapshot(dir.path());
+  const auto read = TimerLocalDataSourceImpl((dir.path() + "/Kestrow/session.json").toStdString()).readSession();
+  ASSERT_TRUE(std::holds_alternative<SessionStoreProblem>(read));
+  EXPECT_NE(std::get<SessionStoreProblem>(read).message.find("left where it is, as the folder"), std::string::npos)
+      << std::get<SessionStoreProblem>(read).message;
+  EXPECT_EQ(snapshot(dir.path()), before);
+}
+
+// On a full disk (a real one of 8 KiB) the session file is never emptied: each write fails, says
+// so, and leaves the file byte for byte, and the session it holds is the one read back.
+TEST(TimerLocalDataSource, AFullDiskKeepsTheStoredSessionWhole) {
+  testing::SmallDisk disk("8k");
+  if (!disk.mounted()) GTEST_SKIP() << disk.whyNot();
+  ASSERT_TRUE(QDir().mkpath(disk.path("Kestrow")));
+  const QString path = disk.path("Kestrow/session.json");
+  TimerLocalDataSourceImpl store(path.toStdString());
+  ASSERT_EQ(store.writeSession(sample(StoredSession::Status::running)), std::nullopt);
+  const std::string stored = readAll(path);
+  writeAll(disk.path("filler"), std::string(4096, 'f'));  // the last free page
+  for (const auto status : {StoredSession::Status::paused, StoredSession::Status::completed}) {
+    const auto problem = store.writeSession(sample(status));
+    ASSERT_TRUE(problem.has_value()) << "the disk is full";
+    EXPECT_NE(problem->message.find("No space left on device"), std::string::npos) << problem->message;
+    EXPECT_EQ(readAll(path), stored);
+  }
+  EXPECT_EQ(QDir(disk.path("Kestrow")).entryList(QDir::Files | QDir::Hidden).size(), 1)
+      << "nothing left over";
+  EXPECT_EQ(TimerLocalDataSourceImpl(path.toStdString()).readSession(),
+            StoredSessionRead(sample(StoredSession::Status::running)));
+}
+
+// The first claim owns the session for as long as it is held; a second one, as another Kestrow
+// on the same state folder makes it, learns which process keeps it, and where. Owning clears away
+// what writes cut short left (temporary files of Kestrow's own name) and nothing else.
+TEST(TimerLocalDataSource, OneClaimOwnsTheSession) {
+  QTemporaryDir dir;
+  const QString path = dir.path() + "/Kestrow/session.json";
+  ASSERT_TRUE(QDir().mkpath(dir.path() + "/Kestrow"));
+  const QStringList leftovers = {".session.json.kestrow-new-aB3dE9", ".session.json.kestrow-new-000000"};
+  const QStringList users = {"session.json.Backup", "session.json.OLD123", ".session.json.kestrow-new-abc",
+                             "session.json.aB3dE9"};
+  for (const QString& name : leftovers + users) writeAll(dir.path() + "/Kestrow/" + name, "x");
+
+  TimerLocalDataSourceImpl first(path.toStdString());
+  EXPECT_EQ(first.claimSession(), SessionClaim(SessionOwned{}));
+  EXPECT_EQ(first.claimSession(), SessionClaim(SessionOwned{})) << "asked again, still its own";
+  QStringList expected = users + QStringList{".session.json.kestrow-lock"};
+  expected.sort();
+  EXPECT_EQ(
+      QDir(dir.path() + "/Kestrow").entryList(QDir::Files | QDir::Hidden, QDir::Name).join(' ').toStdString(),
+      expected.join(' ').toStdString());
+
+  TimerLocalDataSourceImpl second(path.toStdString());
+  const auto claim = second.claimSession();
+  const auto* elsewhere = std::get_if<SessionHeldElsewhere>(&claim);
+  ASSERT_NE(elsewhere, nullptr);
+  EXPECT_EQ(elsewhere->pid, std::optional<std::int64_t>(getpid()));
+  EXPECT_NE(elsewhere->message.find("another Kestrow (process " + std::to_string(getpid()) +
+                                    ") keeps the session in " + path.toStdString()),
+            std::string::npos)
+      << elsewhere->message;
 }
 
 }  // namespace

@@ -24,7 +24,14 @@ struct FakeTimerRepository final : TimerRepository {
   bool failing = false;
   std::function<void()> onSave;
 
-  StoredSessionRead loadSession() override { return kept; }
+  SessionClaim claim = SessionOwned{};
+  int loads = 0;
+
+  SessionClaim claimSession() override { return claim; }
+  StoredSessionRead loadSession() override {
+    ++loads;
+    return kept;
+  }
   std::optional<SessionStoreProblem> saveSession(const StoredSession& session) override {
     if (failing) return SessionStoreProblem{"cannot write the session: disk full"};
     if (onSave) onSave();
@@ -282,6 +289,48 @@ TEST(SessionKeeper, RecordsEveryPhaseThatEnds) {
   for (const auto& phase : history->phases) outcomes.push_back(phase.outcome);
   EXPECT_EQ(outcomes, (std::vector<PhaseOutcome>{PhaseOutcome::restored, PhaseOutcome::stopped, PhaseOutcome::completed,
                                                  PhaseOutcome::replaced, PhaseOutcome::completed}));
+}
+
+// A session another Kestrow keeps is not this one's: it says so once, takes nothing up and stores
+// nothing, while its own sessions run and their phases still go into the history. A claim that
+// could not be made is said, and the keeper goes on as the one that keeps the session.
+TEST(SessionKeeper, LeavesASessionAnotherKestrowKeepsAlone) {
+  KeeperFixture f;
+  f.repository->kept = storedAt(f.inSeconds(-60), Status::running, 0, f.inSeconds(1440));
+  const std::string held = "another Kestrow (process 4242) keeps the session in /state/Kestrow/session.json";
+  f.repository->claim = SessionHeldElsewhere{held, 4242};
+  auto history = std::make_shared<ListHistory>();
+  f.keeper.setHistory(history);
+  EXPECT_EQ(f.keeper.restore(), std::nullopt);
+  EXPECT_EQ(f.repository->loads, 0) << "not even read";
+  EXPECT_EQ(f.timer->state().status, TimerStatus::initial);
+  EXPECT_EQ(f.keeper.heldElsewhere(), std::optional<SessionHeldElsewhere>(SessionHeldElsewhere{held, 4242}));
+  EXPECT_EQ(SessionKeeper::heldElsewhereMessage(*f.keeper.heldElsewhere()),
+            "Another Kestrow (process 4242) keeps your session; sessions started here are not kept when Kestrow "
+            "closes.");
+  f.start(30);
+  f.add(TimerPaused{});
+  f.add(TimerResumed{});
+  f.pass(25min + 1s);
+  f.add(TimerStopped{});
+  EXPECT_TRUE(f.repository->saves.empty());
+  EXPECT_EQ(f.repository->clears, 0);
+  EXPECT_EQ(std::get<StoredSession>(f.repository->kept).sessionId, "kept");
+  EXPECT_EQ(f.reports, std::vector<std::string>{held});
+  ASSERT_EQ(history->phases.size(), 2U);
+  EXPECT_EQ(history->phases[0].outcome, PhaseOutcome::completed);
+  EXPECT_EQ(history->phases[1].outcome, PhaseOutcome::stopped);
+  EXPECT_NE(history->phases[0].sessionId, "kept");
+
+  KeeperFixture unsure;
+  unsure.repository->kept = storedAt(unsure.inSeconds(-60), Status::running, 0, unsure.inSeconds(1440));
+  unsure.repository->claim = SessionStoreProblem{"cannot make sure no other Kestrow keeps the session: read-only"};
+  ASSERT_TRUE(unsure.keeper.restore().has_value());
+  EXPECT_EQ(unsure.timer->state().status, TimerStatus::running);
+  EXPECT_EQ(unsure.reports.size(), 1U);
+  EXPECT_EQ(unsure.keeper.heldElsewhere(), std::nullopt);
+  unsure.add(TimerPaused{});
+  EXPECT_FALSE(unsure.repository->saves.empty());
 }
 
 // A store that cannot be read is reported and Kestrow starts with no session.
