@@ -281,19 +281,38 @@ TEST(TimerBloc, ARefusedStartPublishesNothingAndTheSessionGoesOn) {
   EXPECT_EQ(s.bloc.state().phases, (PhaseList{{SessionPhaseType::focus, 90}}));
 }
 
-TEST(TimerBloc, TheWallClockRules) {
+// The wall clock set forward or back moves the phase's end with it and leaves the time left as
+// it was: set back an hour and forward again 20 s into a 25-minute focus, the focus still ends 25
+// minutes after it began, not at the next tick.
+TEST(TimerBloc, TheWallClockMovesTheEndAndNeverTheTimeLeft) {
   Session s;
+  const auto start = s.time.now();
   s.start(30);
-  s.time.jumpClock(5min);  // the user sets the clock forward: the phase loses five minutes
-  s.time.advance(1s + 1ms);
-  EXPECT_EQ(s.bloc.state().remainingSeconds, 25 * 60 - 5 * 60 - 2);
-  // Set back, the end moves back with the clock: the phase goes on from where it was.
-  s.time.jumpClock(-10min);
-  s.time.advance(1s);
-  EXPECT_EQ(s.bloc.state().remainingSeconds, 25 * 60 - 5 * 60 - 2);
-  EXPECT_EQ(s.bloc.state().targetEndTime, s.time.now().add(std::chrono::seconds(25 * 60 - 5 * 60 - 2)));
-  s.time.advance(1s);
-  EXPECT_EQ(s.bloc.state().remainingSeconds, 25 * 60 - 5 * 60 - 3);
+  s.time.advance(20s + 1ms);
+  ASSERT_EQ(s.bloc.state().remainingSeconds, 1'479);
+  const struct {
+    const char* step;
+    std::chrono::microseconds jump;
+  } steps[] = {{"set back an hour", -1h}, {"set forward again", 1h}, {"set forward five minutes", 5min},
+               {"set back ten minutes", -10min}, {"set forward five minutes again", 5min}};
+  std::chrono::microseconds set{0};
+  std::int64_t ran = 20;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.step);
+    s.time.jumpClock(step.jump);
+    set += step.jump;
+    s.time.advance(1s);
+    ++ran;
+    EXPECT_EQ(s.bloc.state().currentPhaseIndex, 0);
+    EXPECT_EQ(s.bloc.state().remainingSeconds, 1'499 - ran);
+    EXPECT_EQ(s.bloc.state().targetEndTime, start.add(25min + set)) << "the end moved with the clock";
+  }
+  s.time.advance(std::chrono::seconds(1'499 - ran) - 1ms);
+  EXPECT_EQ(s.bloc.state().currentPhaseIndex, 0);
+  EXPECT_EQ(s.bloc.state().remainingSeconds, 1);
+  s.time.advance(2ms);  // the tick at 1,499 s + 1 ms, as without any change of the clock
+  EXPECT_EQ(s.bloc.state().currentPhaseIndex, 1);
+  EXPECT_EQ(s.bloc.state().targetEndTime, s.time.now().add(5min - 1ms)) << "the break counts from that tick";
 }
 
 // However far the clock goes back, a phase never has more left than it had: a one-minute phase,
@@ -324,19 +343,27 @@ TEST(TimerBloc, AClockSetBackNeverLengthensAPhase) {
   }
 }
 
-// A suspended machine: no tick for two hours, then the wall clock has moved on. The next tick
-// advances exactly one phase, which starts from that tick.
-TEST(TimerBloc, AfterASuspendTheNextTickAdvancesOnePhase) {
-  Session s;
-  s.start(60);
-  s.time.advance(10min + 1ms);
-  s.time.jumpClock(2h);
-  s.time.advance(1s);
-  EXPECT_EQ(s.bloc.state().currentPhaseIndex, 1);
-  EXPECT_EQ(s.bloc.state().remainingSeconds, 300);
-  EXPECT_EQ(s.bloc.state().targetEndTime, s.time.now().add(5min));
-  EXPECT_EQ(s.titles(), (std::vector<std::string>{"Break time", "Break started"}));
-  EXPECT_EQ(s.player->plays, 2) << "one bell for the change, and its second ring as the phase starts";
+// A machine suspended, or the process stopped, for two hours, past every phase: no tick
+// meanwhile, and the time counts. The next tick advances exactly one phase, which starts from
+// that tick.
+TEST(TimerBloc, AfterASuspendOrAFreezeTheNextTickAdvancesOnePhase) {
+  for (const bool suspended : {true, false}) {
+    SCOPED_TRACE(suspended ? "suspended" : "frozen");
+    Session s;
+    s.start(60);
+    s.time.advance(10min + 1ms);
+    if (suspended) {
+      s.time.suspend(2h);
+    } else {
+      s.time.freeze(2h);
+    }
+    ASSERT_TRUE(s.time.fireNext());
+    EXPECT_EQ(s.bloc.state().currentPhaseIndex, 1);
+    EXPECT_EQ(s.bloc.state().remainingSeconds, 300);
+    EXPECT_EQ(s.bloc.state().targetEndTime, s.time.now().add(5min));
+    EXPECT_EQ(s.titles(), (std::vector<std::string>{"Break time", "Break started"}));
+    EXPECT_EQ(s.player->plays, 2) << "one bell for the change, and its second ring as the phase starts";
+  }
 }
 
 TEST(TimerBloc, ATwelveHourSessionRunsThroughEveryPhase) {
