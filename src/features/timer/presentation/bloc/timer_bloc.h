@@ -27,8 +27,8 @@ namespace kestrow {
 // process stood still counts, so a phase that ran out meanwhile ends at the next tick; the next
 // phase starts then, whatever else ran out meanwhile.
 //
-// While a run-out phase is being advanced (the bell and the notifications are awaited), the
-// session can change under it. Those overlaps are settled here:
+// While a run-out phase is being advanced (the bell and the notifications are awaited, each no
+// longer than its service's wait limit), the session can change under it. Those overlaps are settled here:
 // - the phase is advanced once: ticks that arrive meanwhile are ignored;
 // - a stop or a new start wins: the advance publishes and posts nothing more;
 // - a pause wins too: the advance moves to the next phase but leaves it paused (its full

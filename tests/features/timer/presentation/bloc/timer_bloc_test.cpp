@@ -32,7 +32,7 @@ struct Session {
   std::shared_ptr<testing::FakeAudioPlayer> player = std::make_shared<testing::FakeAudioPlayer>();
   std::shared_ptr<testing::FakeNotificationFacility> facility =
       std::make_shared<testing::FakeNotificationFacility>();
-  std::shared_ptr<NotificationService> notifications = std::make_shared<NotificationService>(facility);
+  std::shared_ptr<NotificationService> notifications = std::make_shared<NotificationService>(facility, timeHandle);
   std::shared_ptr<AudioService> audio = std::make_shared<AudioService>(player, timeHandle);
   TimerBloc bloc{std::make_shared<CalculateChunksUseCase>(), std::make_shared<ManageTimerUseCase>(),
                  notifications, audio, timeHandle, timeHandle};
@@ -377,7 +377,7 @@ TEST(TimerBloc, ATwelveHourSessionRunsThroughEveryPhase) {
   EXPECT_EQ(s.player->plays, 15);
 }
 
-// --- An advance waits for the notifications (and briefly for the bell); the session may change
+// --- An advance waits (briefly) for the bell and the notifications; the session may change
 // meanwhile. ---
 
 struct HeldAdvance : Session {
@@ -387,7 +387,9 @@ struct HeldAdvance : Session {
     time.advance(25min - 1s);
     take();
     facility->showDelay = [this]() -> QCoro::Task<> { co_await posted; };
-    time.advance(1s + 1ms);  // the phase runs out; its first notification is held
+    // The phase runs out at the tick 1 ms on; its first notification is held, and the wait for it
+    // is still on.
+    time.advance(2ms);
   }
   void release() {
     facility->showDelay = nullptr;
@@ -398,7 +400,9 @@ struct HeldAdvance : Session {
 
 TEST(TimerBloc, ARunOutPhaseIsAdvancedOnce) {
   HeldAdvance s;
-  s.time.advance(3s);  // three more ticks arrive while the advance waits
+  for (int tick = 0; tick < 3; ++tick) {  // three more ticks arrive while the advance waits
+    s.send(TimerTicked{s.time.now(), s.time.monotonic()});
+  }
   EXPECT_EQ(s.player->plays, 1);
   s.release();
   EXPECT_EQ(s.titles(), (std::vector<std::string>{"Break time", "Break started"}));
@@ -496,6 +500,71 @@ TEST(TimerBloc, ABellThatNeverStartsHoldsNoPhaseChangeUp) {
   EXPECT_EQ(s.titles(), (std::vector<std::string>{"Break time", "Break started", "Focus time", "Focus started",
                                                   "Focus session complete"}));
   never.open();
+}
+
+// The notification server is waited for as long as it takes to answer, which a live one does in a
+// millisecond or so: the bell rings, the notification is up, and then the new phase begins. One
+// that never answers, or answers only after the bus gives up on it, holds the phase change for no
+// more than the wait limit; its post goes on by itself, and a failure that comes after the wait is
+// said on stderr, once.
+TEST(TimerBloc, APhaseChangeWaitsForTheNotificationServerOnlyAWhile) {
+  const struct Case {
+    const char* name;
+    std::chrono::milliseconds answersAfter;  // zero: never
+    bool fails;
+  } cases[] = {{"answers in a millisecond", 1ms, false},
+               {"fails after three seconds, as the bus gives up", 3s, true},
+               {"never answers", 0ms, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s;
+    Gate never;
+    int answered = 0;
+    s.facility->failShow = c.fails;
+    s.facility->showDelay = [&]() -> QCoro::Task<> {
+      if (c.answersAfter == 0ms) co_await never;
+      co_await s.time.sleep(c.answersAfter);
+      ++answered;
+    };
+    s.start(30, AppSettings({.focusDurationMinutes = 25, .breakDurationMinutes = 5}));
+    s.time.advance(25min - 1s);
+    // What had happened when the break was published, and how long after the tick that ended the
+    // focus.
+    std::optional<std::pair<int, int>> playedAndAnswered;
+    std::chrono::microseconds after{0};
+    const auto tick = s.time.elapsed() + 1ms;
+    auto watch = s.bloc.subscribe([&](const TimerState& state) {
+      if (state.currentPhaseIndex != 1 || playedAndAnswered) return;
+      playedAndAnswered = {s.player->plays, answered};
+      after = s.time.elapsed() - tick;
+    });
+    ::testing::internal::CaptureStderr();
+    s.time.advance(5s);
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+
+    ASSERT_TRUE(playedAndAnswered.has_value()) << "the break never began";
+    EXPECT_EQ(playedAndAnswered->first, 1) << "the bell rang first";
+    EXPECT_EQ(s.titles().front(), "Break time");
+    if (c.answersAfter == 1ms) {
+      EXPECT_EQ(playedAndAnswered->second, 1) << "the notification was up first";
+      EXPECT_LE(after, 2ms);
+    } else {
+      EXPECT_EQ(playedAndAnswered->second, 0);
+      EXPECT_LE(after, NotificationService::postWaitLimit + 1ms) << "held no longer than the wait limit";
+    }
+    EXPECT_EQ(s.titles(), (std::vector<std::string>{"Break time", "Break started"}));
+    EXPECT_EQ(s.bloc.state().currentPhaseIndex, 1);
+    EXPECT_EQ(s.bloc.state().remainingSeconds, 296) << "the break counts from the tick that ended the focus";
+    if (c.fails) {
+      // Both posts of the change failed after their waits, and each failure is said once.
+      std::size_t said = 0;
+      for (auto at = errors.find("show failed"); at != std::string::npos; at = errors.find("show failed", at + 1)) ++said;
+      EXPECT_EQ(said, 2u) << errors;
+    } else {
+      EXPECT_EQ(errors, "");
+    }
+    never.open();
+  }
 }
 
 TEST(TimerBloc, ANotificationThatCannotBePostedDoesNotStallTheSession) {
