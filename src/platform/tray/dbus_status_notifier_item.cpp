@@ -9,6 +9,8 @@
 
 #include <atomic>
 
+#include "platform/support/activation_token.h"
+
 namespace kestrow::platform {
 
 namespace {
@@ -67,9 +69,11 @@ class StatusNotifierItemAdaptor final : public QDBusAbstractAdaptor {
     if (_item._onActivate) _item._onActivate();
   }
   // The panel's token for the click that follows, so that the compositor lets the window take the
-  // focus (Wayland's activation); Qt hands it over when the window is next activated.
+  // focus (Wayland's activation); Qt hands it over when the window is next activated. Only the
+  // latest is kept, and one that is not of a sane size is not kept at all.
   void ProvideXdgActivationToken(const QString& token) {
-    if (!token.isEmpty() && token.size() <= 4096) qputenv("XDG_ACTIVATION_TOKEN", token.toUtf8());
+    // A text longer in UTF-16 units is longer in bytes too: not even copied.
+    if (token.size() <= static_cast<qsizetype>(maxActivationTokenBytes)) keepActivationToken(token.toStdString());
   }
   // A middle click: nothing of its own, the menu and the click cover everything.
   void SecondaryActivate(int, int) {}

@@ -8,9 +8,14 @@
 #include <QDBusVirtualObject>
 #include <QTest>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "support/private_bus.h"
+#include "support/resident_memory.h"
 
 namespace kestrow::platform {
 namespace {
@@ -159,6 +164,59 @@ TEST(DBusStatusNotifierItem, IsOfferedWhileShownAndSaysWhatChanged) {
   FakeWatcher third(f.panelBus);
   (void)QTest::qWaitFor([&] { return !third.registered.empty(); }, 5000);
   EXPECT_EQ(third.registered, std::vector<QString>{f.item.serviceName()});
+}
+
+// Every token a panel hands over takes the place of the last, in the one place the environment
+// holds (20,000 tokens of 4 KiB grew the program by 73 MB when each was set anew); one over 4 KiB is
+// refused and the last one kept.
+TEST(DBusStatusNotifierItem, KeepsOneActivationTokenOfASaneSize) {
+  ItemFixture f;
+  f.item.setShown(true);
+  (void)QTest::qWaitFor([&] { return f.nameHeld(); }, 5000);
+  const auto token = [](int n, int size) {
+    QString text = QStringLiteral("%1-").arg(n);
+    text.append(QString(size - text.size(), u'x'));
+    return text;
+  };
+  const auto provide = [&](const QString& value) {
+    f.call("/StatusNotifierItem", itemInterface, "ProvideXdgActivationToken", {value});
+  };
+  provide(token(0, 4096));
+  const char* kept = std::getenv("XDG_ACTIVATION_TOKEN");
+  ASSERT_NE(kept, nullptr);
+  const auto before = testing::residentKiBInUse();
+  constexpr int count = 20'000;
+  for (int sent = 1; sent <= count;) {
+    // Many at once, as a flood would come (as many as the bus lets one connection wait for), and
+    // then all their answers.
+    std::vector<QDBusPendingCall> calls;
+    for (int batch = 0; batch < 100 && sent <= count; ++batch, ++sent) {
+      auto message = QDBusMessage::createMethodCall(f.item.serviceName(), QStringLiteral("/StatusNotifierItem"),
+                                                    itemInterface, QStringLiteral("ProvideXdgActivationToken"));
+      message << token(sent, 4096);
+      calls.push_back(f.panelBus.asyncCall(message));
+    }
+    // The item answers on this thread: the events are run until every answer is in.
+    const auto answered = [&] {
+      return std::all_of(calls.begin(), calls.end(), [](const auto& call) { return call.isFinished(); });
+    };
+    for (int turn = 0; turn < 100'000 && !answered(); ++turn) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    ASSERT_TRUE(answered());
+    for (const auto& call : calls) ASSERT_FALSE(call.isError()) << call.error().message().toStdString();
+  }
+  const auto after = testing::residentKiB();
+  std::printf("resident memory: %lld KiB before %d distinct 4 KiB tokens, %lld KiB after (%lld KiB in use)\n",
+              static_cast<long long>(before), count, static_cast<long long>(after),
+              static_cast<long long>(testing::residentKiBInUse()));
+  EXPECT_EQ(std::getenv("XDG_ACTIVATION_TOKEN"), kept) << "the same one place, never a new copy";
+  EXPECT_EQ(QString::fromUtf8(kept), token(count, 4096));
+
+  for (const int size : {4097, 1 << 20}) {
+    SCOPED_TRACE(size);
+    provide(token(1, size));
+    EXPECT_EQ(QString::fromUtf8(std::getenv("XDG_ACTIVATION_TOKEN")), token(count, 4096)) << "refused";
+  }
+  qunsetenv("XDG_ACTIVATION_TOKEN");
 }
 
 // The menu as dbusmenu lays it out, and only clicks on entries that can be chosen reach the program.
