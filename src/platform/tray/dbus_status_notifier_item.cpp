@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDBusAbstractAdaptor>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
@@ -16,6 +17,25 @@ namespace kestrow::platform {
 namespace {
 
 constexpr int rootId = 0;
+
+// What dbusmenu says an item has when it does not set the property, for each property it names.
+QVariant menuPropertyDefault(const QString& name) {
+  static const QVariantMap defaults{
+      {QStringLiteral("type"), QStringLiteral("standard")},
+      {QStringLiteral("label"), QString()},
+      {QStringLiteral("enabled"), true},
+      {QStringLiteral("visible"), true},
+      {QStringLiteral("icon-name"), QString()},
+      {QStringLiteral("icon-data"), QByteArray()},
+      {QStringLiteral("shortcut"), QVariant::fromValue(QList<QStringList>())},
+      {QStringLiteral("toggle-type"), QString()},
+      {QStringLiteral("toggle-state"), -1},
+      {QStringLiteral("children-display"), QString()},
+      {QStringLiteral("disposition"), QStringLiteral("normal")},
+      {QStringLiteral("accessible-desc"), QString()},
+  };
+  return defaults.value(name);
+}
 
 QDBusMessage busCall(const QString& method) {
   return QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
@@ -125,8 +145,24 @@ class DBusMenuAdaptor final : public QDBusAbstractAdaptor {
     return items;
   }
 
-  QDBusVariant GetProperty(int id, const QString& name) {
-    return QDBusVariant(_item._propertiesOf(id, {name}).value(name));
+  // Answers at once, whatever is asked: the value the item has, or dbusmenu's default for a
+  // property it does not set, or an error for an item or a property there is not. (An adaptor's
+  // slot learns of its call from the message given last, which the bus does not count as an
+  // argument.)
+  QDBusVariant GetProperty(int id, const QString& name, const QDBusMessage& call) {
+    QString refusal;
+    QVariant value;
+    if (id != rootId && _item._entry(id) == nullptr) {
+      refusal = QStringLiteral("There is no menu item %1.").arg(id);
+    } else {
+      const auto properties = _item._propertiesOf(id, {name});
+      value = properties.contains(name) ? properties.value(name) : menuPropertyDefault(name);
+      if (!value.isValid()) refusal = QStringLiteral("A menu item has no property '%1'.").arg(name.left(64));
+    }
+    if (refusal.isEmpty()) return QDBusVariant(value);
+    call.setDelayedReply(true);
+    _item._bus.send(call.createErrorReply(QDBusError::InvalidArgs, refusal));
+    return QDBusVariant(QString());
   }
 
   void Event(int id, const QString& eventId, const QDBusVariant&, uint) { _item._menuEvent(id, eventId); }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDBusConnectionInterface>
+#include <QDBusMetaType>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusVirtualObject>
@@ -247,6 +248,51 @@ TEST(DBusStatusNotifierItem, MenuIsLaidOutAndPassesOnlyChoosableClicks) {
   for (const int id : {1, 2, 3, 4, 0, 99}) event(id, "clicked");
   event(1, "hovered");
   EXPECT_EQ(chosen, std::vector<int>{1});
+
+  // GetProperty answers every question at once: what an item sets, dbusmenu's default for what
+  // it does not, and an error for an item or a property there is not.
+  const struct {
+    int id;
+    const char* name;
+    const char* signature;  // of the value; nothing for an error
+    QVariant value;
+  } asked[] = {
+      {1, "label", "s", QStringLiteral("One")},
+      {2, "enabled", "b", false},
+      {1, "enabled", "b", true},
+      {1, "visible", "b", true},
+      {1, "type", "s", QStringLiteral("standard")},
+      {4, "type", "s", QStringLiteral("separator")},
+      {4, "label", "s", QString()},
+      {1, "toggle-type", "s", QString()},
+      {1, "toggle-state", "i", -1},
+      {1, "icon-name", "s", QString()},
+      {1, "icon-data", "ay", QByteArray()},
+      {1, "shortcut", "aas", {}},
+      {1, "disposition", "s", QStringLiteral("normal")},
+      {0, "children-display", "s", QStringLiteral("submenu")},
+      {99, "label", nullptr, {}},
+      {1, "frobnicate", nullptr, {}},
+  };
+  for (const auto& question : asked) {
+    SCOPED_TRACE(std::to_string(question.id) + " " + question.name);
+    const auto answer = f.call(DBusStatusNotifierItem::menuPath, menuInterface, QStringLiteral("GetProperty"),
+                               {question.id, QString::fromLatin1(question.name)});
+    if (question.signature == nullptr) {
+      EXPECT_EQ(answer.type(), QDBusMessage::ErrorMessage);
+      EXPECT_EQ(answer.errorName(), "org.freedesktop.DBus.Error.InvalidArgs");
+      continue;
+    }
+    ASSERT_EQ(answer.type(), QDBusMessage::ReplyMessage) << answer.errorMessage().toStdString();
+    const QVariant value = answer.arguments().value(0).value<QDBusVariant>().variant();
+    if (value.metaType() == QMetaType::fromType<QDBusArgument>()) {
+      EXPECT_EQ(value.value<QDBusArgument>().currentSignature(), question.signature);
+      EXPECT_TRUE(qdbus_cast<QList<QStringList>>(value.value<QDBusArgument>()).isEmpty());
+    } else {
+      EXPECT_STREQ(QDBusMetaType::typeToSignature(value.metaType()), question.signature);
+      EXPECT_EQ(value, question.value);
+    }
+  }
 
   const auto before = f.call(DBusStatusNotifierItem::menuPath, menuInterface, QStringLiteral("GetLayout"),
                              {0, 0, QStringList()});
