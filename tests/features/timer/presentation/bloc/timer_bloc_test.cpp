@@ -522,8 +522,11 @@ TEST(TimerBloc, APhaseChangeWaitsForTheNotificationServerOnlyAWhile) {
     int answered = 0;
     s.facility->failShow = c.fails;
     s.facility->showDelay = [&]() -> QCoro::Task<> {
-      if (c.answersAfter == 0ms) co_await never;
-      co_await s.time.sleep(c.answersAfter);
+      if (c.answersAfter == 0ms) {
+        co_await never;
+      } else {
+        co_await s.time.sleep(c.answersAfter);
+      }
       ++answered;
     };
     s.start(30, AppSettings({.focusDurationMinutes = 25, .breakDurationMinutes = 5}));
@@ -563,7 +566,7 @@ TEST(TimerBloc, APhaseChangeWaitsForTheNotificationServerOnlyAWhile) {
     } else {
       EXPECT_EQ(errors, "");
     }
-    never.open();
+    never.open();  // so that the post held in vain ends with the test
   }
 }
 
