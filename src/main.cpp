@@ -10,27 +10,23 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
-#include <unistd.h>
+#include <memory>
+#include <optional>
 #include <variant>
+
+#include <unistd.h>
 
 #include "app/app.h"
 #include "app/command_line.h"
 #include "app/injection_container.h"
 #include "app/startup.h"
+#include "app/window_start.h"
 #include "features/history/data/datasources/history_location.h"
 #include "platform/desktop/desktop_button_layout.h"
 #include "platform/instance/single_instance.h"
 #include "platform/window/shared_main_window.h"
 
 namespace {
-
-// Qt aborts with a long message when it finds no display; say it in one line instead. A Wayland
-// compositor that starts a program itself may hand it a connection already made (WAYLAND_SOCKET)
-// instead of naming its socket.
-bool hasDisplay() {
-  return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
-         !qEnvironmentVariableIsEmpty("WAYLAND_SOCKET") || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
-}
 
 // The command line: Kestrow's remote control, needing a session bus but no display.
 int runCommandLine(int argc, char* argv[], const QStringList& words) {
@@ -57,7 +53,11 @@ int runCommandLine(int argc, char* argv[], const QStringList& words) {
     return kestrow::exportHistory(command, kestrow::historyDatabasePath(QProcessEnvironment::systemEnvironment()),
                                   stdout, stderr);
   }
-  return kestrow::runCommand(command, QDBusConnection::sessionBus(), stdout, stderr, [] {
+  return kestrow::runCommand(command, QDBusConnection::sessionBus(), stdout, stderr, []() -> std::optional<QString> {
+    // Said now rather than after waiting in vain for a window that could never open.
+    if (const auto reason = kestrow::noWindowReason({}, QProcessEnvironment::systemEnvironment())) {
+      return QStringLiteral("cannot open a window: %1").arg(*reason);
+    }
     // Opened as a launcher opens it: holding none of this command's output, so that a caller
     // reading it (`$(kestrow start 25)`) is not kept waiting for as long as Kestrow runs.
     QProcess window;
@@ -65,7 +65,8 @@ int runCommandLine(int argc, char* argv[], const QStringList& words) {
     window.setStandardInputFile(QProcess::nullDevice());
     window.setStandardOutputFile(QProcess::nullDevice());
     window.setStandardErrorFile(QProcess::nullDevice());
-    return window.startDetached();
+    if (!window.startDetached()) return QStringLiteral("could not open Kestrow");
+    return std::nullopt;
   });
 }
 
@@ -98,11 +99,17 @@ int main(int argc, char* argv[]) {
   for (int i = 1; i < argc; ++i) words.append(QString::fromLocal8Bit(argv[i]));
   if (kestrow::isCommandLine(words)) return runCommandLine(argc, argv, words);
 
-  if (!hasDisplay()) {
-    std::fprintf(stderr, "kestrow: no display found (set DISPLAY or WAYLAND_DISPLAY to run Kestrow)\n");
-    return 1;
+  // Qt aborts with a long message when it finds no display; say it in one line instead. (A Wayland
+  // compositor that starts a program itself may hand it a connection already made, WAYLAND_SOCKET,
+  // instead of naming its socket.)
+  if (const auto reason = kestrow::noWindowReason(words, QProcessEnvironment::systemEnvironment())) {
+    std::fprintf(stderr, "kestrow: %s\n", qUtf8Printable(*reason));
+    return kestrow::exitStatus::failed;
   }
+  // A display named but not there, or a platform Qt cannot start, ends here in one line too.
+  auto startGuard = std::make_unique<kestrow::QtStartGuard>();
   QApplication app(argc, argv);
+  startGuard.reset();
   // What Qt did not take as its own options is nothing Kestrow knows.
   if (const QStringList left = QCoreApplication::arguments().mid(1); !left.isEmpty()) {
     std::fprintf(stderr, "kestrow: unknown option '%s'\nTry 'kestrow --help'.\n",

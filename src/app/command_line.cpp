@@ -383,7 +383,7 @@ int exportHistory(const Command& command, const QString& path, std::FILE* out, s
 }
 
 int runCommand(const Command& command, QDBusConnection bus, std::FILE* out, std::FILE* err,
-               const std::function<bool()>& launch) {
+               const std::function<std::optional<QString>()>& launch) {
   using Kind = Command::Kind;
   if (!bus.isConnected()) {
     std::fprintf(err, "kestrow: no session bus, so no Kestrow to reach\n");
@@ -406,9 +406,11 @@ int runCommand(const Command& command, QDBusConnection bus, std::FILE* out, std:
     }
     case Kind::start: {
       if (!readTimer(bus)) {
-        if (!isRunning(bus) && !launch()) {
-          std::fprintf(err, "kestrow: could not open Kestrow\n");
-          return exitStatus::failed;
+        if (!isRunning(bus)) {
+          if (const auto failure = launch()) {
+            std::fprintf(err, "kestrow: %s\n", qUtf8Printable(*failure));
+            return exitStatus::failed;
+          }
         }
         if (!awaitTimer(bus)) {
           std::fprintf(err, "kestrow: Kestrow did not come up on the session bus within 30 seconds\n");

@@ -64,9 +64,9 @@ QString usageText();
 int exportHistory(const Command& command, const QString& path, std::FILE* out, std::FILE* err);
 
 // Carries out every command but openWindow and history over `bus`, printing to `out` and `err`; returns the
-// exit status. `launch` opens Kestrow (for a start while it is not running) and says whether it
-// could.
+// exit status. `launch` opens Kestrow (for a start while it is not running) and says why it could
+// not, or nothing when it could.
 int runCommand(const Command& command, QDBusConnection bus, std::FILE* out, std::FILE* err,
-               const std::function<bool()>& launch);
+               const std::function<std::optional<QString>()>& launch);
 
 }  // namespace kestrow

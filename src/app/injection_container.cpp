@@ -48,9 +48,8 @@ QCoro::Task<> registerAppServices(platform::ServiceLocator& registry) {
       registry, [&registry] { return std::make_shared<WindowService>(registry.get<WindowManager>()); });
   registerUnlessPresent<NotificationService>(registry, [&registry] {
     // A notification stays up while its bell rings; the bell is looked up only when one is posted.
-    return std::make_shared<NotificationService>(registry.get<NotificationFacility>(), [&registry] {
-      return registry.get<AudioService>()->ringingLeft();
-    });
+    return std::make_shared<NotificationService>(registry.get<NotificationFacility>(), registry.get<Timers>(),
+                                                 [&registry] { return registry.get<AudioService>()->ringingLeft(); });
   });
   registerUnlessPresent<AudioService>(registry, [&registry] {
     return std::make_shared<AudioService>(registry.get<AudioPlayer>(), registry.get<Timers>());

@@ -23,7 +23,7 @@ namespace kestrow {
 // remainingSeconds is not signalled at every tick: that would wake every listener, and Kestrow's own
 // bus thread, each second a session runs. While running it counts down one a second from the value
 // last signalled, so listeners count it themselves; it is signalled with every other change, and
-// whenever the timer departs from that count (the wall clock was set, a tick came late).
+// whenever the timer departs from that count (the machine slept, a tick came late).
 class TimerBusObject final : public QDBusAbstractAdaptor {
   Q_OBJECT
   Q_CLASSINFO("D-Bus Interface", "io.github.kestrow.Kestrow.Timer")

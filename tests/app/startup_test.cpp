@@ -34,7 +34,7 @@ struct Startup {
   std::shared_ptr<testing::FakeNotificationFacility> facility = std::make_shared<testing::FakeNotificationFacility>();
   std::shared_ptr<testing::InMemoryPreferenceStore> preferences = std::make_shared<testing::InMemoryPreferenceStore>();
   std::shared_ptr<testing::FakeTime> time = std::make_shared<testing::FakeTime>();
-  std::shared_ptr<NotificationService> notifications = std::make_shared<NotificationService>(facility);
+  std::shared_ptr<NotificationService> notifications = std::make_shared<NotificationService>(facility, time);
   std::shared_ptr<AudioService> audio =
       std::make_shared<AudioService>(std::make_shared<testing::FakeAudioPlayer>(), time);
   std::shared_ptr<TimerBloc> startedTimer;

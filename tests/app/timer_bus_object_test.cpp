@@ -132,8 +132,8 @@ TEST(TimerBusObject, ListenersCountTheTimeLeftFromTheSignalsAlone) {
   }
   EXPECT_EQ(signals(), settled) << "an ordinary tick is not signalled";
 
-  // A wall clock set forward or back departs from the count, and is signalled at the tick that
-  // finds it. A tick that comes late may or may not: the count is to the nearest second.
+  // A wall clock set forward or back moves the end, which is signalled at the tick that finds it.
+  // A tick that comes late may or may not depart from the count: it is to the nearest second.
   const struct {
     const char* step;
     std::chrono::microseconds clockJump;
@@ -159,7 +159,8 @@ TEST(TimerBusObject, ListenersCountTheTimeLeftFromTheSignalsAlone) {
     }
   }
   const auto forward = f.listener.heard.at(settled).changed.keys();
-  EXPECT_EQ(forward, QStringList{"remainingSeconds"}) << "a jump alone says the time left alone";
+  EXPECT_EQ(forward, (QStringList{"remainingSeconds", "targetEndTime"}))
+      << "a jump moves the end alone, and the time left is said with it";
 
   f.frame.timer->add(TimerPaused{});
   testing::FakeTime::settle();
@@ -172,12 +173,12 @@ TEST(TimerBusObject, ListenersCountTheTimeLeftFromTheSignalsAlone) {
   testing::FakeTime::settle();
   agree("resumed");
 
-  // On through the phase changes to the end, the clock set forward to a few seconds before each
+  // On through the phase changes to the end, the machine asleep until a few seconds before each
   // phase's end.
   std::string status;
   for (int step = 0; step < 200 && status != "completed"; ++step) {
     if (const auto left = f.get("remainingSeconds").toLongLong(); left > 5) {
-      f.frame.time->jumpClock(std::chrono::seconds(left - 3));
+      f.frame.time->suspend(std::chrono::seconds(left - 3));
     }
     f.frame.time->fireNext();
     status = f.get("status").toString().toStdString();

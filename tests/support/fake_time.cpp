@@ -43,6 +43,8 @@ platform::DateTime FakeTime::now() const {
   return _start.add(_elapsed + _wallOffset);
 }
 
+std::chrono::microseconds FakeTime::monotonic() const { return _elapsed + _slept; }
+
 std::unique_ptr<platform::Timer> FakeTime::oneShot(std::chrono::milliseconds delay,
                                                    std::function<void()> callback) {
   return start(delay, false, std::move(callback));
@@ -131,6 +133,17 @@ void FakeTime::settle() {
 }
 
 void FakeTime::jumpClock(Duration offset) { _wallOffset += offset; }
+
+void FakeTime::suspend(Duration duration) {
+  if (duration < Duration::zero()) throw std::invalid_argument("FakeTime: a machine sleeps forward");
+  _wallOffset += duration;
+  _slept += duration;
+}
+
+void FakeTime::freeze(Duration duration) {
+  if (duration < Duration::zero()) throw std::invalid_argument("FakeTime: time only moves forward");
+  _elapsed += duration;
+}
 
 void FakeTime::setTimerLatency(Duration latency) {
   if (latency < Duration::zero()) throw std::invalid_argument("FakeTime: timers never fire early");

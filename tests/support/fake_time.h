@@ -20,7 +20,8 @@ namespace kestrow::testing {
 // between firings it lets queued state-machine events, posted Qt events and resumed coroutines
 // run to the end. A periodic timer keeps its schedule (due, due + period, ...) however late it
 // fires. The wall clock shown by `now()` follows virtual time plus whatever `jumpClock` added, as
-// when the user sets the system clock: jumps move the wall clock, never the timers.
+// when the user sets the system clock: jumps move the wall clock, never the timers nor
+// `monotonic()`. `monotonic()` follows virtual time plus the time spent in `suspend`.
 class FakeTime final : public platform::Clock, public platform::Timers {
  public:
   using Duration = std::chrono::microseconds;
@@ -34,6 +35,7 @@ class FakeTime final : public platform::Clock, public platform::Timers {
   FakeTime& operator=(const FakeTime&) = delete;
 
   platform::DateTime now() const override;
+  std::chrono::microseconds monotonic() const override;
   std::unique_ptr<platform::Timer> oneShot(std::chrono::milliseconds delay,
                                            std::function<void()> callback) override;
   std::unique_ptr<platform::Timer> periodic(std::chrono::milliseconds period,
@@ -52,6 +54,12 @@ class FakeTime final : public platform::Clock, public platform::Timers {
 
   // Sets the wall clock forward (positive) or back (negative) without touching any timer.
   void jumpClock(Duration offset);
+  // The machine sleeps for `duration`: the wall clock and the monotonic clock move on, the timers
+  // do not (like Qt's, they count the time the machine is awake).
+  void suspend(Duration duration);
+  // The process is stopped for `duration`: every clock moves on, and each timer that fell due
+  // meanwhile fires once, late, at the next `advance` or `fireNext`.
+  void freeze(Duration duration);
   // Every firing happens this much after its due time, as real timers fire late, never early.
   void setTimerLatency(Duration latency);
 
@@ -71,6 +79,7 @@ class FakeTime final : public platform::Clock, public platform::Timers {
   platform::DateTime _start;
   Duration _elapsed{0};
   Duration _wallOffset{0};
+  Duration _slept{0};
   Duration _latency{0};
   std::uint64_t _nextSequence = 0;
   std::vector<std::shared_ptr<Entry>> _entries;

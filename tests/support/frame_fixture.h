@@ -31,7 +31,7 @@ struct FrameFixture {
   std::shared_ptr<AudioService> audio = std::make_shared<AudioService>(player, time);
   // Wired as the program wires it: a notification stays up while its bell rings.
   std::shared_ptr<NotificationService> notificationService = std::make_shared<NotificationService>(
-      notifications, [bell = std::weak_ptr(audio)]() -> std::optional<std::chrono::milliseconds> {
+      notifications, time, [bell = std::weak_ptr(audio)]() -> std::optional<std::chrono::milliseconds> {
         const auto alive = bell.lock();
         return alive ? alive->ringingLeft() : std::nullopt;
       });

@@ -125,9 +125,9 @@ int main(int argc, char* argv[]) {
     handedOver.push_back(Clock::now());
     co_return;
   };
-  auto notifications = std::make_shared<NotificationService>(facility);
-  testing::awaitTask(notifications->initialize());
   auto time = std::make_shared<testing::FakeTime>();
+  auto notifications = std::make_shared<NotificationService>(facility, time);
+  testing::awaitTask(notifications->initialize());
   auto bloc =
       std::make_shared<TimerBloc>(std::make_shared<CalculateChunksUseCase>(),
                                   std::make_shared<ManageTimerUseCase>(), notifications, audio, time, time);

@@ -1,10 +1,26 @@
 #include "core/services/notification_service.h"
 
+#include <cstdio>
+#include <exception>
+
+#include "platform/support/latch.h"
+
 namespace kestrow {
 
+// One post, shared by the wait for it and the post itself, which may outlive the wait.
+struct NotificationService::Post {
+  platform::Latch done;
+  bool letGo = false;
+  std::exception_ptr error;
+};
+
 NotificationService::NotificationService(std::shared_ptr<platform::NotificationFacility> notifications,
-                                         RingingLeft ringingLeft)
-    : _notifications(std::move(notifications)), _ringingLeft(std::move(ringingLeft)) {}
+                                         std::shared_ptr<platform::Timers> timers, RingingLeft ringingLeft,
+                                         std::chrono::milliseconds waitLimit)
+    : _notifications(std::move(notifications)),
+      _timers(std::move(timers)),
+      _waitLimit(waitLimit),
+      _ringingLeft(std::move(ringingLeft)) {}
 
 QCoro::Task<> NotificationService::initialize() {
   using namespace platform;
@@ -65,9 +81,40 @@ QCoro::Task<> NotificationService::showPhaseNotification(std::string title, std:
                                         .interruptionLevel = platform::InterruptionLevel::timeSensitive,
                                         .categoryIdentifier = categoryIdentifier,
                                         .displayFor = _ringingLeft ? _ringingLeft() : std::nullopt};
+  auto post = std::make_shared<Post>();
+  // Not awaited directly: it goes on after the wait has let it go.
+  [[maybe_unused]] auto posting = _post(_notifications, post, std::move(title), std::move(body), std::move(details));
+  if (!post->done.isOpen()) {
+    const auto limit = _timers->oneShot(_waitLimit, [post] {
+      post->letGo = true;
+      post->done.open();
+    });
+    co_await post->done;
+  }
+  if (post->error) std::rethrow_exception(post->error);
+}
+
+QCoro::Task<> NotificationService::_post(std::shared_ptr<platform::NotificationFacility> notifications,
+                                         std::shared_ptr<Post> post, std::string title, std::string body,
+                                         platform::NotificationDetails details) {
   std::string payload;
-  co_await _notifications->show(notificationId, std::move(title), std::move(body), std::move(payload),
-                                std::move(details));
+  try {
+    co_await notifications->show(notificationId, std::move(title), std::move(body), std::move(payload),
+                                 std::move(details));
+  } catch (const std::exception& error) {
+    if (post->letGo) {
+      std::fprintf(stderr, "kestrow: a notification posted earlier failed: %s\n", error.what());
+    } else {
+      post->error = std::current_exception();
+    }
+  } catch (...) {
+    if (post->letGo) {
+      std::fprintf(stderr, "kestrow: a notification posted earlier failed\n");
+    } else {
+      post->error = std::current_exception();
+    }
+  }
+  post->done.open();
 }
 
 }  // namespace kestrow

@@ -9,14 +9,22 @@
 #include <string>
 
 #include "platform/notifications/notification_facility.h"
+#include "platform/time/timers.h"
 
 namespace kestrow {
 
 // Posts the notifications that announce phase changes and session completion, and runs the
 // poster's callback when the user responds to one (a click, "Stop alarm" or a dismissal). Every
 // notification has the same id, so the notification centre holds only the latest one.
+//
+// A post is waited for no longer than `postWaitLimit`: a notification centre that does not answer
+// (a hung server) must not hold up the phase change it announces. A server that answers does so
+// within a millisecond or two, so the wait is normally over long before the limit. A post let go
+// goes on by itself; should it fail after that, the failure is said on stderr, since nobody waits
+// for it any more.
 class NotificationService final {
  public:
+  static constexpr auto postWaitLimit = std::chrono::milliseconds(250);
   static constexpr const char* categoryIdentifier = "focus_phase_category";
   static constexpr const char* stopAlarmActionIdentifier = "stop_alarm_action";
   static constexpr const char* stopAlarmActionTitle = "Stop alarm";
@@ -26,22 +34,32 @@ class NotificationService final {
   using RingingLeft = std::function<std::optional<std::chrono::milliseconds>()>;
 
   // With `ringingLeft`, a notification posted while the bell rings stays on screen until the bell
-  // stops by itself, so that something on screen can silence it for as long as it rings.
-  explicit NotificationService(std::shared_ptr<platform::NotificationFacility> notifications,
-                               RingingLeft ringingLeft = {});
+  // stops by itself, so that something on screen can silence it for as long as it rings. `timers`
+  // bound the wait for a post to `waitLimit` (tests on a real server give it more room).
+  NotificationService(std::shared_ptr<platform::NotificationFacility> notifications,
+                      std::shared_ptr<platform::Timers> timers, RingingLeft ringingLeft = {},
+                      std::chrono::milliseconds waitLimit = postWaitLimit);
 
   // Prepares the facility (our category, presentation defaults, the response callback) and asks
   // for permission; the answer is not looked at. Called once, before any notification.
   QCoro::Task<> initialize();
 
-  // Posts a notification and completes once the facility has taken it; with `enabled` false it
-  // does nothing at all and completes at once. `onUserInteraction` replaces the callback a later
-  // response runs; left out, responses run nothing. Failures of the facility reach the caller.
+  // Posts a notification and completes once the facility has taken it, or after the wait limit,
+  // whichever comes first; with `enabled` false it does nothing at all and completes at once.
+  // `onUserInteraction` replaces the callback a later response runs; left out, responses run
+  // nothing. Failures of the facility within the wait reach the caller.
   QCoro::Task<> showPhaseNotification(std::string title, std::string body, bool enabled,
                                       std::function<void()> onUserInteraction = {});
 
  private:
+  struct Post;
+  static QCoro::Task<> _post(std::shared_ptr<platform::NotificationFacility> notifications,
+                             std::shared_ptr<Post> post, std::string title, std::string body,
+                             platform::NotificationDetails details);
+
   std::shared_ptr<platform::NotificationFacility> _notifications;
+  std::shared_ptr<platform::Timers> _timers;
+  std::chrono::milliseconds _waitLimit;
   RingingLeft _ringingLeft;
   // Shared with the facility's response callback, which holds it weakly: a response that arrives
   // after the service is gone runs nothing.

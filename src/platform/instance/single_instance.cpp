@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/support/activation_token.h"
+
 namespace kestrow::platform {
 
 namespace {
@@ -68,9 +70,14 @@ void SingleInstance::setActivationHandler(std::function<void()> onActivate) { _o
 
 void SingleInstance::Activate(const QVariantMap& platformData) {
   // The launch's token lets a Wayland compositor give the focus to the window raised for it; the
-  // windowing layer takes it from the environment at the next activation.
-  const QString token = platformData.value(QStringLiteral("activation-token")).toString();
-  if (!token.isEmpty()) qputenv("XDG_ACTIVATION_TOKEN", token.toUtf8());
+  // windowing layer takes it from the environment at the next activation. One that is not a
+  // string of a sane size is no compositor's: the window is shown all the same, without it.
+  const QVariant token = plainValue(platformData.value(QStringLiteral("activation-token")));
+  if (token.metaType() == QMetaType::fromType<QString>()) {
+    // A text longer in UTF-16 units is longer in bytes too: not even copied.
+    const QString text = token.toString();
+    if (text.size() <= static_cast<qsizetype>(maxActivationTokenBytes)) keepActivationToken(text.toStdString());
+  }
   if (_onActivate) _onActivate();
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <exception>
 #include <limits>
+#include <utility>
 
 #include "platform/notifications/dbus_notification_server.h"
 
@@ -65,6 +66,14 @@ QCoro::Task<std::optional<bool>> FreedesktopNotificationFacility::requestPermiss
 
 QCoro::Task<> FreedesktopNotificationFacility::show(int id, std::string title, std::string body,
                                                     std::string payload, NotificationDetails details) {
+  const auto earlierPost = std::exchange(_lastPost, std::make_shared<Latch>());
+  // Opened however this post ends, so that the next one never waits for it in vain.
+  struct OpenWhenDone {
+    std::shared_ptr<Latch> latch;
+    ~OpenWhenDone() { latch->open(); }
+  } answered{_lastPost};
+  if (earlierPost) co_await *earlierPost;
+
   const NotificationCategory* category = _category(details.categoryIdentifier);
 
   ServerNotification notification;

@@ -5,6 +5,8 @@
 #include <map>
 #include <memory>
 
+#include "platform/support/latch.h"
+
 #include "platform/notifications/notification_facility.h"
 #include "platform/notifications/notification_server.h"
 
@@ -15,7 +17,9 @@ namespace kestrow::platform {
 // How our model maps onto the protocol:
 // - Identifiers: the server picks its own ids. For each of our ids the facility remembers the id
 //   the server returned last and passes it as replaces_id, so a notification with the same id
-//   takes the place of the previous one.
+//   takes the place of the previous one. Posts go out one after another: each waits for the
+//   server's answer to the one before (or its failure), since that answer holds the id it
+//   replaces, also when the caller has stopped waiting for the earlier one.
 // - Actions: the category's action buttons become the action list, preceded by "default", which
 //   the server invokes for a click on the notification body. After any action the facility closes
 //   the notification itself, since the server leaves it on screen.
@@ -70,6 +74,8 @@ class FreedesktopNotificationFacility final : public NotificationFacility {
   ResponseCallback _onResponse;
   std::map<int, uint> _serverIds;    // our id -> the server's id of its latest notification
   std::map<uint, Posted> _posted;   // the server's id -> what we posted, while it is on screen
+  // Opens once the latest post has its answer; the next post waits for it.
+  std::shared_ptr<Latch> _lastPost;
 };
 
 }  // namespace kestrow::platform

@@ -118,6 +118,7 @@ void registerStatusNotifierTypes() {
     qDBusRegisterMetaType<DBusMenuEvent>();
     qDBusRegisterMetaType<DBusMenuEvents>();
     qDBusRegisterMetaType<QList<int>>();
+    qDBusRegisterMetaType<QList<QStringList>>();  // aas: a menu item's shortcuts
     return true;
   }();
   (void)registered;

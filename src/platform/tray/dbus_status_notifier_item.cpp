@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDBusAbstractAdaptor>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
@@ -9,11 +10,32 @@
 
 #include <atomic>
 
+#include "platform/support/activation_token.h"
+
 namespace kestrow::platform {
 
 namespace {
 
 constexpr int rootId = 0;
+
+// What dbusmenu says an item has when it does not set the property, for each property it names.
+QVariant menuPropertyDefault(const QString& name) {
+  static const QVariantMap defaults{
+      {QStringLiteral("type"), QStringLiteral("standard")},
+      {QStringLiteral("label"), QString()},
+      {QStringLiteral("enabled"), true},
+      {QStringLiteral("visible"), true},
+      {QStringLiteral("icon-name"), QString()},
+      {QStringLiteral("icon-data"), QByteArray()},
+      {QStringLiteral("shortcut"), QVariant::fromValue(QList<QStringList>())},
+      {QStringLiteral("toggle-type"), QString()},
+      {QStringLiteral("toggle-state"), -1},
+      {QStringLiteral("children-display"), QString()},
+      {QStringLiteral("disposition"), QStringLiteral("normal")},
+      {QStringLiteral("accessible-desc"), QString()},
+  };
+  return defaults.value(name);
+}
 
 QDBusMessage busCall(const QString& method) {
   return QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
@@ -67,9 +89,11 @@ class StatusNotifierItemAdaptor final : public QDBusAbstractAdaptor {
     if (_item._onActivate) _item._onActivate();
   }
   // The panel's token for the click that follows, so that the compositor lets the window take the
-  // focus (Wayland's activation); Qt hands it over when the window is next activated.
+  // focus (Wayland's activation); Qt hands it over when the window is next activated. Only the
+  // latest is kept, and one that is not of a sane size is not kept at all.
   void ProvideXdgActivationToken(const QString& token) {
-    if (!token.isEmpty() && token.size() <= 4096) qputenv("XDG_ACTIVATION_TOKEN", token.toUtf8());
+    // A text longer in UTF-16 units is longer in bytes too: not even copied.
+    if (token.size() <= static_cast<qsizetype>(maxActivationTokenBytes)) keepActivationToken(token.toStdString());
   }
   // A middle click: nothing of its own, the menu and the click cover everything.
   void SecondaryActivate(int, int) {}
@@ -121,8 +145,24 @@ class DBusMenuAdaptor final : public QDBusAbstractAdaptor {
     return items;
   }
 
-  QDBusVariant GetProperty(int id, const QString& name) {
-    return QDBusVariant(_item._propertiesOf(id, {name}).value(name));
+  // Answers at once, whatever is asked: the value the item has, or dbusmenu's default for a
+  // property it does not set, or an error for an item or a property there is not. (An adaptor's
+  // slot learns of its call from the message given last, which the bus does not count as an
+  // argument.)
+  QDBusVariant GetProperty(int id, const QString& name, const QDBusMessage& call) {
+    QString refusal;
+    QVariant value;
+    if (id != rootId && _item._entry(id) == nullptr) {
+      refusal = QStringLiteral("There is no menu item %1.").arg(id);
+    } else {
+      const auto properties = _item._propertiesOf(id, {name});
+      value = properties.contains(name) ? properties.value(name) : menuPropertyDefault(name);
+      if (!value.isValid()) refusal = QStringLiteral("A menu item has no property '%1'.").arg(name.left(64));
+    }
+    if (refusal.isEmpty()) return QDBusVariant(value);
+    call.setDelayedReply(true);
+    _item._bus.send(call.createErrorReply(QDBusError::InvalidArgs, refusal));
+    return QDBusVariant(QString());
   }
 
   void Event(int id, const QString& eventId, const QDBusVariant&, uint) { _item._menuEvent(id, eventId); }

@@ -9,6 +9,7 @@
 #include "core/services/notification_service.h"
 #include "support/await_task.h"
 #include "support/fake_notification_facility.h"
+#include "support/fake_time.h"
 
 namespace kestrow {
 namespace {
@@ -28,13 +29,14 @@ class NotificationServiceTest : public ::testing::Test {
   }
 
   std::shared_ptr<FakeNotificationFacility> facility = std::make_shared<FakeNotificationFacility>();
-  NotificationService service{facility};
+  std::shared_ptr<testing::FakeTime> time = std::make_shared<testing::FakeTime>();
+  NotificationService service{facility, time};
   int runs[3] = {0, 0, 0};
 };
 
 TEST(NotificationServiceInitialize, DeclaresTheCategoryThenAsksForPermissions) {
   auto facility = std::make_shared<FakeNotificationFacility>();
-  NotificationService service(facility);
+  NotificationService service(facility, std::make_shared<testing::FakeTime>());
   awaitTask(service.initialize());
 
   const platform::NotificationSettings settings{
@@ -56,7 +58,7 @@ TEST(NotificationServiceInitialize, FailuresReachTheCaller) {
     auto facility = std::make_shared<FakeNotificationFacility>();
     facility->failInitialize = failInitialize;
     facility->failPermissions = !failInitialize;
-    NotificationService service(facility);
+    NotificationService service(facility, std::make_shared<testing::FakeTime>());
     EXPECT_THROW(awaitTask(service.initialize()), std::runtime_error);
   }
 }
@@ -85,7 +87,7 @@ TEST(NotificationServiceRinging, StaysUpAsLongAsTheBellItAnnouncesRings) {
   using namespace std::chrono_literals;
   auto facility = std::make_shared<FakeNotificationFacility>();
   std::optional<std::chrono::milliseconds> left = 14'980ms;
-  NotificationService service{facility, [&left] { return left; }};
+  NotificationService service{facility, std::make_shared<testing::FakeTime>(), [&left] { return left; }};
   awaitTask(service.initialize());
   awaitTask(service.showPhaseNotification("Break time", "body", true));
   left = std::nullopt;
@@ -161,7 +163,7 @@ TEST(NotificationServiceLifetime, ResponseAfterTheServiceIsGoneRunsNothing) {
   auto facility = std::make_shared<FakeNotificationFacility>();
   int runs = 0;
   {
-    NotificationService service(facility);
+    NotificationService service(facility, std::make_shared<testing::FakeTime>());
     awaitTask(service.initialize());
     awaitTask(service.showPhaseNotification("phase", "body", true, [&] { ++runs; }));
   }

@@ -25,6 +25,7 @@ class FakeServer final : public NotificationServer {
   QCoro::Task<uint> notify(ServerNotification notification) override {
     notified.push_back(notification);
     if (failNotify) throw NotificationError("no server");
+    if (answerAt != nullptr) co_await *answerAt;
     co_return notification.replacesId != 0 ? notification.replacesId : nextId++;
   }
   QCoro::Task<> closeNotification(uint serverId) override {
@@ -35,6 +36,8 @@ class FakeServer final : public NotificationServer {
   Listener listener;
   bool connected = true;
   bool failNotify = false;
+  // The server answers a post only once this opens.
+  Latch* answerAt = nullptr;
   uint nextId = 7;
   std::vector<ServerNotification> notified;
   std::vector<uint> closed;
@@ -153,6 +156,22 @@ TEST_F(FreedesktopFacilityTest, SameIdReplacesTheServersNotificationOtherIdsDoNo
   EXPECT_EQ(server->notified[0].replacesId, 0u);
   EXPECT_EQ(server->notified[1].replacesId, 7u);
   EXPECT_EQ(server->notified[2].replacesId, 0u);
+}
+
+// A post waits for the server's answer to the one before, whose id it must replace, even when
+// the caller did not wait for that answer (a slow server).
+TEST_F(FreedesktopFacilityTest, APostWaitsForTheAnswerToTheOneBefore) {
+  Latch answer;
+  server->answerAt = &answer;
+  auto first = facility->show(0, "Title", "Body", "p", {.categoryIdentifier = "phase"});
+  auto second = facility->show(0, "Title", "Body", "p", {.categoryIdentifier = "phase"});
+  EXPECT_EQ(server->notified.size(), 1u) << "the second post waits";
+  server->answerAt = nullptr;
+  answer.open();
+  awaitTask(std::move(second));
+  ASSERT_EQ(server->notified.size(), 2u);
+  EXPECT_EQ(server->notified[1].replacesId, 7u) << "it replaces the first";
+  EXPECT_TRUE(first.isReady());
 }
 
 TEST_F(FreedesktopFacilityTest, ActionsAreReportedOnceAndTheNotificationClosed) {

@@ -53,6 +53,30 @@ TEST(FakeTime, ClockFollowsVirtualTimeAndJumps) {
   EXPECT_EQ(time.now(), start.add(3s - 10min));
 }
 
+// The monotonic clock: jumps of the wall clock leave it alone; a suspend moves it and the wall
+// clock but no timer; a freeze moves every clock, and each overdue timer fires once afterwards.
+TEST(FakeTime, MonotonicClockSleepsAndFreezes) {
+  FakeTime time;
+  const auto start = time.now();
+  int ticks = 0;
+  auto ticker = time.periodic(1s, [&] { ++ticks; });
+  time.advance(2s);
+  time.jumpClock(1h);
+  EXPECT_EQ(time.monotonic(), 2s);
+  time.suspend(10min);
+  EXPECT_EQ(time.monotonic(), 2s + 10min);
+  EXPECT_EQ(time.now(), start.add(1h + 10min + 2s));
+  time.advance(1s);
+  EXPECT_EQ(ticks, 3) << "a suspend fires nothing";
+  time.freeze(10'500ms);
+  EXPECT_EQ(ticks, 3);
+  EXPECT_EQ(time.monotonic(), 13'500ms + 10min);
+  EXPECT_TRUE(time.fireNext());
+  EXPECT_EQ(ticks, 4) << "once, however many periods were missed";
+  time.advance(400ms);
+  EXPECT_EQ(ticks, 4);
+}
+
 TEST(FakeTime, PeriodicTimersKeepTheirScheduleWhenLate) {
   FakeTime time;
   time.setTimerLatency(microseconds(2'500));

@@ -3,14 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <QDBusConnectionInterface>
+#include <QDBusMetaType>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusVirtualObject>
 #include <QTest>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "support/private_bus.h"
+#include "support/resident_memory.h"
 
 namespace kestrow::platform {
 namespace {
@@ -161,6 +167,59 @@ TEST(DBusStatusNotifierItem, IsOfferedWhileShownAndSaysWhatChanged) {
   EXPECT_EQ(third.registered, std::vector<QString>{f.item.serviceName()});
 }
 
+// Every token a panel hands over takes the place of the last, in the one place the environment
+// holds (20,000 tokens of 4 KiB grew the program by 73 MB when each was set anew); one over 4 KiB is
+// refused and the last one kept.
+TEST(DBusStatusNotifierItem, KeepsOneActivationTokenOfASaneSize) {
+  ItemFixture f;
+  f.item.setShown(true);
+  (void)QTest::qWaitFor([&] { return f.nameHeld(); }, 5000);
+  const auto token = [](int n, int size) {
+    QString text = QStringLiteral("%1-").arg(n);
+    text.append(QString(size - text.size(), u'x'));
+    return text;
+  };
+  const auto provide = [&](const QString& value) {
+    f.call("/StatusNotifierItem", itemInterface, "ProvideXdgActivationToken", {value});
+  };
+  provide(token(0, 4096));
+  const char* kept = std::getenv("XDG_ACTIVATION_TOKEN");
+  ASSERT_NE(kept, nullptr);
+  const auto before = testing::residentKiBInUse();
+  constexpr int count = 20'000;
+  for (int sent = 1; sent <= count;) {
+    // Many at once, as a flood would come (as many as the bus lets one connection wait for), and
+    // then all their answers.
+    std::vector<QDBusPendingCall> calls;
+    for (int batch = 0; batch < 100 && sent <= count; ++batch, ++sent) {
+      auto message = QDBusMessage::createMethodCall(f.item.serviceName(), QStringLiteral("/StatusNotifierItem"),
+                                                    itemInterface, QStringLiteral("ProvideXdgActivationToken"));
+      message << token(sent, 4096);
+      calls.push_back(f.panelBus.asyncCall(message));
+    }
+    // The item answers on this thread: the events are run until every answer is in.
+    const auto answered = [&] {
+      return std::all_of(calls.begin(), calls.end(), [](const auto& call) { return call.isFinished(); });
+    };
+    for (int turn = 0; turn < 100'000 && !answered(); ++turn) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    ASSERT_TRUE(answered());
+    for (const auto& call : calls) ASSERT_FALSE(call.isError()) << call.error().message().toStdString();
+  }
+  const auto after = testing::residentKiB();
+  std::printf("resident memory: %lld KiB before %d distinct 4 KiB tokens, %lld KiB after (%lld KiB in use)\n",
+              static_cast<long long>(before), count, static_cast<long long>(after),
+              static_cast<long long>(testing::residentKiBInUse()));
+  EXPECT_EQ(std::getenv("XDG_ACTIVATION_TOKEN"), kept) << "the same one place, never a new copy";
+  EXPECT_EQ(QString::fromUtf8(kept), token(count, 4096));
+
+  for (const int size : {4097, 1 << 20}) {
+    SCOPED_TRACE(size);
+    provide(token(1, size));
+    EXPECT_EQ(QString::fromUtf8(std::getenv("XDG_ACTIVATION_TOKEN")), token(count, 4096)) << "refused";
+  }
+  qunsetenv("XDG_ACTIVATION_TOKEN");
+}
+
 // The menu as dbusmenu lays it out, and only clicks on entries that can be chosen reach the program.
 TEST(DBusStatusNotifierItem, MenuIsLaidOutAndPassesOnlyChoosableClicks) {
   ItemFixture f;
@@ -189,6 +248,51 @@ TEST(DBusStatusNotifierItem, MenuIsLaidOutAndPassesOnlyChoosableClicks) {
   for (const int id : {1, 2, 3, 4, 0, 99}) event(id, "clicked");
   event(1, "hovered");
   EXPECT_EQ(chosen, std::vector<int>{1});
+
+  // GetProperty answers every question at once: what an item sets, dbusmenu's default for what
+  // it does not, and an error for an item or a property there is not.
+  const struct {
+    int id;
+    const char* name;
+    const char* signature;  // of the value; nothing for an error
+    QVariant value;
+  } asked[] = {
+      {1, "label", "s", QStringLiteral("One")},
+      {2, "enabled", "b", false},
+      {1, "enabled", "b", true},
+      {1, "visible", "b", true},
+      {1, "type", "s", QStringLiteral("standard")},
+      {4, "type", "s", QStringLiteral("separator")},
+      {4, "label", "s", QString()},
+      {1, "toggle-type", "s", QString()},
+      {1, "toggle-state", "i", -1},
+      {1, "icon-name", "s", QString()},
+      {1, "icon-data", "ay", QByteArray()},
+      {1, "shortcut", "aas", {}},
+      {1, "disposition", "s", QStringLiteral("normal")},
+      {0, "children-display", "s", QStringLiteral("submenu")},
+      {99, "label", nullptr, {}},
+      {1, "frobnicate", nullptr, {}},
+  };
+  for (const auto& question : asked) {
+    SCOPED_TRACE(std::to_string(question.id) + " " + question.name);
+    const auto answer = f.call(DBusStatusNotifierItem::menuPath, menuInterface, QStringLiteral("GetProperty"),
+                               {question.id, QString::fromLatin1(question.name)});
+    if (question.signature == nullptr) {
+      EXPECT_EQ(answer.type(), QDBusMessage::ErrorMessage);
+      EXPECT_EQ(answer.errorName(), "org.freedesktop.DBus.Error.InvalidArgs");
+      continue;
+    }
+    ASSERT_EQ(answer.type(), QDBusMessage::ReplyMessage) << answer.errorMessage().toStdString();
+    const QVariant value = answer.arguments().value(0).value<QDBusVariant>().variant();
+    if (value.metaType() == QMetaType::fromType<QDBusArgument>()) {
+      EXPECT_EQ(value.value<QDBusArgument>().currentSignature(), question.signature);
+      EXPECT_TRUE(qdbus_cast<QList<QStringList>>(value.value<QDBusArgument>()).isEmpty());
+    } else {
+      EXPECT_STREQ(QDBusMetaType::typeToSignature(value.metaType()), question.signature);
+      EXPECT_EQ(value, question.value);
+    }
+  }
 
   const auto before = f.call(DBusStatusNotifierItem::menuPath, menuInterface, QStringLiteral("GetLayout"),
                              {0, 0, QStringList()});

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The command line driving the real program on the test X server and session bus: refusals change
-# nothing; `start 1 --skip-breaks` opens Kestrow and runs a one-minute session to its end;
-# `status` and `status --json` say what the window shows; `status --follow` prints each change
-# once, the time left each second while running, and ends with status 0 when Kestrow quits.
+# nothing; a window that cannot open is said in one line; `start 1 --skip-breaks` opens Kestrow
+# and runs a one-minute session to its end; `status` and `status --json` say what the window
+# shows; `status --follow` prints each change once, the time left each second while running, and
+# ends with status 0 when Kestrow quits.
 set -euo pipefail
 program="$1"
 test_name=command-line
@@ -40,6 +41,24 @@ grep -q "1 to 720" <(for m in 0 721 -5; do "$program" start "$m" 2>&1 || true; d
   fail "a bad MINUTES does not name the allowed range"
 expect_exit 3 status
 echo "PASS: refusals exit 2 (bad usage) and 3 (not running) and open nothing"
+
+# A window that cannot open: a display nobody answers on and a platform Qt does not have end with
+# status 1 and one line, and so does a start with no display named (at once, not after waiting for
+# a window that never comes); none opens anything.
+for words in "-display :999" "-platform nope"; do
+  # shellcheck disable=SC2086
+  expect_exit 1 $words
+  [[ "$(wc -l <"$work/err")" == 1 ]] && grep -q "^kestrow: cannot open a window: " "$work/err" ||
+    fail "kestrow $words said: $(cat "$work/err")"
+done
+got=0
+env -u DISPLAY -u WAYLAND_DISPLAY -u WAYLAND_SOCKET -u QT_QPA_PLATFORM "$program" start 5 >"$work/out" 2>"$work/err" ||
+  got=$?
+[[ "$got" == 1 && "$(cat "$work/err")" == "kestrow: cannot open a window: no display found"* ]] ||
+  fail "start without a display ended with $got: $(cat "$work/out" "$work/err")"
+[[ "$(wc -l <"$work/err")" == 1 ]] || fail "start without a display said more than one line: $(cat "$work/err")"
+expect_exit 3 status
+echo "PASS: a window that cannot open is said in one line with status 1, and nothing starts"
 
 expect_exit 0 start 1 --skip-breaks
 pid="$(pgrep -n -f "^$program\$")" || fail "start opened no Kestrow"

@@ -15,6 +15,7 @@
 #include "platform/notifications/dbus_notification_server.h"
 #include "platform/notifications/freedesktop_notification_facility.h"
 #include "platform/notifications/notification_error.h"
+#include "platform/time/timers.h"
 #include "support/await_task.h"
 #include "system/notifications/server_signal_recorder.h"
 
@@ -57,6 +58,10 @@ QString latestInHistory(const char* field = "summary") {
   return entries.at(0).toObject().value(QString::fromLatin1(field)).toObject().value("data").toString();
 }
 
+// These tests are about what dunst does with each post, so each post is waited for until dunst
+// has it, however busy the machine is.
+constexpr std::chrono::milliseconds posted{10'000};
+
 class NotificationsOnDunst : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -68,7 +73,8 @@ class NotificationsOnDunst : public ::testing::Test {
     recorder = std::make_unique<ServerSignalRecorder>(*connection);
     facility = std::make_shared<platform::FreedesktopNotificationFacility>(
         std::make_unique<platform::DBusNotificationServer>(*connection), QStringLiteral(KESTROW_APP_ID));
-    service = std::make_unique<NotificationService>(facility);
+    service = std::make_unique<NotificationService>(facility, std::make_shared<platform::QtTimers>(),
+                                                    NotificationService::RingingLeft(), posted);
     awaitTask(service->initialize());
   }
 
@@ -160,8 +166,10 @@ TEST(NotificationsWithoutServer, InitialisingSucceedsAndPostingFailsWithAClearEr
                                                   QStringLiteral("kestrow-empty"));
   ASSERT_TRUE(connection.isConnected());
   {
-    NotificationService service(std::make_shared<platform::FreedesktopNotificationFacility>(
-        std::make_unique<platform::DBusNotificationServer>(connection)));
+    NotificationService service(
+        std::make_shared<platform::FreedesktopNotificationFacility>(
+            std::make_unique<platform::DBusNotificationServer>(connection)),
+        std::make_shared<platform::QtTimers>(), NotificationService::RingingLeft(), posted);
     awaitTask(service.initialize());
     try {
       awaitTask(service.showPhaseNotification("Focus time", "body", true));

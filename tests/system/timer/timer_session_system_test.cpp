@@ -91,7 +91,10 @@ class TimerSessionOnTheDesktop : public ::testing::Test {
       std::make_shared<platform::PulseAudioPlayer>(platform::PulseAudioPlayer::Identity{"Kestrow", "io.example.Kestrow"}),
       std::make_shared<platform::QtTimers>());
   std::shared_ptr<NotificationService> notifications =
-      std::make_shared<NotificationService>(facility, [audio = audio] { return audio->ringingLeft(); });
+      std::make_shared<NotificationService>(facility, std::make_shared<platform::QtTimers>(),
+                                            [audio = audio] { return audio->ringingLeft(); },
+                                            // Each post waited for until dunst has it, however busy the machine is.
+                                            std::chrono::seconds(10));
   std::shared_ptr<testing::FakeTime> time = std::make_shared<testing::FakeTime>();
   TimerBloc bloc{std::make_shared<CalculateChunksUseCase>(), std::make_shared<ManageTimerUseCase>(), notifications,
                  audio, time, time};

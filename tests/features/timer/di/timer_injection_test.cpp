@@ -16,7 +16,8 @@ TEST(TimerInjection, StateMachinesAreNewEachTimeAndShareTheServices) {
   int notificationServicesMade = 0;
   registry.registerLazySingleton<NotificationService>([&] {
     ++notificationServicesMade;
-    return std::make_shared<NotificationService>(std::make_shared<testing::FakeNotificationFacility>());
+    return std::make_shared<NotificationService>(std::make_shared<testing::FakeNotificationFacility>(),
+                                                 std::make_shared<testing::FakeTime>());
   });
   auto time = std::make_shared<testing::FakeTime>();
   registry.registerLazySingleton<AudioService>(

@@ -4,11 +4,23 @@
 #include <chrono>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "core/utils/int64_math.h"
 
 namespace kestrow {
+
+namespace {
+
+__extension__ using Int128 = __int128;
+
+std::chrono::microseconds saturated(Int128 microseconds) {
+  return std::chrono::microseconds(static_cast<std::int64_t>(
+      std::clamp<Int128>(microseconds, int64::minValue, int64::maxValue)));
+}
+
+}  // namespace
 
 TimerBloc::TimerBloc(std::shared_ptr<CalculateChunksUseCase> calculateChunks,
                      std::shared_ptr<ManageTimerUseCase> manageTimer,
@@ -34,6 +46,7 @@ QCoro::Task<> TimerBloc::_onTimerStarted(const TimerStarted& event, platform::Em
   _settings = event.settings;
   const auto phases = _calculateChunks->call(event.totalTargetMinutes, event.settings).phases;
   const auto now = _clock->now();
+  const auto monotonic = _clock->monotonic();
   // Every phase must have an end time on the calendar; refuse the session now rather than fail
   // at a phase change hours later.
   for (const auto& phase : phases) {
@@ -43,6 +56,7 @@ QCoro::Task<> TimerBloc::_onTimerStarted(const TimerStarted& event, platform::Em
   const auto end = _manageTimer->buildTargetEndTime(seconds, now);
 
   ++_generation;
+  _deadline = _after(monotonic, seconds);
   emit(TimerState{TimerStatus::running, phases, 0, seconds, seconds, end});
   _startTicker();
   co_return;
@@ -52,9 +66,7 @@ QCoro::Task<> TimerBloc::_onTimerPaused(const TimerPaused&, platform::Emitter<Ti
   const auto& state = emit.state();
   if (state.status != TimerStatus::running || !state.targetEndTime) co_return;
   _cancelTicker();
-  // A wall clock set back since the last tick leaves the phase where it was.
-  const auto remaining = std::min(_manageTimer->calculateRemainingSeconds(_clock->now(), *state.targetEndTime),
-                                  state.remainingSeconds);
+  const auto remaining = std::min(_secondsLeft(_clock->monotonic()), state.remainingSeconds);
   emit(state.copyWith({.status = TimerStatus::paused, .remainingSeconds = remaining, .clearTargetEndTime = true}));
 }
 
@@ -62,6 +74,7 @@ QCoro::Task<> TimerBloc::_onTimerResumed(const TimerResumed&, platform::Emitter<
   const auto& state = emit.state();
   if (state.status != TimerStatus::paused || !state.hasActivePhase()) co_return;
   const auto end = _manageTimer->buildTargetEndTime(state.remainingSeconds, _clock->now());
+  _deadline = _after(_clock->monotonic(), state.remainingSeconds);
   emit(state.copyWith({.status = TimerStatus::running, .targetEndTime = end}));
   _startTicker();
 }
@@ -78,17 +91,23 @@ QCoro::Task<> TimerBloc::_onTimerTicked(const TimerTicked& event, platform::Emit
   if (state.status != TimerStatus::running || !state.targetEndTime) co_return;
   // This run-out phase is already being advanced.
   if (_advancing == AdvancingPhase{_generation, state.currentPhaseIndex}) co_return;
-  const auto remaining = _manageTimer->calculateRemainingSeconds(event.now, *state.targetEndTime);
+  const auto remaining = _secondsLeft(event.monotonic);
   if (remaining <= 0) {
     co_await _moveToNextPhaseOrComplete(event, emit);
-  } else if (remaining > state.remainingSeconds) {
-    // The wall clock went back: the end moves back with it, so the phase goes on from where it
-    // was and never has more left than its length.
-    const auto end = _manageTimer->buildTargetEndTime(state.remainingSeconds, event.now);
-    emit(state.copyWith({.targetEndTime = end}));
-  } else {
-    emit(state.copyWith({.remainingSeconds = remaining}));
+    co_return;
   }
+  // Where the end falls on the wall clock as it is set now. A wall clock set forward or back since
+  // the end was placed moves the end with it, by whole seconds or more (smaller differences are
+  // the clocks' own drift); the time left stays as the monotonic clock counts it.
+  std::optional<platform::DateTime> movedEnd;
+  const Int128 left = static_cast<Int128>(_deadline.count()) - event.monotonic.count();
+  const Int128 end = static_cast<Int128>(event.now.microsecondsSinceEpoch) + left;
+  const Int128 moved = end - state.targetEndTime->microsecondsSinceEpoch;
+  if ((moved >= 1'000'000 || moved <= -1'000'000) && end >= -platform::DateTime::maxMicroseconds &&
+      end <= platform::DateTime::maxMicroseconds) {
+    movedEnd = platform::DateTime{static_cast<std::int64_t>(end), false};
+  }
+  emit(state.copyWith({.remainingSeconds = std::min(remaining, state.remainingSeconds), .targetEndTime = movedEnd}));
 }
 
 QCoro::Task<> TimerBloc::_onTimerRestored(const TimerRestored& event, platform::Emitter<TimerState>& emit) {
@@ -102,6 +121,14 @@ QCoro::Task<> TimerBloc::_onTimerRestored(const TimerRestored& event, platform::
   _cancelTicker();
   ++_generation;
   _settings = event.settings;
+  if (restored.status == TimerStatus::running) {
+    // The stored end, as far from now as the wall clock puts it, but never more than the phase.
+    const Int128 left = static_cast<Int128>(restored.targetEndTime->microsecondsSinceEpoch) -
+                        _clock->now().microsecondsSinceEpoch;
+    const Int128 length = static_cast<Int128>(restored.currentPhaseTotalSeconds) * 1'000'000;
+    _deadline = saturated(static_cast<Int128>(_clock->monotonic().count()) +
+                          std::clamp<Int128>(left, 0, std::max<Int128>(length, 0)));
+  }
   emit(restored);
   if (restored.status == TimerStatus::running) _startTicker();
 }
@@ -129,6 +156,7 @@ QCoro::Task<> TimerBloc::_moveToNextPhaseOrComplete(const TimerTicked& tick, pla
   const SessionPhase next = state.phases[index + 1];
   const std::int64_t nextSeconds = int64::minutesToSeconds(next.durationMinutes);
   const auto end = _manageTimer->buildTargetEndTime(nextSeconds, _clock->now());
+  const auto nextDeadline = _after(_clock->monotonic(), nextSeconds);
   const bool toBreak = next.type == SessionPhaseType::breakTime;
 
   const AdvancingPhase advancing{generation, index};
@@ -159,6 +187,7 @@ QCoro::Task<> TimerBloc::_moveToNextPhaseOrComplete(const TimerTicked& tick, pla
                        .clearTargetEndTime = true}));
     co_return;
   }
+  _deadline = nextDeadline;
   emit(now.copyWith({.status = TimerStatus::running,
                      .currentPhaseIndex = index + 1,
                      .remainingSeconds = nextSeconds,
@@ -193,11 +222,21 @@ QCoro::Task<> TimerBloc::_notify(const TimerTicked& tick, std::string title, std
 
 void TimerBloc::_startTicker() {
   _cancelTicker();
-  _ticker = _timers->periodic(std::chrono::seconds(1), [this] { add(TimerTicked{_clock->now()}); });
+  _ticker = _timers->periodic(std::chrono::seconds(1),
+                              [this] { add(TimerTicked{_clock->now(), _clock->monotonic()}); });
 }
 
 void TimerBloc::_cancelTicker() {
   if (_ticker) _ticker->cancel();
+}
+
+std::chrono::microseconds TimerBloc::_after(std::chrono::microseconds from, std::int64_t seconds) {
+  return saturated(static_cast<Int128>(from.count()) + static_cast<Int128>(seconds) * 1'000'000);
+}
+
+std::int64_t TimerBloc::_secondsLeft(std::chrono::microseconds monotonic) const {
+  const Int128 left = (static_cast<Int128>(_deadline.count()) - monotonic.count()) / 1'000'000;
+  return static_cast<std::int64_t>(std::clamp<Int128>(left, 0, int64::maxValue));
 }
 
 }  // namespace kestrow

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -17,11 +18,17 @@
 
 namespace kestrow {
 
-// Runs one session at a time against the wall clock: plans it, counts each phase down with a
-// one-second ticker, and at every phase change rings the bell and posts the notifications.
+// Runs one session at a time: plans it, counts each phase down with a one-second ticker, and at
+// every phase change rings the bell and posts the notifications.
 //
-// While a run-out phase is being advanced (the bell and the notifications are awaited), the
-// session can change under it. Those overlaps are settled here:
+// The countdown runs on the monotonic clock, which nobody sets: a wall clock set forward or back
+// leaves the time left as it was, and only moves the phase's end on the wall clock (the end the
+// state shows and the session file keeps) to where it now falls. Time the machine slept or the
+// process stood still counts, so a phase that ran out meanwhile ends at the next tick; the next
+// phase starts then, whatever else ran out meanwhile.
+//
+// While a run-out phase is being advanced (the bell and the notifications are awaited, each no
+// longer than its service's wait limit), the session can change under it. Those overlaps are settled here:
 // - the phase is advanced once: ticks that arrive meanwhile are ignored;
 // - a stop or a new start wins: the advance publishes and posts nothing more;
 // - a pause wins too: the advance moves to the next phase but leaves it paused (its full
@@ -52,6 +59,10 @@ class TimerBloc final : public platform::Bloc<TimerEvent, TimerState> {
   QCoro::Task<> _notify(const TimerTicked& tick, std::string title, std::string body);
   void _startTicker();
   void _cancelTicker();
+  // The monotonic instant `seconds` after `from`; saturates rather than wrapping.
+  static std::chrono::microseconds _after(std::chrono::microseconds from, std::int64_t seconds);
+  // Whole seconds from `monotonic` to the running phase's end, 0 once it has passed.
+  std::int64_t _secondsLeft(std::chrono::microseconds monotonic) const;
 
   std::shared_ptr<CalculateChunksUseCase> _calculateChunks;
   std::shared_ptr<ManageTimerUseCase> _manageTimer;
@@ -61,6 +72,8 @@ class TimerBloc final : public platform::Bloc<TimerEvent, TimerState> {
   AppSettings _settings;
   std::shared_ptr<const platform::Clock> _clock;
   std::shared_ptr<platform::Timers> _timers;
+  // When the running phase ends on the monotonic clock; set with every end time the state gets.
+  std::chrono::microseconds _deadline{0};
 
   // Every start and stop begins a new session generation; an advance that finds the generation
   // changed after a wait has lost to the newer session.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <variant>
@@ -31,9 +32,11 @@ struct TimerStopped {
   bool operator==(const TimerStopped&) const = default;
 };
 
-// One beat of the ticker, with the wall-clock time at which it fired.
+// One beat of the ticker, with the time at which it fired on the wall clock and on the monotonic
+// clock (read together).
 struct TimerTicked {
   platform::DateTime now;
+  std::chrono::microseconds monotonic{0};
 
   bool operator==(const TimerTicked&) const = default;
 };

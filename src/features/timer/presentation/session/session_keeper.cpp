@@ -22,13 +22,31 @@ std::int64_t phaseSeconds(const PhaseList& phases, std::int64_t index) {
   return index >= 0 && index < phases.size() ? int64::wrappingMul(phases[index].durationMinutes, 60) : 0;
 }
 
-// How long the current phase of `state` has counted down by `now`.
-std::int64_t secondsRunBy(const TimerState& state, const platform::DateTime& now) {
+// How long the current phase of `state` has counted down by `now`, `since` after `state` was
+// published.
+std::int64_t secondsRunBy(const TimerState& state, const platform::DateTime& now, std::chrono::microseconds since) {
   std::int64_t remaining = state.remainingSeconds;
   if (state.status == TimerStatus::running && state.targetEndTime) {
-    remaining = std::min(remaining, ManageTimerUseCase().calculateRemainingSeconds(now, *state.targetEndTime));
+    // The end on the wall clock tells what has gone since the state, to the second; but the wall
+    // clock may have been set meanwhile, so it is believed only within the time that has passed
+    // (whole seconds up: the state's seconds left were taken down to whole seconds).
+    const std::int64_t passed = std::chrono::ceil<std::chrono::seconds>(std::max(since, since.zero())).count();
+    const std::int64_t byWall = ManageTimerUseCase().calculateRemainingSeconds(now, *state.targetEndTime);
+    remaining = std::clamp(byWall, int64::saturatingAdd(remaining, -passed), remaining);
   }
-  return std::clamp<std::int64_t>(state.currentPhaseTotalSeconds - remaining, 0, state.currentPhaseTotalSeconds);
+  return std::clamp<std::int64_t>(int64::wrappingSub(state.currentPhaseTotalSeconds, remaining), 0,
+                                  state.currentPhaseTotalSeconds);
+}
+
+// `instant` moved by the difference from `from` to `to`, or left as it is when that leaves the
+// calendar.
+platform::DateTime movedBy(const platform::DateTime& instant, const platform::DateTime& from,
+                           const platform::DateTime& to) {
+  __extension__ using Int128 = __int128;
+  const Int128 moved = static_cast<Int128>(instant.microsecondsSinceEpoch) + to.microsecondsSinceEpoch -
+                       from.microsecondsSinceEpoch;
+  if (moved < -platform::DateTime::maxMicroseconds || moved > platform::DateTime::maxMicroseconds) return instant;
+  return platform::DateTime{static_cast<std::int64_t>(moved), instant.isUtc};
 }
 
 }  // namespace
@@ -43,13 +61,14 @@ SessionKeeper::SessionKeeper(std::shared_ptr<TimerBloc> timer, std::shared_ptr<T
     // noted for a phase cut short later, and costs no turn of the event loop.
     if (_pending == 0 && _isTick(state)) {
       _last = state;
+      _lastSeen = _clock->monotonic();
       return;
     }
     ++_pending;
-    platform::EventQueue::post([this, alive, state, now = _clock->now()] {
+    platform::EventQueue::post([this, alive, state, now = _clock->now(), seen = _clock->monotonic()] {
       if (alive.expired()) return;
       --_pending;
-      _onState(state, now);
+      _onState(state, now, seen);
     });
   });
 }
@@ -168,17 +187,19 @@ std::string SessionKeeper::heldElsewhereMessage(const SessionHeldElsewhere& else
   return who + " keeps your session; sessions started here are not kept when Kestrow closes.";
 }
 
-void SessionKeeper::_onState(const TimerState& state, const platform::DateTime& now) {
+void SessionKeeper::_onState(const TimerState& state, const platform::DateTime& now,
+                             std::chrono::microseconds seen) {
   const TimerState last = std::exchange(_last, state);
+  const auto sinceLast = seen - std::exchange(_lastSeen, seen);
   const bool underWay = _stored && _stored->status != StoredSession::Status::completed;
   if (state.status == TimerStatus::initial) {
-    if (underWay) _recordCurrent(PhaseOutcome::stopped, now, secondsRunBy(last, now));
+    if (underWay) _recordCurrent(PhaseOutcome::stopped, now, secondsRunBy(last, now, sinceLast));
     if (_stored) _clear();
     _plan = nullptr;
     return;
   }
   const bool newSession = _plan != &state.phases.items() || !_stored;
-  if (newSession && underWay) _recordCurrent(PhaseOutcome::replaced, now, secondsRunBy(last, now));
+  if (newSession && underWay) _recordCurrent(PhaseOutcome::replaced, now, secondsRunBy(last, now, sinceLast));
   if (!newSession && underWay &&
       (state.currentPhaseIndex != _stored->phaseIndex || state.status == TimerStatus::completed)) {
     // Ran out: at its end time, when it had one (the tick that noticed comes a moment later).
@@ -195,6 +216,11 @@ void SessionKeeper::_onState(const TimerState& state, const platform::DateTime& 
   }
   if (state.status != TimerStatus::completed && state.currentPhaseIndex != next.phaseIndex) {
     next.phaseStartedAt = now;
+  } else if (!newSession && state.status == TimerStatus::running && next.status == StoredSession::Status::running &&
+             state.targetEndTime && next.endTime && *state.targetEndTime != *next.endTime) {
+    // The wall clock was set while the phase ran, and its end moved with it: so does its start, so
+    // that the phase keeps its place between them on the clock as it is now set.
+    next.phaseStartedAt = movedBy(next.phaseStartedAt, *next.endTime, *state.targetEndTime);
   }
   next.phaseIndex = state.currentPhaseIndex;
   next.soundEnabled = _timer->settings().soundEnabled();
@@ -232,6 +258,15 @@ void SessionKeeper::_recordCurrent(PhaseOutcome outcome, platform::DateTime end,
 
 void SessionKeeper::_record(const PhaseRecord& phase) {
   PhaseRecord withOffsets = phase;
+  if (phase.end.microsecondsSinceEpoch < phase.start.microsecondsSinceEpoch) {
+    // A wall clock set back after the phase began, and before its end was placed again, puts the
+    // end first; a record never ends before it starts, so the start is counted back from the end.
+    try {
+      withOffsets.start = phase.end.add(-std::chrono::seconds(std::clamp<std::int64_t>(phase.secondsRun, 0, 1LL << 40)));
+    } catch (const platform::DateTimeRangeError&) {
+      withOffsets.start = phase.end;
+    }
+  }
   const QTimeZone zone = QTimeZone::systemTimeZone();
   withOffsets.startOffsetSeconds = local_calendar::utcOffsetAt(phase.start, zone);
   withOffsets.endOffsetSeconds = local_calendar::utcOffsetAt(phase.end, zone);

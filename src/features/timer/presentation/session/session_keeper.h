@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -71,7 +72,8 @@ class SessionKeeper {
   const std::optional<StoredSession>& stored() const { return _stored; }
 
  private:
-  void _onState(const TimerState& state, const platform::DateTime& now);
+  // `now` and `seen`: when the state was published, on the wall and the monotonic clock.
+  void _onState(const TimerState& state, const platform::DateTime& now, std::chrono::microseconds seen);
   // Whether `state` only counts the running phase down from the last one.
   bool _isTick(const TimerState& state) const;
   // Records the current phase of the kept session as ended at `end` after `secondsRun`.
@@ -95,8 +97,10 @@ class SessionKeeper {
   // Ended before there was a history to record them in.
   std::vector<PhaseRecord> _unrecorded;
   std::function<std::shared_ptr<HistoryRepository>()> _openHistory;
-  // The last state published, for the seconds a phase cut short had run.
+  // The last state published, for the seconds a phase cut short had run, and when it was
+  // published on the monotonic clock.
   TimerState _last;
+  std::chrono::microseconds _lastSeen{0};
   // States published and not yet handled: a tick after one of them waits its turn.
   int _pending = 0;
 

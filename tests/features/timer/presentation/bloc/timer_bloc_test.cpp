@@ -32,7 +32,7 @@ struct Session {
   std::shared_ptr<testing::FakeAudioPlayer> player = std::make_shared<testing::FakeAudioPlayer>();
   std::shared_ptr<testing::FakeNotificationFacility> facility =
       std::make_shared<testing::FakeNotificationFacility>();
-  std::shared_ptr<NotificationService> notifications = std::make_shared<NotificationService>(facility);
+  std::shared_ptr<NotificationService> notifications = std::make_shared<NotificationService>(facility, timeHandle);
   std::shared_ptr<AudioService> audio = std::make_shared<AudioService>(player, timeHandle);
   TimerBloc bloc{std::make_shared<CalculateChunksUseCase>(), std::make_shared<ManageTimerUseCase>(),
                  notifications, audio, timeHandle, timeHandle};
@@ -281,19 +281,38 @@ TEST(TimerBloc, ARefusedStartPublishesNothingAndTheSessionGoesOn) {
   EXPECT_EQ(s.bloc.state().phases, (PhaseList{{SessionPhaseType::focus, 90}}));
 }
 
-TEST(TimerBloc, TheWallClockRules) {
+// The wall clock set forward or back moves the phase's end with it and leaves the time left as
+// it was: set back an hour and forward again 20 s into a 25-minute focus, the focus still ends 25
+// minutes after it began, not at the next tick.
+TEST(TimerBloc, TheWallClockMovesTheEndAndNeverTheTimeLeft) {
   Session s;
+  const auto start = s.time.now();
   s.start(30);
-  s.time.jumpClock(5min);  // the user sets the clock forward: the phase loses five minutes
-  s.time.advance(1s + 1ms);
-  EXPECT_EQ(s.bloc.state().remainingSeconds, 25 * 60 - 5 * 60 - 2);
-  // Set back, the end moves back with the clock: the phase goes on from where it was.
-  s.time.jumpClock(-10min);
-  s.time.advance(1s);
-  EXPECT_EQ(s.bloc.state().remainingSeconds, 25 * 60 - 5 * 60 - 2);
-  EXPECT_EQ(s.bloc.state().targetEndTime, s.time.now().add(std::chrono::seconds(25 * 60 - 5 * 60 - 2)));
-  s.time.advance(1s);
-  EXPECT_EQ(s.bloc.state().remainingSeconds, 25 * 60 - 5 * 60 - 3);
+  s.time.advance(20s + 1ms);
+  ASSERT_EQ(s.bloc.state().remainingSeconds, 1'479);
+  const struct {
+    const char* step;
+    std::chrono::microseconds jump;
+  } steps[] = {{"set back an hour", -1h}, {"set forward again", 1h}, {"set forward five minutes", 5min},
+               {"set back ten minutes", -10min}, {"set forward five minutes again", 5min}};
+  std::chrono::microseconds set{0};
+  std::int64_t ran = 20;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.step);
+    s.time.jumpClock(step.jump);
+    set += step.jump;
+    s.time.advance(1s);
+    ++ran;
+    EXPECT_EQ(s.bloc.state().currentPhaseIndex, 0);
+    EXPECT_EQ(s.bloc.state().remainingSeconds, 1'499 - ran);
+    EXPECT_EQ(s.bloc.state().targetEndTime, start.add(25min + set)) << "the end moved with the clock";
+  }
+  s.time.advance(std::chrono::seconds(1'499 - ran) - 1ms);
+  EXPECT_EQ(s.bloc.state().currentPhaseIndex, 0);
+  EXPECT_EQ(s.bloc.state().remainingSeconds, 1);
+  s.time.advance(2ms);  // the tick at 1,499 s + 1 ms, as without any change of the clock
+  EXPECT_EQ(s.bloc.state().currentPhaseIndex, 1);
+  EXPECT_EQ(s.bloc.state().targetEndTime, s.time.now().add(5min - 1ms)) << "the break counts from that tick";
 }
 
 // However far the clock goes back, a phase never has more left than it had: a one-minute phase,
@@ -324,19 +343,27 @@ TEST(TimerBloc, AClockSetBackNeverLengthensAPhase) {
   }
 }
 
-// A suspended machine: no tick for two hours, then the wall clock has moved on. The next tick
-// advances exactly one phase, which starts from that tick.
-TEST(TimerBloc, AfterASuspendTheNextTickAdvancesOnePhase) {
-  Session s;
-  s.start(60);
-  s.time.advance(10min + 1ms);
-  s.time.jumpClock(2h);
-  s.time.advance(1s);
-  EXPECT_EQ(s.bloc.state().currentPhaseIndex, 1);
-  EXPECT_EQ(s.bloc.state().remainingSeconds, 300);
-  EXPECT_EQ(s.bloc.state().targetEndTime, s.time.now().add(5min));
-  EXPECT_EQ(s.titles(), (std::vector<std::string>{"Break time", "Break started"}));
-  EXPECT_EQ(s.player->plays, 2) << "one bell for the change, and its second ring as the phase starts";
+// A machine suspended, or the process stopped, for two hours, past every phase: no tick
+// meanwhile, and the time counts. The next tick advances exactly one phase, which starts from
+// that tick.
+TEST(TimerBloc, AfterASuspendOrAFreezeTheNextTickAdvancesOnePhase) {
+  for (const bool suspended : {true, false}) {
+    SCOPED_TRACE(suspended ? "suspended" : "frozen");
+    Session s;
+    s.start(60);
+    s.time.advance(10min + 1ms);
+    if (suspended) {
+      s.time.suspend(2h);
+    } else {
+      s.time.freeze(2h);
+    }
+    ASSERT_TRUE(s.time.fireNext());
+    EXPECT_EQ(s.bloc.state().currentPhaseIndex, 1);
+    EXPECT_EQ(s.bloc.state().remainingSeconds, 300);
+    EXPECT_EQ(s.bloc.state().targetEndTime, s.time.now().add(5min));
+    EXPECT_EQ(s.titles(), (std::vector<std::string>{"Break time", "Break started"}));
+    EXPECT_EQ(s.player->plays, 2) << "one bell for the change, and its second ring as the phase starts";
+  }
 }
 
 TEST(TimerBloc, ATwelveHourSessionRunsThroughEveryPhase) {
@@ -350,7 +377,7 @@ TEST(TimerBloc, ATwelveHourSessionRunsThroughEveryPhase) {
   EXPECT_EQ(s.player->plays, 15);
 }
 
-// --- An advance waits for the notifications (and briefly for the bell); the session may change
+// --- An advance waits (briefly) for the bell and the notifications; the session may change
 // meanwhile. ---
 
 struct HeldAdvance : Session {
@@ -360,7 +387,9 @@ struct HeldAdvance : Session {
     time.advance(25min - 1s);
     take();
     facility->showDelay = [this]() -> QCoro::Task<> { co_await posted; };
-    time.advance(1s + 1ms);  // the phase runs out; its first notification is held
+    // The phase runs out at the tick 1 ms on; its first notification is held, and the wait for it
+    // is still on.
+    time.advance(2ms);
   }
   void release() {
     facility->showDelay = nullptr;
@@ -371,7 +400,9 @@ struct HeldAdvance : Session {
 
 TEST(TimerBloc, ARunOutPhaseIsAdvancedOnce) {
   HeldAdvance s;
-  s.time.advance(3s);  // three more ticks arrive while the advance waits
+  for (int tick = 0; tick < 3; ++tick) {  // three more ticks arrive while the advance waits
+    s.send(TimerTicked{s.time.now(), s.time.monotonic()});
+  }
   EXPECT_EQ(s.player->plays, 1);
   s.release();
   EXPECT_EQ(s.titles(), (std::vector<std::string>{"Break time", "Break started"}));
@@ -469,6 +500,74 @@ TEST(TimerBloc, ABellThatNeverStartsHoldsNoPhaseChangeUp) {
   EXPECT_EQ(s.titles(), (std::vector<std::string>{"Break time", "Break started", "Focus time", "Focus started",
                                                   "Focus session complete"}));
   never.open();
+}
+
+// The notification server is waited for as long as it takes to answer, which a live one does in a
+// millisecond or so: the bell rings, the notification is up, and then the new phase begins. One
+// that never answers, or answers only after the bus gives up on it, holds the phase change for no
+// more than the wait limit; its post goes on by itself, and a failure that comes after the wait is
+// said on stderr, once.
+TEST(TimerBloc, APhaseChangeWaitsForTheNotificationServerOnlyAWhile) {
+  const struct Case {
+    const char* name;
+    std::chrono::milliseconds answersAfter;  // zero: never
+    bool fails;
+  } cases[] = {{"answers in a millisecond", 1ms, false},
+               {"fails after three seconds, as the bus gives up", 3s, true},
+               {"never answers", 0ms, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s;
+    Gate never;
+    int answered = 0;
+    s.facility->failShow = c.fails;
+    s.facility->showDelay = [&]() -> QCoro::Task<> {
+      if (c.answersAfter == 0ms) {
+        co_await never;
+      } else {
+        co_await s.time.sleep(c.answersAfter);
+      }
+      ++answered;
+    };
+    s.start(30, AppSettings({.focusDurationMinutes = 25, .breakDurationMinutes = 5}));
+    s.time.advance(25min - 1s);
+    // What had happened when the break was published, and how long after the tick that ended the
+    // focus.
+    std::optional<std::pair<int, int>> playedAndAnswered;
+    std::chrono::microseconds after{0};
+    const auto tick = s.time.elapsed() + 1ms;
+    auto watch = s.bloc.subscribe([&](const TimerState& state) {
+      if (state.currentPhaseIndex != 1 || playedAndAnswered) return;
+      playedAndAnswered = {s.player->plays, answered};
+      after = s.time.elapsed() - tick;
+    });
+    ::testing::internal::CaptureStderr();
+    s.time.advance(5s);
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+
+    ASSERT_TRUE(playedAndAnswered.has_value()) << "the break never began";
+    EXPECT_EQ(playedAndAnswered->first, 1) << "the bell rang first";
+    EXPECT_EQ(s.titles().front(), "Break time");
+    if (c.answersAfter == 1ms) {
+      EXPECT_EQ(playedAndAnswered->second, 1) << "the notification was up first";
+      EXPECT_LE(after, 2ms);
+    } else {
+      EXPECT_EQ(playedAndAnswered->second, 0);
+      EXPECT_LE(after, NotificationService::postWaitLimit + 1ms) << "held no longer than the wait limit";
+    }
+    EXPECT_EQ(s.titles(), (std::vector<std::string>{"Break time", "Break started"}));
+    EXPECT_EQ(s.bloc.state().currentPhaseIndex, 1);
+    EXPECT_EQ(s.bloc.state().remainingSeconds, 296) << "the break counts from the tick that ended the focus";
+    if (c.fails) {
+      // Both posts of the change failed after their waits, and each failure is said once.
+      std::size_t said = 0;
+      for (auto at = errors.find("show failed"); at != std::string::npos; at = errors.find("show failed", at + 1)) ++said;
+      EXPECT_EQ(said, 2u) << errors;
+    } else {
+      EXPECT_EQ(errors, "");
+    }
+    never.open();  // so that the post held in vain ends with the test
+  }
 }
 
 TEST(TimerBloc, ANotificationThatCannotBePostedDoesNotStallTheSession) {

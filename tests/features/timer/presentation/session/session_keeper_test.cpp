@@ -333,6 +333,67 @@ TEST(SessionKeeper, LeavesASessionAnotherKestrowKeepsAlone) {
   EXPECT_FALSE(unsure.repository->saves.empty());
 }
 
+// The wall clock set while a phase runs: the phase runs its full length all the same, each record
+// starts before it ends, and the session file keeps the end where the clock now puts it (so that a
+// restart takes the phase up where it was).
+TEST(SessionKeeper, AWallClockSetWhileAPhaseRunsKeepsEveryRecordInOrder) {
+  // Time passes (and the timer ticks), the wall clock is set by so much, or the session is stopped.
+  struct Step {
+    std::chrono::milliseconds pass{0};
+    std::chrono::minutes set{0};
+    bool stop = false;
+  };
+  const Step stop{.stop = true};
+  const struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    PhaseOutcome outcome;
+    std::chrono::seconds start;  // from the session's start, on the clock as it was then
+    std::chrono::seconds end;
+    std::int64_t secondsRun;
+  } cases[] = {
+      {"set back an hour and forward again, then run out",
+       {{20s}, {.set = -60min}, {1s}, {.set = 60min}, {1s}, {24min}, {1min}}, PhaseOutcome::completed, 0s, 25min,
+       1500},
+      {"set back an hour, then run out", {{20s}, {.set = -60min}, {25min}}, PhaseOutcome::completed, -60min, -35min,
+       1500},
+      {"set back an hour and stopped before the next tick", {{20s}, {.set = -60min}, stop}, PhaseOutcome::stopped,
+       -60min, 20s - 60min, 20},
+      {"set forward an hour and stopped before the next tick", {{20s}, {.set = 60min}, stop}, PhaseOutcome::stopped,
+       0s, 60min + 20s, 20},
+      {"set forward an hour and stopped after a tick", {{20s}, {.set = 60min}, {1s}, stop}, PhaseOutcome::stopped,
+       60min, 60min + 21s, 21},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeeperFixture f;
+    auto history = std::make_shared<ListHistory>();
+    f.keeper.setHistory(history);
+    const auto began = f.time->now();
+    f.start(30, AppSettings({.soundEnabled = false, .notificationsEnabled = false}));
+    for (std::size_t step = 0; step < c.steps.size(); ++step) {
+      const auto& [pass, set, stops] = c.steps[step];
+      if (stops) f.add(TimerStopped{});
+      f.time->jumpClock(set);
+      f.pass(pass);
+      if (step + 1 == c.steps.size()) break;
+      ASSERT_TRUE(history->phases.empty()) << "ended early, at step " << step;
+      if (pass == pass.zero()) continue;
+      // After a tick, the session file has the end where the clock now puts it.
+      const auto& kept = std::get<StoredSession>(f.repository->kept);
+      ASSERT_TRUE(kept.endTime.has_value());
+      EXPECT_EQ(*kept.endTime, f.time->now().add(std::chrono::seconds(f.timer->state().remainingSeconds)))
+          << "at step " << step;
+    }
+    ASSERT_FALSE(history->phases.empty());
+    const auto& phase = history->phases.front();
+    EXPECT_EQ(phase.outcome, c.outcome);
+    EXPECT_EQ(phase.start, began.add(c.start));
+    EXPECT_EQ(phase.end, began.add(c.end));
+    EXPECT_EQ(phase.secondsRun, c.secondsRun);
+  }
+}
+
 // A store that cannot be read is reported and Kestrow starts with no session.
 TEST(SessionKeeper, AnUnreadableStoreStartsWithNoSession) {
   KeeperFixture f;
