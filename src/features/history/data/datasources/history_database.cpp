@@ -156,6 +156,13 @@ std::optional<HistoryProblem> HistoryDatabase::preparePlace() {
 }
 
 void HistoryDatabase::open() {
+  openFile();
+  // A file that could not be opened is not held open either: a read-only mount it is on can then
+  // go, and a retry starts afresh.
+  if (!_ready) close();
+}
+
+void HistoryDatabase::openFile() {
   _ready = false;
   _holdsNothing = false;
   _reopenBeforeWriting = false;

@@ -84,6 +84,7 @@ class HistoryDatabase {
 
  private:
   void open();
+  void openFile();
   // Refuses a place that is not the user's alone; for writing, makes the folder and the file, both
   // private. The problem when it cannot be used.
   std::optional<HistoryProblem> preparePlace();
