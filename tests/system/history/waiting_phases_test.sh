@@ -136,6 +136,8 @@ for fault in locked read-only full; do
     cli start 25
     cli stop
   done
+  # The phase a stop ends is kept on the program's next turn, a moment after the command returns.
+  for _ in $(seq 1 50); do [[ "$(waiting_in_file)" == 3 ]] && break; sleep 0.1; done
   [[ "$(waiting_in_file)" == 3 ]] || fail "$fault: $(waiting_in_file) phases wait in $pending_file, not 3"
   [[ -z "$(rows)" ]] || fail "$fault: the history took phases: $(rows)"
   said="$(waiting_text 3)"
