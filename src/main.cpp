@@ -20,6 +20,7 @@
 #include "app/command_line.h"
 #include "app/injection_container.h"
 #include "app/startup.h"
+#include "app/termination_signals.h"
 #include "app/window_start.h"
 #include "features/history/data/datasources/history_location.h"
 #include "platform/desktop/desktop_button_layout.h"
@@ -119,6 +120,12 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationName("Kestrow");
   QApplication::setOrganizationName("Kestrow");
   QApplication::setDesktopFileName(kestrow::KestrowApp::applicationId);
+  // A logout's SIGTERM and a terminal's Ctrl+C close Kestrow as Ctrl+Q does; the quit covers a
+  // signal that comes before the window is up.
+  const kestrow::TerminationSignals terminationSignals([] {
+    QApplication::closeAllWindows();
+    QCoreApplication::quit();
+  });
 
   // One Kestrow per desktop session: a second launch shows the running one's window and leaves.
   kestrow::platform::SingleInstance instance(QDBusConnection::sessionBus(), kestrow::KestrowApp::applicationId);

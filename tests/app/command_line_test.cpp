@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -219,6 +221,27 @@ TEST(CommandLine, HistoryPrintsThePhasesKept) {
   EXPECT_EQ(refused.out, "");
   EXPECT_NE(refused.err.find("kestrow: cannot read the history: "), std::string::npos) << refused.err;
   EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1);
+}
+
+// `kestrow history` only reads: an absent or empty history stays absent or empty, reads as no
+// phases, and the command says that there is no history yet.
+TEST(CommandLine, HistoryReadsWithoutWritingAndSaysWhenThereIsNone) {
+  QTemporaryDir dir;
+  const QString empty = dir.filePath("empty.sqlite");
+  QFile(empty).open(QIODevice::WriteOnly);
+  const std::pair<QString, bool> cases[] = {{dir.filePath("absent.sqlite"), false}, {empty, true}};
+  for (const auto& [path, exists] : cases) {
+    for (const bool json : {false, true}) {
+      SCOPED_TRACE(path.toStdString() + (json ? " as JSON" : " as CSV"));
+      const Printed printed = exported(Command{.kind = Command::Kind::history, .json = json}, path);
+      EXPECT_EQ(printed.status, 0);
+      EXPECT_EQ(printed.out, json ? "[]\n" : "session_id,phase,planned_seconds,start,end,seconds_run,outcome\n");
+      EXPECT_EQ(printed.err, "kestrow: there is no history yet: no phase has been kept in " + path.toStdString() + "\n");
+      EXPECT_EQ(QFile::exists(path), exists);
+      EXPECT_EQ(QFileInfo(path).size(), 0);
+    }
+  }
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"empty.sqlite"});
 }
 
 }  // namespace

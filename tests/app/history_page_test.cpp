@@ -243,6 +243,44 @@ TEST(HistoryPage, AHistoryThatReadsButCannotBeWrittenShowsItsFiguresAndSaysSo) {
   EXPECT_TRUE(app.find<QLabel>("historyNoticeText")->text().startsWith("The history file can't be written"));
 }
 
+// Phases that wait to be kept are counted first, then why they wait, whether the history still
+// reads (the notice above the figures) or not (the page's problem).
+TEST(HistoryPage, SaysHowManyPhasesWaitAndWhy) {
+  struct Case {
+    const char* name;
+    std::optional<HistoryProblem> writeFailure;
+    std::optional<HistoryProblem> failure;
+    std::int64_t waiting;
+    const char* shown;  // the label that says it
+    QString starts;
+  };
+  const Case cases[] = {
+      {"locked", HistoryProblem{HistoryProblem::Kind::locked, "in use"}, std::nullopt, 1, "historyNoticeText",
+       "1 phase is waiting to be saved; Kestrow saves them, in order, as soon as the history can take them.\n"
+       "The history is in use by another program."},
+      {"a full disk", HistoryProblem{HistoryProblem::Kind::full, "no room"}, std::nullopt, 3, "historyNoticeText",
+       "3 phases are waiting to be saved; Kestrow saves them, in order, as soon as the history can take them.\n"
+       "The disk that holds the history is full, so new phases wait until there is room."},
+      {"read-only", HistoryProblem{HistoryProblem::Kind::readOnly, "read-only"}, std::nullopt, 0, "historyNoticeText",
+       "The history file can't be written, so new phases wait until it can."},
+      {"unreadable", std::nullopt, HistoryProblem{HistoryProblem::Kind::unsafe, "a link"}, 2, "historyProblem",
+       "2 phases are waiting to be saved; Kestrow saves them, in order, as soon as the history can take them.\n"
+       "The history's folder or file isn't safe to use, so Kestrow leaves it alone."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HistoryFrame app(seeded());
+    app.frame.historyRepository->writeFailure = c.writeFailure;
+    app.frame.historyRepository->failure = c.failure;
+    app.frame.historyRepository->waiting = c.waiting;
+    app.open();
+    auto* label = app.find<QLabel>(c.shown);
+    ASSERT_TRUE(label->isVisible());
+    EXPECT_TRUE(label->text().startsWith(c.starts)) << label->text().toStdString();
+    EXPECT_EQ(label->text().contains("waiting"), c.waiting > 0) << label->text().toStdString();
+  }
+}
+
 TEST(HistoryPage, ExportWritesEveryPhaseToTheChosenFile) {
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());

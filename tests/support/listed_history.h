@@ -16,6 +16,7 @@ class ListedHistory final : public HistoryRepository {
   std::vector<PhaseRecord> phases;
   std::optional<HistoryProblem> failure;       // every call fails with it when set
   std::optional<HistoryProblem> writeFailure;  // only writes fail with it, as on a read-only file
+  std::int64_t waiting = 0;                    // what waitingPhases says
 
   std::optional<HistoryProblem> status() const noexcept override { return failure ? failure : writeFailure; }
   std::optional<HistoryProblem> record(const PhaseRecord& phase) noexcept override {
@@ -56,6 +57,7 @@ class ListedHistory final : public HistoryRepository {
     phases.clear();
     return std::nullopt;
   }
+  std::int64_t waitingPhases() const noexcept override { return waiting; }
 };
 
 }  // namespace kestrow::testing

@@ -1,14 +1,22 @@
 #include "features/history/data/datasources/history_database.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QTimer>
 #include <QVariant>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 
 #include "features/history/data/datasources/history_schema.h"
+#include "features/history/data/datasources/private_files.h"
 
 namespace kestrow {
 namespace {
@@ -19,6 +27,7 @@ constexpr int sqliteBusy = 5;
 constexpr int sqliteLocked = 6;
 constexpr int sqliteReadOnly = 8;
 constexpr int sqliteCorrupt = 11;
+constexpr int sqliteFull = 13;
 constexpr int sqliteCantOpen = 14;
 constexpr int sqliteNotADatabase = 26;
 
@@ -35,8 +44,8 @@ std::optional<QSqlError> run(QSqlQuery& query, const QString& statement) {
 
 }  // namespace
 
-HistoryDatabase::HistoryDatabase(QString path)
-    : _path(std::move(path)), _connectionName(uniqueConnectionName()) {
+HistoryDatabase::HistoryDatabase(QString path, Access access)
+    : _path(std::move(path)), _access(access), _connectionName(uniqueConnectionName()) {
   if (auto* application = QCoreApplication::instance()) {
     _closeAtQuit = std::make_unique<QObject>();
     QObject::connect(application, &QCoreApplication::aboutToQuit, _closeAtQuit.get(), [this] { close(); });
@@ -65,8 +74,10 @@ void HistoryDatabase::close() {
 
 bool HistoryDatabase::retryOpening() {
   if (_ready) return true;
-  if (!_openingProblem || (_openingProblem->kind != HistoryProblem::Kind::locked &&
-                           _openingProblem->kind != HistoryProblem::Kind::unavailable)) {
+  // A damaged file or a newer Kestrow's stays so until someone acts; checking it again would read
+  // every page for nothing.
+  if (!_openingProblem || _openingProblem->kind == HistoryProblem::Kind::corrupt ||
+      _openingProblem->kind == HistoryProblem::Kind::newerVersion) {
     return false;
   }
   close();
@@ -89,6 +100,9 @@ HistoryProblem HistoryDatabase::problemFrom(const QSqlError& error, const std::s
   if (code == sqliteBusy || code == sqliteLocked) {
     return problem(Kind::locked, "The history is in use by another program, so " + doing + " gave up");
   }
+  if (code == sqliteFull) {
+    return problem(Kind::full, "The disk that holds the history is full, so " + doing + " failed");
+  }
   if (code == sqliteReadOnly || ((code == sqliteCantOpen || code == sqlitePerm) && unwritable) ||
       (unwritable && code != sqliteCorrupt && code != sqliteNotADatabase)) {
     return problem(Kind::readOnly, "The history file or its folder is read-only, so " + doing + " failed");
@@ -99,17 +113,80 @@ HistoryProblem HistoryDatabase::problemFrom(const QSqlError& error, const std::s
   return problem(Kind::unavailable, "The history cannot be used, so " + doing + " failed: " + detail);
 }
 
+std::optional<HistoryProblem> HistoryDatabase::preparePlace() {
+  const QString folder = QFileInfo(_path).path();
+  const QByteArray file = QFile::encodeName(_path);
+  if (auto problem = private_files::folderProblem(folder, "The history folder")) return problem;
+  if (auto problem = private_files::fileProblem(_path, "The history file")) return problem;
+  if (_access == Access::readOnly) {
+    struct stat status {};
+    if (::lstat(file.constData(), &status) != 0 && errno == ENOENT) _holdsNothing = true;
+    return std::nullopt;
+  }
+  if (auto problem = private_files::makeFolders(folder, "The history folder")) return problem;
+  // Made just now, the folder is checked as one found.
+  if (auto problem = private_files::folderProblem(folder, "The history folder")) return problem;
+  private_files::keepFolderPrivate(folder);
+  const int made = ::open(file.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (made >= 0) {
+    ::close(made);
+    return std::nullopt;
+  }
+  const int error = errno;
+  if (error == EEXIST) {
+    // An older file keeps the owner's bits only: SQLite gave it 0644 before.
+    const int found = ::open(file.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    struct stat status {};
+    if (found >= 0 && ::fstat(found, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid() &&
+        (status.st_mode & 077) != 0) {
+      // Refused on a read-only file system or an immutable file, which then stays as it is.
+      [[maybe_unused]] const int ignored = ::fchmod(found, status.st_mode & 07700);
+    }
+    if (found >= 0) ::close(found);
+    return std::nullopt;
+  }
+  using Kind = HistoryProblem::Kind;
+  if (error == EACCES || error == EROFS || error == EPERM) {
+    return problem(Kind::readOnly, "The history folder is read-only, so the history cannot be made");
+  }
+  if (error == ENOSPC || error == EDQUOT) {
+    return problem(Kind::full, "The disk that holds the history is full, so the history cannot be made");
+  }
+  return problem(Kind::unavailable, std::string("The history file cannot be made: ") + std::strerror(error));
+}
+
 void HistoryDatabase::open() {
+  openFile();
+  // A file that could not be opened is not held open either: a read-only mount it is on can then
+  // go, and a retry starts afresh.
+  if (!_ready) close();
+}
+
+void HistoryDatabase::openFile() {
   _ready = false;
+  _holdsNothing = false;
+  _reopenBeforeWriting = false;
   _openingProblem.reset();
   using Kind = HistoryProblem::Kind;
   if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"))) {
     _openingProblem = problem(Kind::unavailable, "The SQLite driver of Qt is not installed");
     return;
   }
+  if (auto refused = preparePlace()) {
+    _openingProblem = refused;
+    // A folder or a disk made writable again, or a place put right, is tried again at the next write.
+    _reopenBeforeWriting = true;
+    return;
+  }
+  if (_holdsNothing) {
+    _ready = true;
+    return;
+  }
   _connection = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), _connectionName);
   _connection.setDatabaseName(_path);
-  _connection.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
+  QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs);
+  if (_access == Access::readOnly) options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+  _connection.setConnectOptions(options);
   if (!_connection.open()) {
     _openingProblem = problemFrom(_connection.lastError(), "opening it");
     return;
@@ -156,6 +233,16 @@ void HistoryDatabase::open() {
       _openingProblem = problem(Kind::corrupt, "The file is not a Kestrow history and is left as it is");
       return;
     }
+    if (_access == Access::readOnly) {
+      _holdsNothing = true;
+      _ready = true;
+      return;
+    }
+  }
+  if (version < history_schema::latestVersion() && _access == Access::readOnly) {
+    _openingProblem = problem(Kind::unavailable, "The history was written by an older Kestrow and is brought up to "
+                                                 "date the next time Kestrow opens it");
+    return;
   }
   if (version < history_schema::latestVersion()) {
     if (auto failed = bringForward(version)) {
@@ -173,9 +260,10 @@ void HistoryDatabase::open() {
   }
   _ready = true;
   const QFileInfo file(_path);
-  if (!file.isWritable() || !QFileInfo(file.path()).isWritable()) {
+  if (_access == Access::readWrite && (!file.isWritable() || !QFileInfo(file.path()).isWritable())) {
     _openingProblem =
         problem(Kind::readOnly, "The history file or its folder is read-only, so no phase is saved");
+    _reopenBeforeWriting = true;
   }
 }
 
@@ -202,6 +290,16 @@ std::optional<HistoryProblem> HistoryDatabase::bringForward(int version) {
 
 std::optional<HistoryProblem> HistoryDatabase::write(const std::string& doing,
                                                      const std::function<std::optional<QSqlError>()>& work) {
+  if (_access == Access::readOnly) {
+    return problem(HistoryProblem::Kind::readOnly, "The history is open for reading only, so " + doing + " failed");
+  }
+  if (_reopenBeforeWriting) {
+    // SQLite opened a file it could not write for reading only, and keeps it so: a history made
+    // writable since is written only through a new connection.
+    close();
+    open();
+    if (!_ready) return _openingProblem;
+  }
   QSqlQuery control(_connection);
   if (auto error = run(control, QStringLiteral("BEGIN IMMEDIATE"))) return problemFrom(*error, doing);
   std::optional<QSqlError> error = work();
@@ -217,7 +315,9 @@ std::optional<HistoryProblem> HistoryDatabase::write(const std::string& doing,
     return std::nullopt;
   }
   control.exec(QStringLiteral("ROLLBACK"));
-  return problemFrom(*error, doing);
+  auto failed = problemFrom(*error, doing);
+  if (failed.kind == HistoryProblem::Kind::readOnly) _reopenBeforeWriting = true;
+  return failed;
 }
 
 }  // namespace kestrow

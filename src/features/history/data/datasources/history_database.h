@@ -24,6 +24,18 @@ namespace kestrow {
 // in WAL journal mode. Waits for another program's lock at most `busyTimeoutMs` per statement,
 // so that the window never stalls for long.
 //
+// The file and its folder are the user's alone (see private_files): a folder that is a symbolic
+// link, another user's or writable by others, and a file that is a link, are refused before
+// SQLite opens anything. A file made here is made 0600 (SQLite gives its log and index files the
+// same mode), and an older one loses its group's and others' bits.
+//
+// Opened for reading only (Access::readOnly), nothing is written, made or brought forward: an
+// absent or empty file is a history with nothing in it yet (holdsNothing), left as it is.
+//
+// A file that could not be written when it was opened (read-only, or its disk full) is opened
+// again before the next write, so that a history that becomes writable is written again without
+// a new Kestrow.
+//
 // The write-ahead log is folded into the file away from the saves: after every
 // `writesPerCheckpoint` writes, `checkpointDelay` later, on the event loop when there is one, and
 // when the file closes. SQLite's own automatic checkpoint would do it inside the save that crosses
@@ -36,7 +48,9 @@ class HistoryDatabase {
   static constexpr int writesPerCheckpoint = 64;
   static constexpr int checkpointDelayMs = 2000;
 
-  explicit HistoryDatabase(QString path);
+  enum class Access { readWrite, readOnly };
+
+  explicit HistoryDatabase(QString path, Access access = Access::readWrite);
   ~HistoryDatabase();
   HistoryDatabase(const HistoryDatabase&) = delete;
   HistoryDatabase& operator=(const HistoryDatabase&) = delete;
@@ -48,8 +62,12 @@ class HistoryDatabase {
   bool ready() const { return _ready; }
   // What opening found wrong: why it is not ready, or why it cannot be written though it is.
   const std::optional<HistoryProblem>& openingProblem() const { return _openingProblem; }
-  // Tries opening again when the last attempt met a problem that may pass by itself (another
-  // program's lock); returns whether it is ready.
+  // Opened for reading only, the file is absent or empty: there is no history yet, and reads find
+  // no phase.
+  bool holdsNothing() const { return _holdsNothing; }
+  // Tries opening again when the last attempt met a problem that may pass without a new Kestrow
+  // (another program's lock, a read-only or full disk, a folder put right); returns whether it is
+  // ready.
   bool retryOpening();
 
   QSqlDatabase& connection() { return _connection; }
@@ -66,12 +84,17 @@ class HistoryDatabase {
 
  private:
   void open();
+  void openFile();
+  // Refuses a place that is not the user's alone; for writing, makes the folder and the file, both
+  // private. The problem when it cannot be used.
+  std::optional<HistoryProblem> preparePlace();
   void close();
   void checkpoint();
   std::optional<HistoryProblem> bringForward(int version);
   HistoryProblem problem(HistoryProblem::Kind kind, const std::string& what) const;
 
   QString _path;
+  Access _access;
   QString _connectionName;
   QSqlDatabase _connection;
   // Closes the file when the application quits: Qt SQL's own registry of connections is gone
@@ -79,6 +102,10 @@ class HistoryDatabase {
   std::unique_ptr<QObject> _closeAtQuit;
   int _writesSinceCheckpoint = 0;
   bool _ready = false;
+  bool _holdsNothing = false;
+  // The connection may be read-only (SQLite opens a file it cannot write for reading): opened
+  // again before the next write.
+  bool _reopenBeforeWriting = false;
   std::optional<HistoryProblem> _openingProblem;
 };
 

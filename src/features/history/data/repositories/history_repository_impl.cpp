@@ -51,8 +51,8 @@ std::optional<PhaseRecord> phaseFrom(const QSqlQuery& query) {
 
 }  // namespace
 
-HistoryRepositoryImpl::HistoryRepositoryImpl(QString path)
-    : _database(std::move(path)), _status(_database.openingProblem()) {}
+HistoryRepositoryImpl::HistoryRepositoryImpl(QString path, HistoryDatabase::Access access)
+    : _database(std::move(path), access), _status(_database.openingProblem()) {}
 
 std::optional<HistoryProblem> HistoryRepositoryImpl::status() const noexcept { return _status; }
 
@@ -109,6 +109,7 @@ HistoryResult<std::vector<PhaseRecord>> HistoryRepositoryImpl::select(std::int64
                                                                       std::int64_t lastDay) {
   using Result = HistoryResult<std::vector<PhaseRecord>>;
   if (auto problem = readable()) return noteRead(Result(*problem));
+  if (_database.holdsNothing()) return noteRead(Result(std::vector<PhaseRecord>{}));
   QSqlQuery query(_database.connection());
   query.setForwardOnly(true);
   query.prepare(QStringLiteral("SELECT %1 FROM phases WHERE start_day BETWEEN :first AND :last "
@@ -149,6 +150,7 @@ HistoryResult<std::int64_t> HistoryRepositoryImpl::completedFocusDaysEndingOn(QD
   using Result = HistoryResult<std::int64_t>;
   if (!last.isValid()) return std::int64_t{0};
   if (auto problem = readable()) return noteRead(Result(*problem));
+  if (_database.holdsNothing()) return noteRead(Result(std::int64_t{0}));
   // The days come newest first from the index; the walk stops at the first gap, so it costs the
   // length of the streak, not of the history.
   QSqlQuery query(_database.connection());

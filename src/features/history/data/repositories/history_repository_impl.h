@@ -8,10 +8,16 @@
 namespace kestrow {
 
 // The history kept in an SQLite file at `path` (see HistoryDatabase for how it is opened and what
-// is never touched). Phases are read back as local instants, as the clock gives them.
+// is never touched). Phases are read back as local instants, as the clock gives them. Opened with
+// Access::readOnly it only reads: every write is refused, and an absent or empty file reads as a
+// history with no phase (holdsNothing) and stays as it is. Nothing waits here (waitingPhases is
+// 0): WaitingHistory keeps what this cannot take.
 class HistoryRepositoryImpl final : public HistoryRepository {
  public:
-  explicit HistoryRepositoryImpl(QString path);
+  explicit HistoryRepositoryImpl(QString path, HistoryDatabase::Access access = HistoryDatabase::Access::readWrite);
+
+  // Whether there is no history yet: opened for reading, the file is absent or empty.
+  bool holdsNothing() const { return _database.holdsNothing(); }
 
   std::optional<HistoryProblem> status() const noexcept override;
   std::optional<HistoryProblem> record(const PhaseRecord& phase) noexcept override;
@@ -19,6 +25,7 @@ class HistoryRepositoryImpl final : public HistoryRepository {
   HistoryResult<std::int64_t> completedFocusDaysEndingOn(QDate last) noexcept override;
   HistoryResult<std::vector<PhaseRecord>> phasesSince(std::optional<QDate> first) noexcept override;
   std::optional<HistoryProblem> clear() noexcept override;
+  std::int64_t waitingPhases() const noexcept override { return 0; }
 
  private:
   // nullopt when the file can be read, after opening it again if that may help.

@@ -8,7 +8,8 @@ namespace kestrow {
 
 // Why the history could not be read or written, in one line for people ("The history file is
 // damaged: ..."). The kind lets the page pick its wording and the caller decide whether trying
-// again may help (only `locked` and `unavailable` may pass by themselves).
+// again may help (`locked`, `readOnly`, `full`, `unsafe` and `unavailable` may pass without a new
+// Kestrow: a lock is let go, a disk remounted or emptied, a folder put right).
 struct HistoryProblem {
   enum class Kind {
     locked,         // another program holds the file's write lock
@@ -16,7 +17,9 @@ struct HistoryProblem {
     corrupt,        // the file is not a history, or is damaged
     newerVersion,   // a newer Kestrow wrote it; this one leaves it alone
     invalidRecord,  // the phase given makes no sense (see whyInvalid)
-    unavailable,    // anything else: no disk space, an I/O error, no SQLite driver
+    full,           // the disk that holds the history has no room left
+    unsafe,         // the file or its folder is a link Kestrow did not make, or others may write there
+    unavailable,    // anything else: an I/O error, no SQLite driver
   };
   Kind kind;
   std::string message;
@@ -37,6 +40,10 @@ inline const char* toString(HistoryProblem::Kind kind) {
       return "newerVersion";
     case HistoryProblem::Kind::invalidRecord:
       return "invalidRecord";
+    case HistoryProblem::Kind::full:
+      return "full";
+    case HistoryProblem::Kind::unsafe:
+      return "unsafe";
     case HistoryProblem::Kind::unavailable:
       return "unavailable";
   }

@@ -43,6 +43,10 @@ class HistoryRepository {
 
   // Deletes every phase kept; the one way anything is removed.
   virtual std::optional<HistoryProblem> clear() noexcept = 0;
+
+  // How many phases that ended wait to be kept because the history could not take them yet
+  // (status() says why); they are kept, oldest first, as soon as it can.
+  virtual std::int64_t waitingPhases() const noexcept = 0;
 };
 
 }  // namespace kestrow

@@ -23,10 +23,11 @@ HistoryRepository& HistoryBloc::_history() {
 void HistoryBloc::_read(platform::Emitter<HistoryState>& emit) {
   const QDate today = local_calendar::dateIn(_clock->now(), _zone());
   auto overview = GetHistoryOverviewUseCase(_history())(today);
+  const std::int64_t waiting = _history().waitingPhases();
   if (overview.ok()) {
-    emit(HistoryLoaded{today, std::move(overview.value()), _history().status()});
+    emit(HistoryLoaded{today, std::move(overview.value()), _history().status(), waiting});
   } else {
-    emit(HistoryUnavailable{overview.problem()});
+    emit(HistoryUnavailable{overview.problem(), waiting});
   }
 }
 

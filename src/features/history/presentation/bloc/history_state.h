@@ -2,6 +2,7 @@
 
 #include <QDate>
 
+#include <cstdint>
 #include <optional>
 #include <variant>
 
@@ -16,17 +17,20 @@ struct HistoryLoading {
 };
 
 // The overview of the local day `today`. `notice` is why new phases cannot be kept when the
-// history can still be read (a read-only file, say), else nullopt.
+// history can still be read (a read-only file, say), else nullopt; `waiting` how many phases that
+// ended wait to be kept meanwhile.
 struct HistoryLoaded {
   QDate today;
   HistoryOverview overview;
   std::optional<HistoryProblem> notice;
+  std::int64_t waiting = 0;
   bool operator==(const HistoryLoaded&) const = default;
 };
 
-// The history cannot be read; the timer goes on without it.
+// The history cannot be read; the timer goes on without it, and `waiting` phases wait to be kept.
 struct HistoryUnavailable {
   HistoryProblem problem;
+  std::int64_t waiting = 0;
   bool operator==(const HistoryUnavailable&) const = default;
 };
 

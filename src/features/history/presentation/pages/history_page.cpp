@@ -168,24 +168,35 @@ QString HistoryPage::focusTime(std::int64_t seconds) {
   return QStringLiteral("%1 h %2 min").arg(minutes / 60).arg(minutes % 60);
 }
 
-QString HistoryPage::problemText(const HistoryProblem& problem) {
+QString HistoryPage::problemText(const HistoryProblem& problem, std::int64_t waiting) {
   QString lead;
+  if (waiting > 0) {
+    lead = (waiting == 1 ? QStringLiteral("1 phase is waiting to be saved")
+                         : QStringLiteral("%1 phases are waiting to be saved").arg(waiting)) +
+           QStringLiteral("; Kestrow saves them, in order, as soon as the history can take them.\n");
+  }
   switch (problem.kind) {
     case HistoryProblem::Kind::locked:
-      lead = QStringLiteral("The history is in use by another program. Try again in a moment.");
+      lead += QStringLiteral("The history is in use by another program. Try again in a moment.");
       break;
     case HistoryProblem::Kind::readOnly:
-      lead = QStringLiteral("The history file can't be written, so new phases aren't being kept.");
+      lead += QStringLiteral("The history file can't be written, so new phases wait until it can.");
+      break;
+    case HistoryProblem::Kind::full:
+      lead += QStringLiteral("The disk that holds the history is full, so new phases wait until there is room.");
+      break;
+    case HistoryProblem::Kind::unsafe:
+      lead += QStringLiteral("The history's folder or file isn't safe to use, so Kestrow leaves it alone.");
       break;
     case HistoryProblem::Kind::corrupt:
-      lead = QStringLiteral("The history file is damaged. Kestrow leaves it as it is.");
+      lead += QStringLiteral("The history file is damaged. Kestrow leaves it as it is.");
       break;
     case HistoryProblem::Kind::newerVersion:
-      lead = QStringLiteral("The history was written by a newer Kestrow. This one leaves it as it is.");
+      lead += QStringLiteral("The history was written by a newer Kestrow. This one leaves it as it is.");
       break;
     case HistoryProblem::Kind::invalidRecord:
     case HistoryProblem::Kind::unavailable:
-      lead = QStringLiteral("The history can't be read right now.");
+      lead += QStringLiteral("The history can't be read right now.");
       break;
   }
   return lead + QStringLiteral("\nThe timer works as always.\n\n") + QString::fromStdString(problem.message);
@@ -342,7 +353,7 @@ void HistoryPage::_rebuild() {
     _showOverview(*loaded);
     _body->setCurrentWidget(_scroll);
   } else if (const auto* unavailable = std::get_if<HistoryUnavailable>(&state)) {
-    _problemText->setText(problemText(unavailable->problem));
+    _problemText->setText(problemText(unavailable->problem, unavailable->waiting));
     _body->setCurrentWidget(_problemText);
   } else {
     _body->setCurrentWidget(_loading);
@@ -352,7 +363,7 @@ void HistoryPage::_rebuild() {
 void HistoryPage::_showOverview(const HistoryLoaded& loaded) {
   const HistoryOverview& overview = loaded.overview;
   _notice->setVisible(loaded.notice.has_value());
-  if (loaded.notice) _noticeText->setText(problemText(*loaded.notice));
+  if (loaded.notice) _noticeText->setText(problemText(*loaded.notice, loaded.waiting));
   bool recent = !overview.todaysPhases.empty() || overview.week.seconds > 0 || overview.streakDays > 0;
   for (const auto& day : overview.lastDays) recent = recent || day.minutes > 0;
   _emptyState->setVisible(!recent);

@@ -42,8 +42,9 @@ class HistoryPage final : public QWidget {
   // "1 h 35 min", "25 min", "0 min": focus time in whole minutes, rounded down.
   static QString focusTime(std::int64_t seconds);
 
-  // What the page says when the history cannot be read.
-  static QString problemText(const HistoryProblem& problem);
+  // What the page says when the history cannot be read or written, with how many phases wait to be
+  // kept meanwhile, first, when any do.
+  static QString problemText(const HistoryProblem& problem, std::int64_t waiting = 0);
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -4,22 +4,26 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVariant>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "features/history/data/datasources/history_schema.h"
 #include "features/history/data/repositories/history_repository_impl.h"
 #include "features/history/domain/usecases/get_history_overview_usecase.h"
+#include "features/history/data/history_faults.h"
 #include "features/history/seeded_history.h"
 
 namespace kestrow {
@@ -57,50 +61,8 @@ void seedHistory(const QString& path) {
     ASSERT_EQ(history.record(phase), std::nullopt) << name;
 }
 
-// Makes `path` unwritable, also for root (which ignores permission bits) through the immutable
-// attribute; `effective` says whether that worked.
-class Unwritable {
- public:
-  explicit Unwritable(QString path) : _path(std::move(path)) {
-    QFile::setPermissions(_path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther |
-                                     (QFileInfo(_path).isDir() ? QFile::ExeOwner : QFile::Permissions()));
-    if (geteuid() == 0)
-      _immutable = std::system(("chattr +i '" + _path.toStdString() + "' 2>/dev/null").c_str()) == 0;
-  }
-  ~Unwritable() {
-    if (_immutable) [[maybe_unused]]
-      int ignored = std::system(("chattr -i '" + _path.toStdString() + "'").c_str());
-    QFile::setPermissions(_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  }
-  bool effective() const { return geteuid() != 0 || _immutable; }
-
- private:
-  QString _path;
-  bool _immutable = false;
-};
-
-// Another program in the middle of a write: it holds the file's write lock until destroyed.
-class LockHolder {
- public:
-  explicit LockHolder(const QString& path) {
-    auto db = QSqlDatabase::addDatabase("QSQLITE", "holder");
-    db.setDatabaseName(path);
-    db.open();
-    QSqlQuery(db).exec("BEGIN EXCLUSIVE");
-    QSqlQuery(db).exec(
-        "INSERT INTO phases (session_id, phase_type, planned_seconds, start_utc_us, start_offset_s, "
-        "start_day, end_utc_us, end_offset_s, seconds_run, outcome) "
-        "VALUES ('other', 'focus', 1, 0, 0, 0, 0, 0, 0, 'completed')");
-  }
-  ~LockHolder() {
-    {
-      auto db = QSqlDatabase::database("holder");
-      QSqlQuery(db).exec("ROLLBACK");
-      db.close();
-    }
-    QSqlDatabase::removeDatabase("holder");
-  }
-};
+using testing::LockHolder;
+using testing::Unwritable;
 
 TEST(HistoryDatabase, GivesAnEmptyFileTheSchemaAndKeepsThePhasesAcrossReopening) {
   QTemporaryDir dir;
@@ -252,6 +214,197 @@ TEST(HistoryDatabase, ReportsEveryFaultAndLeavesTheFileAsItWas) {
       EXPECT_FALSE(history.clear() == std::nullopt);
     }
     EXPECT_EQ(bytesOf(path), before);
+  }
+}
+
+// What a folder holds, names and bytes, to show that nothing was made, changed or removed.
+std::map<QString, QByteArray> contentsOf(const QString& folder) {
+  std::map<QString, QByteArray> found;
+  for (const auto& entry : QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+    found[entry.fileName()] = entry.isSymLink() ? "-> " + QFile::encodeName(entry.symLinkTarget())
+                              : entry.isDir()   ? QByteArray("<folder>")
+                                                : bytesOf(entry.filePath());
+  }
+  return found;
+}
+
+unsigned modeOf(const QString& path) {
+  struct stat status {};
+  return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? (status.st_mode & 07777) : 0u;
+}
+
+// The history never follows a symbolic link at its file's place or its folder's, nor uses a folder
+// others may write to (where they could plant one): it says why, reads and writes nothing, and
+// makes nothing, there or at a link's target. For reading only as much as for writing.
+TEST(HistoryDatabase, NeverFollowsALinkItDidNotMakeNorUsesAFolderOthersMayWrite) {
+  struct Case {
+    const char* name;
+    // Makes the trap for the history at `path` (in `root`'s data/Kestrow); an empty result when
+    // it can be made, else why not.
+    std::function<std::string(const QString& root, const QString& path)> make;
+    const char* said;  // part of the problem's message
+  };
+  const auto folderOf = [](const QString& path) { return QFileInfo(path).path(); };
+  const Case cases[] = {
+      {"a link to another program's file",
+       [&](const QString& root, const QString& path) {
+         QDir().mkpath(folderOf(path));
+         writeBytes(root + "/other.db", "another program's bytes");
+         QFile::link(root + "/other.db", path);
+         return std::string();
+       },
+       "is a symbolic link"},
+      {"a dangling link",
+       [&](const QString& root, const QString& path) {
+         QDir().mkpath(folderOf(path));
+         QFile::link(root + "/made-by-no-one.db", path);
+         return std::string();
+       },
+       "is a symbolic link"},
+      {"a link at the folder's place",
+       [&](const QString& root, const QString& path) {
+         QDir().mkpath(root + "/elsewhere");
+         QDir().mkpath(root + "/data");
+         QFile::link(root + "/elsewhere", folderOf(path));
+         return std::string();
+       },
+       "is a symbolic link"},
+      {"a folder everyone may write to",
+       [&](const QString&, const QString& path) {
+         QDir().mkpath(folderOf(path));
+         ::chmod(QFile::encodeName(folderOf(path)).constData(), 01777);
+         return std::string();
+       },
+       "can be written by other users"},
+      {"a folder its group may write to",
+       [&](const QString&, const QString& path) {
+         QDir().mkpath(folderOf(path));
+         ::chmod(QFile::encodeName(folderOf(path)).constData(), 0770);
+         return std::string();
+       },
+       "can be written by other users"},
+      {"another user's folder",
+       [&](const QString&, const QString& path) {
+         if (geteuid() != 0) return std::string("only root can give a folder to another user");
+         QDir().mkpath(folderOf(path));
+         return ::chown(QFile::encodeName(folderOf(path)).constData(), 65534, 65534) == 0
+                    ? std::string()
+                    : std::string("chown failed");
+       },
+       "belongs to another user"},
+  };
+  for (const auto access : {HistoryDatabase::Access::readWrite, HistoryDatabase::Access::readOnly}) {
+    for (const auto& c : cases) {
+      const bool writing = access == HistoryDatabase::Access::readWrite;
+      SCOPED_TRACE(std::string(c.name) + (writing ? ", writing" : ", reading"));
+      QTemporaryDir root;
+      const QString path = root.filePath("data/Kestrow/history.sqlite");
+      if (const auto whyNot = c.make(root.path(), path); !whyNot.empty()) {
+        std::printf("[  SKIPPED ] %s: %s\n", c.name, whyNot.c_str());
+        continue;
+      }
+      std::map<QString, std::map<QString, QByteArray>> before;
+      for (const QString& folder : {root.path(), root.filePath("data"), folderOf(path), root.filePath("elsewhere")})
+        before[folder] = contentsOf(folder);
+      {
+        HistoryRepositoryImpl history(path, access);
+        ASSERT_TRUE(history.status().has_value());
+        EXPECT_EQ(history.status()->kind, Kind::unsafe) << history.status()->message;
+        EXPECT_NE(history.status()->message.find(c.said), std::string::npos) << history.status()->message;
+        const auto read = history.phasesSince(std::nullopt);
+        ASSERT_FALSE(read.ok());
+        EXPECT_EQ(read.problem().kind, Kind::unsafe);
+        const auto recorded = history.record(testing::seededPhases().at("tue31 first"));
+        ASSERT_TRUE(recorded.has_value());
+        if (writing) {
+          EXPECT_EQ(recorded->kind, Kind::unsafe) << recorded->message;
+        }
+      }
+      for (const auto& [folder, contents] : before) EXPECT_EQ(contentsOf(folder), contents) << folder.toStdString();
+    }
+  }
+}
+
+// A history made here is 0600 (its log and index files too) in a 0700 folder; an older history
+// and folder lose their group's and others' bits when next opened for writing.
+TEST(HistoryDatabase, KeepsTheHistoryPrivate) {
+  QTemporaryDir root;
+  const QString made = root.filePath("fresh/Kestrow/history.sqlite");
+  {
+    HistoryRepositoryImpl history(made);
+    ASSERT_EQ(history.record(testing::seededPhases().at("tue31 first")), std::nullopt);
+    EXPECT_EQ(modeOf(QFileInfo(made).path()), 0700u);
+    for (const QString& file : {made, made + "-wal", made + "-shm"}) EXPECT_EQ(modeOf(file), 0600u) << file.toStdString();
+  }
+
+  const QString older = root.filePath("older/Kestrow/history.sqlite");
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(older).path()));
+  seedHistory(older);
+  ASSERT_EQ(::chmod(QFile::encodeName(older).constData(), 0644), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(QFileInfo(older).path()).constData(), 0755), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(root.filePath("older")).constData(), 0755), 0);
+  const QByteArray bytes = bytesOf(older);
+  {
+    HistoryRepositoryImpl history(older);
+    EXPECT_EQ(history.status(), std::nullopt);
+  }
+  EXPECT_EQ(modeOf(older), 0600u);
+  EXPECT_EQ(modeOf(QFileInfo(older).path()), 0700u);
+  EXPECT_EQ(modeOf(root.filePath("older")), 0755u) << "a folder above Kestrow's own is left as it is";
+  EXPECT_EQ(bytesOf(older), bytes);
+}
+
+// Opened for reading only, the history makes, writes and brings forward nothing: an absent or
+// empty history stays so and reads as no history yet; a history with phases reads them and keeps
+// its bytes; every write is refused.
+TEST(HistoryDatabase, ReadingOnlyLeavesTheHistoryAsItIs) {
+  struct Case {
+    const char* name;
+    std::function<void(const QString& path)> make;
+    bool nothingYet;
+    std::size_t phases;
+  };
+  const Case cases[] = {
+      {"no folder", [](const QString&) {}, true, 0},
+      {"no file", [](const QString& path) { QDir().mkpath(QFileInfo(path).path()); }, true, 0},
+      {"an empty file",
+       [](const QString& path) {
+         QDir().mkpath(QFileInfo(path).path());
+         writeBytes(path, {});
+       },
+       true, 0},
+      {"a history",
+       [](const QString& path) {
+         QDir().mkpath(QFileInfo(path).path());
+         seedHistory(path);
+       },
+       false, testing::seededPhases().size()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir root;
+    const QString path = root.filePath("data/Kestrow/history.sqlite");
+    c.make(path);
+    const QByteArray bytes = bytesOf(path);
+    const auto beforeRoot = contentsOf(root.path());
+    const auto beforeFolder = contentsOf(QFileInfo(path).path());
+    {
+      HistoryRepositoryImpl history(path, HistoryDatabase::Access::readOnly);
+      EXPECT_EQ(history.holdsNothing(), c.nothingYet);
+      const auto all = history.phasesSince(std::nullopt);
+      ASSERT_TRUE(all.ok()) << all.problem().message;
+      EXPECT_EQ(all.value().size(), c.phases);
+      EXPECT_TRUE(GetHistoryOverviewUseCase(history)(QDate(2026, 3, 31)).ok());
+      EXPECT_TRUE(history.record(testing::seededPhases().at("tue31 first")).has_value());
+      EXPECT_TRUE(history.clear().has_value());
+    }
+    EXPECT_EQ(bytesOf(path), bytes);
+    EXPECT_EQ(contentsOf(root.path()), beforeRoot);
+    // SQLite's own log and index files aside, which reading a history in WAL mode needs.
+    auto after = contentsOf(QFileInfo(path).path());
+    after.erase("history.sqlite-wal");
+    after.erase("history.sqlite-shm");
+    EXPECT_EQ(after, beforeFolder);
   }
 }
 

@@ -62,6 +62,7 @@ struct ListHistory final : HistoryRepository {
     phases.clear();
     return std::nullopt;
   }
+  std::int64_t waitingPhases() const noexcept override { return 0; }
 };
 
 struct KeeperFixture : testing::FrameFixture {
