@@ -43,32 +43,6 @@ SplitPath split(const std::string& path) {
 
 bool isOwnerWeTrust(uid_t owner) { return owner == geteuid() || owner == 0; }
 
-// Whether `gid` is the user's private group: the user's own primary group, of the user's name,
-// with no one else listed in it.
-bool isPrivateGroup(gid_t gid) {
-  std::vector<char> buffer(16384);
-  passwd user{};
-  passwd* foundUser = nullptr;
-  while (getpwuid_r(geteuid(), &user, buffer.data(), buffer.size(), &foundUser) == ERANGE &&
-         buffer.size() < (1 << 20)) {
-    buffer.resize(buffer.size() * 2);
-  }
-  if (foundUser == nullptr || user.pw_gid != gid) return false;
-  const std::string userName = user.pw_name;
-  std::vector<char> groupBuffer(16384);
-  group entry{};
-  group* found = nullptr;
-  while (getgrgid_r(gid, &entry, groupBuffer.data(), groupBuffer.size(), &found) == ERANGE &&
-         groupBuffer.size() < (1 << 20)) {
-    groupBuffer.resize(groupBuffer.size() * 2);
-  }
-  if (found == nullptr || userName != entry.gr_name) return false;
-  for (char** member = entry.gr_mem; *member != nullptr; ++member) {
-    if (userName != *member) return false;
-  }
-  return true;
-}
-
 // Why the folder Kestrow is to write in is not safe for it, or nothing when it is.
 std::optional<std::string> unsafeFolder(const struct stat& status) {
   if (!S_ISDIR(status.st_mode)) return " is " + kindOf(status.st_mode) + ", not a folder";
@@ -120,6 +94,32 @@ std::string randomLettersAndDigits() {
 std::string lockNameFor(std::string_view name) { return "." + std::string(name) + ".kestrow-lock"; }
 
 }  // namespace
+
+// Whether `gid` is the user's private group: the user's own primary group, of the user's name,
+// with no one else listed in it.
+bool isPrivateGroup(gid_t gid) {
+  std::vector<char> buffer(16384);
+  passwd user{};
+  passwd* foundUser = nullptr;
+  while (getpwuid_r(geteuid(), &user, buffer.data(), buffer.size(), &foundUser) == ERANGE &&
+         buffer.size() < (1 << 20)) {
+    buffer.resize(buffer.size() * 2);
+  }
+  if (foundUser == nullptr || user.pw_gid != gid) return false;
+  const std::string userName = user.pw_name;
+  std::vector<char> groupBuffer(16384);
+  group entry{};
+  group* found = nullptr;
+  while (getgrgid_r(gid, &entry, groupBuffer.data(), groupBuffer.size(), &found) == ERANGE &&
+         groupBuffer.size() < (1 << 20)) {
+    groupBuffer.resize(groupBuffer.size() * 2);
+  }
+  if (found == nullptr || userName != entry.gr_name) return false;
+  for (char** member = entry.gr_mem; *member != nullptr; ++member) {
+    if (userName != *member) return false;
+  }
+  return true;
+}
 
 std::string temporaryPrefixFor(std::string_view name) { return "." + std::string(name) + ".kestrow-new-"; }
 

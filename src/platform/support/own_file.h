@@ -28,6 +28,10 @@ namespace kestrow::platform {
 // The name of a temporary file for `name`, before its six random letters and digits: a name no
 // one but Kestrow uses, so that the clean-up after a save cut short can tell its own files.
 std::string temporaryPrefixFor(std::string_view name);
+
+// Whether `gid` is the user's private group (the user's own primary group, of the user's name,
+// with no one else in it): a folder only that group may write is as safe as one only the user may.
+bool isPrivateGroup(gid_t gid);
 // Whether `entry` is one of Kestrow's temporary files for `name` (`temporaryPrefixFor` and six
 // ASCII letters or digits).
 bool isTemporaryFileOf(std::string_view entry, std::string_view name);

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/support/own_file.h"
+
 namespace kestrow::private_files {
 namespace {
 
@@ -67,7 +69,10 @@ std::optional<HistoryProblem> folderProblem(const QString& folder, const std::st
   if (status.st_uid != ::geteuid()) {
     return HistoryProblem{Kind::unsafe, name + " belongs to another user, so Kestrow keeps nothing in it."};
   }
-  if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+  // Debian gives each user a group of their own and a umask that lets it write: such a folder is
+  // the user's alone all the same.
+  if ((status.st_mode & S_IWOTH) != 0 ||
+      ((status.st_mode & S_IWGRP) != 0 && !platform::isPrivateGroup(status.st_gid))) {
     return HistoryProblem{Kind::unsafe, name + " can be written by other users, so Kestrow keeps nothing in it "
                                                "(chmod 700 makes it yours alone)."};
   }

@@ -25,6 +25,7 @@
 #include "features/history/domain/usecases/get_history_overview_usecase.h"
 #include "features/history/data/history_faults.h"
 #include "features/history/seeded_history.h"
+#include "platform/support/own_file.h"
 
 namespace kestrow {
 namespace {
@@ -276,11 +277,15 @@ TEST(HistoryDatabase, NeverFollowsALinkItDidNotMakeNorUsesAFolderOthersMayWrite)
          return std::string();
        },
        "can be written by other users"},
-      {"a folder its group may write to",
+      {"a folder a shared group may write to",
        [&](const QString&, const QString& path) {
+         // A group of the user's own may write (see below); nogroup is shared by many.
+         if (geteuid() != 0) return std::string("only root can give a folder to a group that is not its own");
          QDir().mkpath(folderOf(path));
-         ::chmod(QFile::encodeName(folderOf(path)).constData(), 0770);
-         return std::string();
+         const QByteArray folder = QFile::encodeName(folderOf(path));
+         return ::chown(folder.constData(), static_cast<uid_t>(-1), 65534) == 0 && ::chmod(folder.constData(), 0770) == 0
+                    ? std::string()
+                    : std::string("chown failed");
        },
        "can be written by other users"},
       {"another user's folder",
@@ -341,7 +346,9 @@ TEST(HistoryDatabase, KeepsTheHistoryPrivate) {
   ASSERT_TRUE(QDir().mkpath(QFileInfo(older).path()));
   seedHistory(older);
   ASSERT_EQ(::chmod(QFile::encodeName(older).constData(), 0644), 0);
-  ASSERT_EQ(::chmod(QFile::encodeName(QFileInfo(older).path()).constData(), 0755), 0);
+  // Made under Debian's umask for users with a group of their own (002), where it can be.
+  const mode_t olderFolderMode = platform::isPrivateGroup(::getegid()) ? 0775 : 0755;
+  ASSERT_EQ(::chmod(QFile::encodeName(QFileInfo(older).path()).constData(), olderFolderMode), 0);
   ASSERT_EQ(::chmod(QFile::encodeName(root.filePath("older")).constData(), 0755), 0);
   const QByteArray bytes = bytesOf(older);
   {
