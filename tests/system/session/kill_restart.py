@@ -2,19 +2,21 @@
 """Rounds of start, check, SIGKILL at a random moment, for one lane of
 tests/system/session/kill_restart_test.sh.
 
-Usage: kill_restart.py PROGRAM STATE_HOME DATA_HOME ROUNDS PROGRAM_LOG
+Usage: kill_restart.py PROGRAM STATE_HOME DATA_HOME ROUNDS PROGRAM_LOG START_LOCK
 Kestrow stays down for 40 to 75 s after every twentieth kill (counted from a random one of the
 first twenty), so that phases also end while it is closed. Sessions are `start 3` with one-minute
 phases: focus, break, focus; once one is seen to complete, the next is started. What each start
 shows, the last one after the rounds too, is held against what came before: the same phase with
 the same end while that end has not come, the later phase with its end chained along the plan once
 it has, completed when the last end has passed.
-Each run of Kestrow writes what it prints to PROGRAM_LOG. On SIGTERM the Kestrow under way is
-killed and the script leaves, so that the lane leaves nothing running.
+Each run of Kestrow writes what it prints to PROGRAM_LOG. The lanes take START_LOCK while their
+Kestrow starts, so that only one starts at a time. On SIGTERM the Kestrow under way is killed and
+the script leaves, so that the lane leaves nothing running.
 """
 
 import contextlib
 import datetime
+import fcntl
 import json
 import os
 import random
@@ -24,8 +26,8 @@ import subprocess
 import sys
 import time
 
-program, state_home, data_home, rounds, program_log = \
-    sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4]), sys.argv[5]
+program, state_home, data_home, rounds, program_log, start_lock = \
+    sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4]), sys.argv[5], sys.argv[6]
 session_file = os.path.join(state_home, "Kestrow", "session.json")
 history_file = os.path.join(data_home, "Kestrow", "history.sqlite")
 PHASES = 3
@@ -40,6 +42,17 @@ worst = 0.0
 def fail(message):
     print(f"FAIL: {message}", flush=True)
     sys.exit(1)
+
+
+@contextlib.contextmanager
+def alone_in_starting():
+    """Held from a start until Kestrow answers. What a start shows was worked out as it restored the
+    session, so the time it takes to come up counts against SLACK; were the lanes' programs to start
+    all at once, each would share the cores with the others' start-ups and take longer than with a
+    single lane."""
+    with open(start_lock, "a", encoding="utf-8") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        yield
 
 
 def started():
@@ -134,9 +147,11 @@ class Lane:
     def start(self, round_):
         """Starts Kestrow and holds what it shows against the session; starts the next session when
         there is none under way. Returns the running Kestrow and what it shows."""
-        kestrow = started()
+        kestrow = None
         try:
-            shown, now = status()
+            with alone_in_starting():
+                kestrow = started()
+                shown, now = status()
             if self.ends is not None:
                 self.ends = check_start(round_, self.ends, shown, now)
                 if self.ends is None:
@@ -152,8 +167,9 @@ class Lane:
                 self.ends = [first + PHASE * k for k in range(PHASES)]
                 self.sessions += 1
         except BaseException:
-            kestrow.kill()
-            kestrow.wait()
+            if kestrow is not None:
+                kestrow.kill()
+                kestrow.wait()
             raise
         return kestrow, shown
 

@@ -8,9 +8,10 @@
 # Most of that time Kestrow is down across a phase's end, so the kills are shared out among lanes
 # that run side by side: each lane is a desktop session of its own (X server, session bus, config,
 # state and data folders) with one program and its own session and history, and shares nothing
-# with the other lanes or the other tests. A lane that fails is named, its output is printed and
-# its folder (the program's output, session file and history) is kept in the folder given; the
-# other lanes are then stopped.
+# with the other lanes or the other tests; they only take turns in starting their programs (see
+# kill_restart.py). A lane that fails is named, its output is printed and its folder (the
+# program's output, session file and history) is kept in the folder given; the other lanes are
+# then stopped.
 #
 # KESTROW_KILL_ROUNDS sets the kills in all (200), KESTROW_KILL_LANE_ROUNDS the most one lane takes
 # (60). Every lane stays down after every twentieth of its own kills, counted from a random one of
@@ -98,7 +99,7 @@ lane() {
     >"$XDG_CONFIG_HOME/Kestrow/Kestrow.conf"
 
   /usr/bin/python3 "$session_dir/kill_restart.py" "$program" "$XDG_STATE_HOME" "$XDG_DATA_HOME" "$rounds" \
-    "$dir/program.log" >>"$dir/rounds.log" 2>&1 &
+    "$dir/program.log" "$work/start.lock" >>"$dir/rounds.log" 2>&1 &
   pids+=("$!")
   wait "$!"
 }
