@@ -11,11 +11,24 @@ test_name=command-line
 source "$(dirname "${BASH_SOURCE[0]}")/../screen.sh"
 
 follow_pid=""
-# Kestrow is opened by the command line here, so it is found by its command to be ended.
+# own_kestrows: the Kestrows this test opened, told from those of tests beside it (the same
+# program, on desktops of their own) by the config folder in their environment.
+own_kestrows() {
+  local candidate
+  for candidate in $(pgrep -f "^$program\$" || true); do
+    tr '\0' '\n' <"/proc/$candidate/environ" 2>/dev/null | grep -qxF "XDG_CONFIG_HOME=$XDG_CONFIG_HOME" &&
+      echo "$candidate"
+  done
+  return 0
+}
+# Kestrow is opened by the command line here, so it is found by its command and folder to be ended.
 clean_up() {
   stop_program
   if [[ -n "$follow_pid" ]]; then kill "$follow_pid" 2>/dev/null || true; fi
-  pkill -f "^$program\$" 2>/dev/null || true
+  local own
+  own="$(own_kestrows)"
+  # shellcheck disable=SC2086
+  [[ -z "$own" ]] || kill $own 2>/dev/null || true
   rm -rf "$work"
 }
 trap clean_up EXIT
@@ -61,7 +74,8 @@ expect_exit 3 status
 echo "PASS: a window that cannot open is said in one line with status 1, and nothing starts"
 
 expect_exit 0 start 1 --skip-breaks
-pid="$(pgrep -n -f "^$program\$")" || fail "start opened no Kestrow"
+pid="$(own_kestrows)"
+[[ "$pid" =~ ^[0-9]+$ ]] || fail "start opened no Kestrow, or more than one: '${pid//$'\n'/ }'"
 active_panel
 expect_exit 0 status
 grep -Eq '^running focus 1/1 0[01]:[0-9][0-9] left$' "$work/out" || fail "status said: $(cat "$work/out")"

@@ -129,7 +129,11 @@ scene_graph() { timeout 5 weston-debug scene-graph 2>/dev/null; }
 # WxH+X+Y in logical pixels; nothing when it shows none ("unread" when the scene graph could not
 # be read).
 window_place() {
-  scene_graph | awk -v pid="$1" '
+  local graph
+  # A read cut short (weston-debug slow on a loaded machine and stopped by the timeout) shows
+  # only part of the views: that is no answer, not a window gone.
+  graph="$(scene_graph)" || { echo unread; return 0; }
+  awk -v pid="$1" <<<"$graph" '
     /^Weston scene graph/ { read = 1 }
     END { if (!read) print "unread" }
     /^\tView / { mine = ($0 ~ "role xdg_toplevel" && $0 ~ "PID " pid ",") }
