@@ -61,9 +61,9 @@ lane() {
   mkdir -p "$dir"
   say() { echo "FAIL: $*" >>"$dir/rounds.log"; exit 1; }
 
-  # An X server on the first display free from here on. Xvfb itself takes the display's lock and
-  # writes its number once it accepts connections, so two lanes or tests never share one: one
-  # that finds the display taken exits, and the next is tried.
+  # An X server on the first display free from here on. Xvfb claims the display itself, as it
+  # binds the display's socket, and writes its number once it accepts connections, so two lanes or
+  # tests never share one: one that finds the display taken exits, and the next is tried.
   display=$((290 + number))
   while :; do
     : >"$dir/display"
