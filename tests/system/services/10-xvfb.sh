@@ -3,8 +3,9 @@
 # start_xvfb <first display> <screen size>: an X server on the first free display from the given
 # one on, in xvfb_display once it accepts connections.
 # Another test run starting at the same moment may find the same display free: Xvfb takes the
-# display's lock itself and writes its number to -displayfd only once it accepts connections, so
-# one that lost the race exits and the next display is tried, and no two runs share a server.
+# display itself as it binds the display's socket, and writes its number to -displayfd only once it
+# accepts connections, so one that lost the race exits, the next display is tried, and no two runs
+# share a server.
 start_xvfb() {
   local display="$1" ready pid
   ready="$(mktemp)"
