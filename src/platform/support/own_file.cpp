@@ -21,15 +21,6 @@ namespace {
 
 std::string errnoText(int error) { return std::strerror(error); }
 
-// What is not a regular file, in words.
-std::string kindOf(mode_t mode) {
-  if (S_ISDIR(mode)) return "a folder";
-  if (S_ISFIFO(mode)) return "a named pipe (FIFO)";
-  if (S_ISSOCK(mode)) return "a socket";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-  return "not a regular file";
-}
-
 struct SplitPath {
   std::string folder;
   std::string name;
@@ -45,7 +36,7 @@ bool isOwnerWeTrust(uid_t owner) { return owner == geteuid() || owner == 0; }
 
 // Why the folder Kestrow is to write in is not safe for it, or nothing when it is.
 std::optional<std::string> unsafeFolder(const struct stat& status) {
-  if (!S_ISDIR(status.st_mode)) return " is " + kindOf(status.st_mode) + ", not a folder";
+  if (!S_ISDIR(status.st_mode)) return " is " + kindOfFile(status.st_mode) + ", not a folder";
   if (!isOwnerWeTrust(status.st_uid)) {
     return " belongs to another user (uid " + std::to_string(status.st_uid) +
            "), so Kestrow writes nothing there";
@@ -203,7 +194,7 @@ std::optional<FileProblem> replaceFile(const std::string& path, std::string_view
     return refused("it is a symbolic link, which Kestrow did not make; it is left as it is");
   }
   if (exists && !S_ISREG(existing.st_mode))
-    return refused("it is " + kindOf(existing.st_mode) + ", not a regular file");
+    return refused("it is " + kindOfFile(existing.st_mode) + ", not a regular file");
   const mode_t mode =
       exists && options.keepPermissions ? (existing.st_mode & options.mode & 07777) : options.mode;
 
@@ -264,7 +255,7 @@ std::optional<FileProblem> removeFile(const std::string& path) {
         path + " is not removed: it is a symbolic link, which Kestrow did not make; it is left as it is"};
   }
   if (!S_ISREG(existing.st_mode)) {
-    return FileProblem{path + " is not removed: it is " + kindOf(existing.st_mode) + ", not a regular file"};
+    return FileProblem{path + " is not removed: it is " + kindOfFile(existing.st_mode) + ", not a regular file"};
   }
   if (unlinkat(folder.fd(), name.c_str(), 0) != 0 && errno != ENOENT) {
     return FileProblem{path + " cannot be removed: " + errnoText(errno)};
@@ -332,7 +323,7 @@ ProcessLock::Taking ProcessLock::take(const std::string& path) {
   struct stat status {};
   if (fstat(fd, &status) != 0) return FileProblem{lockPath + " cannot be taken: " + errnoText(errno)};
   if (!S_ISREG(status.st_mode))
-    return FileProblem{lockPath + " is " + kindOf(status.st_mode) + ", not a lock file"};
+    return FileProblem{lockPath + " is " + kindOfFile(status.st_mode) + ", not a lock file"};
   if (status.st_uid != geteuid()) {
     return FileProblem{lockPath + " belongs to another user (uid " + std::to_string(status.st_uid) +
                        "), so Kestrow does not use it"};

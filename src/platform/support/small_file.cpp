@@ -14,16 +14,15 @@ namespace {
 
 std::string errnoText(int error) { return std::strerror(error); }
 
-// What a file that is not a regular file is, in words.
-std::string kindOf(mode_t mode) {
+}  // namespace
+
+std::string kindOfFile(mode_t mode) {
   if (S_ISDIR(mode)) return "a folder";
   if (S_ISFIFO(mode)) return "a named pipe (FIFO)";
   if (S_ISSOCK(mode)) return "a socket";
   if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
   return "not a regular file";
 }
-
-}  // namespace
 
 SmallFileRead readSmallFile(const std::string& path, std::int64_t maximumBytes, std::string_view purpose,
                             FinalLink link) {
@@ -41,7 +40,7 @@ SmallFileRead readSmallFile(const std::string& path, std::int64_t maximumBytes, 
   }
   if (S_ISLNK(status.st_mode)) return problem(aLink);
   const auto refuse = [&](const struct stat& found) -> std::optional<FileProblem> {
-    if (!S_ISREG(found.st_mode)) return problem(" is " + kindOf(found.st_mode) + ", not a regular file");
+    if (!S_ISREG(found.st_mode)) return problem(" is " + kindOfFile(found.st_mode) + ", not a regular file");
     if (found.st_size > maximumBytes) {
       return problem(" is too large to be " + std::string(purpose) + ": " + std::to_string(found.st_size) +
                      " bytes, more than " + std::to_string(maximumBytes));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -24,6 +26,9 @@ enum class FinalLink { follow, refuse };
 // larger than `maximumBytes` are refused, by what the path names before it is opened (without
 // blocking) and again by what was opened. `purpose` completes "too large to be ..." in the message.
 // With FinalLink::refuse, a symbolic link at `path` is a problem, and is never opened.
+// What a file that is not a regular file is, in words ("a folder", "a socket", ...).
+std::string kindOfFile(mode_t mode);
+
 SmallFileRead readSmallFile(const std::string& path, std::int64_t maximumBytes, std::string_view purpose,
                             FinalLink link = FinalLink::follow);
 
