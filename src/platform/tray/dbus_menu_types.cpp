@@ -119,6 +119,13 @@ void registerStatusNotifierTypes() {
     qDBusRegisterMetaType<DBusMenuEvents>();
     qDBusRegisterMetaType<QList<int>>();
     qDBusRegisterMetaType<QList<QStringList>>();  // aas: a menu item's shortcuts
+    // Qt D-Bus finds the type of a slot's or a signal's argument by the name it is spelled with;
+    // a list spelled by its alias is known under that name only once the alias is registered
+    // (without it the method or signal is left out of the interface altogether).
+    qRegisterMetaType<StatusIconPixmaps>("kestrow::platform::StatusIconPixmaps");
+    qRegisterMetaType<DBusMenuItems>("kestrow::platform::DBusMenuItems");
+    qRegisterMetaType<DBusMenuItemKeysList>("kestrow::platform::DBusMenuItemKeysList");
+    qRegisterMetaType<DBusMenuEvents>("kestrow::platform::DBusMenuEvents");
     return true;
   }();
   (void)registered;

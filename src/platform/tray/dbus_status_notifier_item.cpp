@@ -8,6 +8,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QtEndian>
 
+#include <algorithm>
 #include <atomic>
 
 #include "platform/support/activation_token.h"
@@ -131,61 +132,71 @@ class DBusMenuAdaptor final : public QDBusAbstractAdaptor {
   QStringList iconThemePath() const { return {}; }
 
  public Q_SLOTS:
-  uint GetLayout(int parentId, int recursionDepth, const QStringList& propertyNames,
+  // Every answer is an output argument, so that each carries its name in the interface as hosts
+  // read it.
+  void GetLayout(int parentId, int recursionDepth, const QStringList& propertyNames, uint& revision,
                  kestrow::platform::DBusMenuLayout& layout) {
     layout = _item._layoutOf(parentId, recursionDepth, propertyNames);
-    return _item._revision;
+    revision = _item._revision;
   }
 
-  kestrow::platform::DBusMenuItems GetGroupProperties(const QList<int>& ids, const QStringList& propertyNames) {
-    DBusMenuItems items;
+  void GetGroupProperties(const QList<int>& ids, const QStringList& propertyNames,
+                          kestrow::platform::DBusMenuItems& properties) {
     for (const int id : ids) {
-      if (id == rootId || _item._entry(id) != nullptr) items.append({id, _item._propertiesOf(id, propertyNames)});
+      if (_item._has(id)) properties.append({id, _item._propertiesOf(id, propertyNames)});
     }
-    return items;
   }
 
   // Answers at once, whatever is asked: the value the item has, or dbusmenu's default for a
   // property it does not set, or an error for an item or a property there is not. (An adaptor's
-  // slot learns of its call from the message given last, which the bus does not count as an
-  // argument.)
-  QDBusVariant GetProperty(int id, const QString& name, const QDBusMessage& call) {
+  // slot learns of its call from the message given after the inputs, which the bus does not
+  // count as an argument.)
+  void GetProperty(int id, const QString& name, const QDBusMessage& call, QDBusVariant& value) {
     QString refusal;
-    QVariant value;
-    if (id != rootId && _item._entry(id) == nullptr) {
+    if (!_item._has(id)) {
       refusal = QStringLiteral("There is no menu item %1.").arg(id);
     } else {
       const auto properties = _item._propertiesOf(id, {name});
-      value = properties.contains(name) ? properties.value(name) : menuPropertyDefault(name);
-      if (!value.isValid()) refusal = QStringLiteral("A menu item has no property '%1'.").arg(name.left(64));
+      value.setVariant(properties.contains(name) ? properties.value(name) : menuPropertyDefault(name));
+      if (!value.variant().isValid()) refusal = QStringLiteral("A menu item has no property '%1'.").arg(name.left(64));
     }
-    if (refusal.isEmpty()) return QDBusVariant(value);
-    call.setDelayedReply(true);
-    _item._bus.send(call.createErrorReply(QDBusError::InvalidArgs, refusal));
-    return QDBusVariant(QString());
+    if (!refusal.isEmpty()) _refuse(call, refusal);
   }
 
-  void Event(int id, const QString& eventId, const QDBusVariant&, uint) { _item._menuEvent(id, eventId); }
+  void Event(int id, const QString& eventId, const QDBusVariant& data, uint timestamp) {
+    (void)data;
+    (void)timestamp;
+    _item._menuEvent(id, eventId);
+  }
 
-  QList<int> EventGroup(const kestrow::platform::DBusMenuEvents& events) {
-    QList<int> unknown;
+  // Several events at once, as GTK hosts send even a single click. The events for items there
+  // are go through; the others are named back, and a group none of whose items exist is refused.
+  void EventGroup(const kestrow::platform::DBusMenuEvents& events, const QDBusMessage& call, QList<int>& idErrors) {
     for (const auto& event : events) {
-      if (event.id != rootId && _item._entry(event.id) == nullptr) {
-        unknown.append(event.id);
-      } else {
-        _item._menuEvent(event.id, event.eventId);
-      }
+      if (!_item._has(event.id)) idErrors.append(event.id);
     }
-    return unknown;
+    if (!events.isEmpty() && idErrors.size() == events.size()) {
+      _refuse(call, QStringLiteral("None of these menu items exists."));
+      return;
+    }
+    for (const auto& event : events) _item._menuEvent(event.id, event.eventId);
   }
 
-  bool AboutToShow(int) { return false; }
+  // The menu is always up to date: nothing to fetch before it opens.
+  void AboutToShow(int id, bool& needUpdate) {
+    (void)id;
+    needUpdate = false;
+  }
 
-  QList<int> AboutToShowGroup(const QList<int>& ids, QList<int>& idErrors) {
+  void AboutToShowGroup(const QList<int>& ids, const QDBusMessage& call, QList<int>& updatesNeeded,
+                        QList<int>& idErrors) {
+    updatesNeeded.clear();
     for (const int id : ids) {
-      if (id != rootId && _item._entry(id) == nullptr) idErrors.append(id);
+      if (!_item._has(id)) idErrors.append(id);
     }
-    return {};
+    if (!ids.isEmpty() && idErrors.size() == ids.size()) {
+      _refuse(call, QStringLiteral("None of these menu items exists."));
+    }
   }
 
  Q_SIGNALS:
@@ -195,6 +206,12 @@ class DBusMenuAdaptor final : public QDBusAbstractAdaptor {
   void ItemActivationRequested(int id, uint timestamp);
 
  private:
+  // Answers the call with an error in place of its reply.
+  void _refuse(const QDBusMessage& call, const QString& reason) {
+    call.setDelayedReply(true);
+    _item._bus.send(call.createErrorReply(QDBusError::InvalidArgs, reason));
+  }
+
   DBusStatusNotifierItem& _item;
 };
 
@@ -299,16 +316,41 @@ const StatusIconPixmaps& DBusStatusNotifierItem::_picture() const {
 
 void DBusStatusNotifierItem::setMenu(const QList<StatusMenuEntry>& entries) {
   if (entries == _menu) return;
+  // The same items in the same places, each the same kind: only what they show changed, and the
+  // hosts are told of each changed item's new values. Anything else is a new layout, which the
+  // hosts read again whole (it is a handful of entries).
+  const bool sameLayout = std::equal(entries.begin(), entries.end(), _menu.begin(), _menu.end(),
+                                     [](const StatusMenuEntry& a, const StatusMenuEntry& b) {
+                                       return a.id == b.id && a.separator == b.separator;
+                                     });
+  if (!sameLayout) {
+    _menu = entries;
+    ++_revision;
+    if (_hosted) Q_EMIT _menuAdaptor->LayoutUpdated(_revision, rootId);
+    return;
+  }
+  DBusMenuItems changed;
+  for (qsizetype i = 0; i < entries.size(); ++i) {
+    const auto& before = _menu[i];
+    const auto& after = entries[i];
+    QVariantMap properties;
+    // Each changed value is sent as it now is, dbusmenu's defaults too: every host takes a
+    // value, not all of them take a property's removal.
+    if (after.label != before.label && !after.separator) properties.insert(QStringLiteral("label"), after.label);
+    if (after.enabled != before.enabled) properties.insert(QStringLiteral("enabled"), after.enabled);
+    if (after.visible != before.visible) properties.insert(QStringLiteral("visible"), after.visible);
+    if (!properties.isEmpty()) changed.append({after.id, properties});
+  }
   _menu = entries;
-  // The hosts read the whole menu again: it is a handful of entries.
-  ++_revision;
-  if (_hosted) Q_EMIT _menuAdaptor->LayoutUpdated(_revision, rootId);
+  if (_hosted && !changed.isEmpty()) Q_EMIT _menuAdaptor->ItemsPropertiesUpdated(changed, {});
 }
 
 void DBusStatusNotifierItem::setHandlers(std::function<void()> onActivate, std::function<void(int)> onMenuEntry) {
   _onActivate = std::move(onActivate);
   _onMenuEntry = std::move(onMenuEntry);
 }
+
+bool DBusStatusNotifierItem::_has(int id) const { return id == rootId || _entry(id) != nullptr; }
 
 const StatusMenuEntry* DBusStatusNotifierItem::_entry(int id) const {
   for (const auto& entry : _menu) {

@@ -56,6 +56,8 @@ class DBusStatusNotifierItem final : public QObject, public StatusIcon {
   DBusMenuLayout _layoutOf(int id, int depth, const QStringList& propertyNames) const;
   QVariantMap _propertiesOf(int id, const QStringList& propertyNames) const;
   const StatusMenuEntry* _entry(int id) const;
+  // The root (0) or an entry.
+  bool _has(int id) const;
   void _menuEvent(int id, const QString& eventId);
 
   QDBusConnection _bus;
@@ -70,6 +72,8 @@ class DBusStatusNotifierItem final : public QObject, public StatusIcon {
   mutable std::optional<StatusIconPixmaps> _pixmaps;
   const StatusIconPixmaps& _picture() const;
   QList<StatusMenuEntry> _menu;
+  // Of the layout: which items there are, in which order. It stays while only their labels or
+  // states change.
   uint _revision = 1;
   std::function<void()> _onActivate;
   std::function<void(int)> _onMenuEntry;

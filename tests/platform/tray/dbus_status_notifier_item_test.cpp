@@ -8,8 +8,10 @@
 #include <QDBusPendingCall>
 #include <QDBusVirtualObject>
 #include <QTest>
+#include <QXmlStreamReader>
 
 #include <algorithm>
+#include <map>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -60,6 +62,15 @@ class SignalCounter : public QObject {
   int count = 0;
  public Q_SLOTS:
   void heard() { ++count; }
+};
+
+// Every signal of one name from the item, as a panel receives them.
+class SignalRecorder : public QObject {
+  Q_OBJECT
+ public:
+  std::vector<QDBusMessage> heard;
+ public Q_SLOTS:
+  void hear(const QDBusMessage& message) { heard.push_back(message); }
 };
 
 struct ItemFixture {
@@ -300,6 +311,185 @@ TEST(DBusStatusNotifierItem, MenuIsLaidOutAndPassesOnlyChoosableClicks) {
   const auto after = f.call(DBusStatusNotifierItem::menuPath, menuInterface, QStringLiteral("GetLayout"),
                             {0, 0, QStringList()});
   EXPECT_GT(after.arguments().value(0).toUInt(), before.arguments().value(0).toUInt()) << "a new revision";
+}
+
+
+// The menu's interface as a host reads it from the introspection: every method and signal of
+// dbusmenu with its arguments' types and the answers' names (Qt D-Bus leaves out, with a warning
+// in the log alone, whatever has an argument of a type it cannot name).
+TEST(DBusStatusNotifierItem, MenuOffersTheWholeDBusMenuInterface) {
+  ItemFixture f;
+  f.item.setShown(true);
+  (void)QTest::qWaitFor([&] { return f.nameHeld(); }, 5000);
+  const auto reply = f.call(DBusStatusNotifierItem::menuPath, QStringLiteral("org.freedesktop.DBus.Introspectable"),
+                            QStringLiteral("Introspect"), {});
+  ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+  // "method Name: in types -> out type name, ..." and "signal Name: types", in the order given.
+  std::map<std::string, std::string> offered;
+  QXmlStreamReader xml(reply.arguments().value(0).toString());
+  bool inMenu = false;
+  std::string member;
+  while (!xml.atEnd()) {
+    xml.readNext();
+    if (!xml.isStartElement()) continue;
+    const auto attribute = [&](const char* name) { return xml.attributes().value(QLatin1String(name)).toString().toStdString(); };
+    if (xml.name() == QLatin1String("interface")) {
+      inMenu = attribute("name") == menuInterface.toStdString();
+    } else if (inMenu && (xml.name() == QLatin1String("method") || xml.name() == QLatin1String("signal"))) {
+      member = xml.name().toString().toStdString() + " " + attribute("name");
+      offered[member] = "";
+    } else if (inMenu && xml.name() == QLatin1String("arg")) {
+      auto& text = offered[member];
+      if (attribute("direction") == "out" && member.starts_with("method")) {
+        text += (text.find("->") == std::string::npos ? " ->" : ",") + (" " + attribute("type") + " " + attribute("name"));
+      } else {
+        text += attribute("type");
+      }
+    }
+  }
+  const std::map<std::string, std::string> expected{
+      {"method GetLayout", "iias -> u revision, (ia{sv}av) layout"},
+      {"method GetGroupProperties", "aias -> a(ia{sv}) properties"},
+      {"method GetProperty", "is -> v value"},
+      {"method Event", "isvu"},
+      {"method EventGroup", "a(isvu) -> ai idErrors"},
+      {"method AboutToShow", "i -> b needUpdate"},
+      {"method AboutToShowGroup", "ai -> ai updatesNeeded, ai idErrors"},
+      {"signal ItemsPropertiesUpdated", "a(ia{sv})a(ias)"},
+      {"signal LayoutUpdated", "ui"},
+      {"signal ItemActivationRequested", "iu"},
+  };
+  EXPECT_EQ(offered, expected);
+}
+
+// What GTK hosts send: clicks come as groups of events, and a menu about to open asks by group
+// whether anything needs fetching first. Unknown items are named back; a group of nothing else is
+// refused; only the clicks on choosable entries reach the program.
+TEST(DBusStatusNotifierItem, MenuTakesEventsAndQuestionsByGroup) {
+  ItemFixture f;
+  std::vector<int> chosen;
+  f.item.setHandlers({}, [&](int id) { chosen.push_back(id); });
+  f.item.setMenu({{1, "One"}, {2, "Two", false}, {3, "Three", true, false}, {4, {}, true, true, true}});
+  f.item.setShown(true);
+  (void)QTest::qWaitFor([&] { return f.nameHeld(); }, 5000);
+
+  const auto events = [](std::initializer_list<std::pair<int, const char*>> list) {
+    DBusMenuEvents group;
+    for (const auto& [id, what] : list) group.append({id, QString::fromLatin1(what), QDBusVariant(0), 0});
+    return QVariant::fromValue(group);
+  };
+  const struct {
+    const char* what;
+    const char* method;
+    QVariant argument;
+    QVariantList answer;  // empty: refused
+    std::vector<int> chosen;
+  } cases[] = {
+      {"one click", "EventGroup", events({{1, "clicked"}}), {QVariant::fromValue(QList<int>())}, {1}},
+      {"a click among others, on a disabled, a hidden, a separator and an unknown entry", "EventGroup",
+       events({{1, "hovered"}, {2, "clicked"}, {3, "clicked"}, {4, "clicked"}, {99, "clicked"}, {1, "clicked"}}),
+       {QVariant::fromValue(QList<int>{99})}, {1}},
+      {"only unknown entries", "EventGroup", events({{99, "clicked"}, {98, "clicked"}}), {}, {}},
+      {"no events", "EventGroup", events({}), {QVariant::fromValue(QList<int>())}, {}},
+      {"the root and an entry about to show", "AboutToShowGroup", QVariant::fromValue(QList<int>{0, 1}),
+       {QVariant::fromValue(QList<int>()), QVariant::fromValue(QList<int>())}, {}},
+      {"one unknown of two", "AboutToShowGroup", QVariant::fromValue(QList<int>{0, 99}),
+       {QVariant::fromValue(QList<int>()), QVariant::fromValue(QList<int>{99})}, {}},
+      {"only unknown ones", "AboutToShowGroup", QVariant::fromValue(QList<int>{99}), {}, {}},
+      {"the root alone", "AboutToShow", 0, {false}, {}},
+  };
+  for (const auto& question : cases) {
+    SCOPED_TRACE(question.what);
+    chosen.clear();
+    const auto answer = f.call(DBusStatusNotifierItem::menuPath, menuInterface, QString::fromLatin1(question.method),
+                               {question.argument});
+    if (question.answer.isEmpty()) {
+      EXPECT_EQ(answer.type(), QDBusMessage::ErrorMessage);
+      EXPECT_EQ(answer.errorName(), "org.freedesktop.DBus.Error.InvalidArgs");
+    } else {
+      ASSERT_EQ(answer.type(), QDBusMessage::ReplyMessage) << answer.errorMessage().toStdString();
+      QVariantList got;
+      for (const auto& value : answer.arguments()) {
+        got.append(value.canConvert<QDBusArgument>() ? QVariant::fromValue(qdbus_cast<QList<int>>(value.value<QDBusArgument>()))
+                                                      : value);
+      }
+      EXPECT_EQ(got, question.answer);
+    }
+    EXPECT_EQ(chosen, question.chosen);
+  }
+}
+
+// A host hears of a changed label or state as the changed values of those items alone, with the
+// layout's revision kept; of added, removed, moved or retyped entries as a new layout.
+TEST(DBusStatusNotifierItem, MenuSaysWhatChangedInIt) {
+  ItemFixture f;
+  SignalRecorder properties;
+  SignalRecorder layouts;
+  for (auto [name, recorder] : {std::pair{"ItemsPropertiesUpdated", &properties}, {"LayoutUpdated", &layouts}}) {
+    ASSERT_TRUE(f.panelBus.connect(QString(), QString::fromLatin1(DBusStatusNotifierItem::menuPath), menuInterface,
+                                   QString::fromLatin1(name), recorder, SLOT(hear(QDBusMessage))));
+  }
+  const QList<StatusMenuEntry> running{{1, "Show"}, {2, "Pause session"}, {3, "Stop alarm", true, false},
+                                       {4, {}, true, true, true}, {5, "Stop session", false}};
+  f.item.setMenu(running);
+  f.item.setShown(true);
+  (void)QTest::qWaitFor([&] { return !f.watcher.registered.empty(); }, 5000);
+  f.settle();
+  const auto revision = [&] {
+    return f.call(DBusStatusNotifierItem::menuPath, menuInterface, QStringLiteral("GetLayout"), {0, 0, QStringList()})
+        .arguments()
+        .value(0)
+        .toUInt();
+  };
+  const uint first = revision();
+
+  auto ringing = running;
+  ringing[1].label = "Resume session";
+  ringing[2].visible = true;
+  ringing[4].enabled = true;
+  const struct {
+    const char* what;
+    QList<StatusMenuEntry> menu;
+    DBusMenuItems updated;  // nothing: a new layout
+  } changes[] = {
+      {"a label and two states", ringing,
+       {{2, {{"label", "Resume session"}}}, {3, {{"visible", true}}}, {5, {{"enabled", true}}}}},
+      {"back, to dbusmenu's defaults and away from them", running,
+       {{2, {{"label", "Pause session"}}}, {3, {{"visible", false}}}, {5, {{"enabled", false}}}}},
+      {"an entry more", running + QList<StatusMenuEntry>{{6, "Quit"}}, {}},
+      {"an entry less", running, {}},
+      {"a separator in an entry's place", {{1, "Show"}, {2, {}, true, true, true}, {3, "Stop alarm", true, false},
+                                          {4, {}, true, true, true}, {5, "Stop session", false}}, {}},
+  };
+  uint expectedRevision = first;
+  for (const auto& change : changes) {
+    SCOPED_TRACE(change.what);
+    properties.heard.clear();
+    layouts.heard.clear();
+    f.item.setMenu(change.menu);
+    f.item.setMenu(change.menu);
+    f.settle();
+    if (change.updated.isEmpty()) {
+      EXPECT_TRUE(properties.heard.empty());
+      ASSERT_EQ(layouts.heard.size(), 1U);
+      EXPECT_EQ(layouts.heard[0].signature(), "ui");
+      EXPECT_EQ(layouts.heard[0].arguments(), (QVariantList{++expectedRevision, 0}));
+    } else {
+      EXPECT_TRUE(layouts.heard.empty());
+      ASSERT_EQ(properties.heard.size(), 1U);
+      const auto& signal = properties.heard[0];
+      EXPECT_EQ(signal.signature(), "a(ia{sv})a(ias)");
+      const auto updated = qdbus_cast<DBusMenuItems>(signal.arguments().value(0).value<QDBusArgument>());
+      ASSERT_EQ(updated.size(), change.updated.size());
+      for (qsizetype i = 0; i < updated.size(); ++i) {
+        EXPECT_EQ(updated[i].id, change.updated[i].id);
+        EXPECT_EQ(updated[i].properties, change.updated[i].properties);
+      }
+      EXPECT_TRUE(qdbus_cast<DBusMenuItemKeysList>(signal.arguments().value(1).value<QDBusArgument>()).isEmpty());
+    }
+    EXPECT_EQ(revision(), expectedRevision);
+  }
+  EXPECT_GT(expectedRevision, first);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@ Takes the watcher's name and prints one line for each thing a panel would act on
   title SERVICE TITLE     its title, on registration and at every NewTitle
   icon SERVICE W,W,...    the widths of its pixmaps, on registration and at every NewIcon
   menu SERVICE LABELS     its visible menu labels ("-" for a separator, joined by "|"), on
-                          registration and at every LayoutUpdated
+                          registration and at every LayoutUpdated and ItemsPropertiesUpdated
 and, with --click LABEL given on a line of its standard input ("click Pause session"), sends the
 menu's clicked event for the visible entry of that label, as a panel does when it is chosen.
 """
@@ -90,7 +90,7 @@ def on_item_signal(_conn, sender, _path, interface, signal, _params, service):
             report_title(service)
         elif signal == "NewIcon":
             report_icon(service)
-        elif signal == "LayoutUpdated":
+        elif signal in ("LayoutUpdated", "ItemsPropertiesUpdated"):
             report_menu(service)
     except GLib.Error as error:
         say(f"error {service} {signal}: {error.message}")
@@ -117,7 +117,7 @@ def register(service, sender):
     subscriptions = [
         bus.signal_subscribe(owner, ITEM, None, "/StatusNotifierItem", None, Gio.DBusSignalFlags.NONE,
                              on_item_signal, service),
-        bus.signal_subscribe(owner, MENU, "LayoutUpdated", menu_path, None, Gio.DBusSignalFlags.NONE,
+        bus.signal_subscribe(owner, MENU, None, menu_path, None, Gio.DBusSignalFlags.NONE,
                              on_item_signal, service),
     ]
     items[service] = (owner, menu_path, subscriptions)
