@@ -1,0 +1,196 @@
+#!/usr/bin/env bash
+# The session's icon on a real panel, its menu used as a person uses it: the icon is found on the
+# panel's screen, its menu opened with the right button, an entry chosen with the left; the session
+# changes and the menu shows its new label the next time it opens.
+#   xfce   xfce4-panel with its status tray plugin, which sends a click as a group of events
+#          (EventGroup) and asks by group before a menu opens (AboutToShowGroup)
+#   lxqt   lxqt-panel with its status notifier plugin, which sends Event and AboutToShow
+# Each runs on an X server and a session bus of the test's own, so it shares nothing with the
+# other tests. The screen with the menu open stays in SHOTS as <panel>-menu-running.png and
+# <panel>-menu-paused.png (and <panel>-failure.png when the test fails).
+#
+# usage: panel_menu_test.sh PROGRAM BUS_CONFIG xfce|lxqt SHOTS
+set -euo pipefail
+[[ -n "${KESTROW_TRACE:-}" ]] && set -x
+program="$1"
+bus_config="$2"
+panel="$3"
+shots="$4"
+system_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+screen() { /usr/bin/python3 "$system_dir/tray/panel_screen.py" "$@"; }
+
+work="$(mktemp -d)"
+mkdir -p "$shots"
+rm -f "$shots/$panel"-*.png
+pids=()
+cleanup() {
+  local pid
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL ($panel): $*"
+  import -window root "$shots/$panel-failure.png" 2>/dev/null && echo "screen at the failure: $shots/$panel-failure.png"
+  local log
+  for log in "$work"/*.log; do [[ -s "$log" ]] && echo "--- $(basename "$log"):" && tail -n 20 "$log"; done
+  exit 1
+}
+
+# An X server of the test's own, on the first free display (the services' own way to take one
+# when other runs start at the same moment).
+service_pids=()
+# shellcheck source=tests/system/services/10-xvfb.sh
+source "$system_dir/services/10-xvfb.sh"
+pids+=("${service_pids[@]}")
+export DISPLAY="$xvfb_display"
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+
+dbus-daemon --config-file="$bus_config" --nofork --nopidfile --print-address=1 >"$work/address" 2>/dev/null &
+pids+=("$!")
+for _ in $(seq 1 200); do [[ -s "$work/address" ]] && break; sleep 0.05; done
+[[ -s "$work/address" ]] || fail "the session bus did not start"
+export DBUS_SESSION_BUS_ADDRESS="$(head -n 1 "$work/address")"
+export XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" XDG_DATA_HOME="$work/data"
+export XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/runtime" GSETTINGS_BACKEND=memory
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+
+# One panel along the top with the tray alone in it.
+case "$panel" in
+  xfce)
+    channels="$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml"
+    mkdir -p "$channels"
+    cat >"$channels/xfce4-panel.xml" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="configver" type="int" value="2"/>
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="p=6;x=0;y=0"/>
+      <property name="length" type="uint" value="100"/>
+      <property name="position-locked" type="bool" value="true"/>
+      <property name="size" type="uint" value="32"/>
+      <property name="icon-size" type="uint" value="24"/>
+      <property name="plugin-ids" type="array">
+        <value type="int" value="1"/>
+      </property>
+    </property>
+  </property>
+  <property name="plugins" type="empty">
+    <property name="plugin-1" type="string" value="systray"/>
+  </property>
+</channel>
+XML
+    # The panel's settings come from xfconfd, which a bus that starts nothing on demand does not
+    # start by itself.
+    /usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd >"$work/xfconfd.log" 2>&1 &
+    pids+=("$!")
+    xfce4-panel --disable-wm-check >"$work/panel.log" 2>&1 &
+    pids+=("$!")
+    panel_class=xfce4-panel
+    ;;
+  lxqt)
+    mkdir -p "$XDG_CONFIG_HOME/lxqt"
+    cat >"$XDG_CONFIG_HOME/lxqt/panel.conf" <<'CONF'
+[General]
+__userfile__=true
+panels=panel1
+
+[panel1]
+position=Top
+alignment=-1
+panelSize=32
+iconSize=22
+lineCount=1
+width=100
+width-percent=true
+hidable=false
+plugins=tray
+
+[tray]
+type=statusnotifier
+CONF
+    lxqt-panel >"$work/panel.log" 2>&1 &
+    pids+=("$!")
+    panel_class=lxqt-panel
+    ;;
+  *) fail "no such panel: $panel" ;;
+esac
+
+# The panel is up once its tray holds the watcher's name and its window shows.
+for _ in $(seq 1 200); do
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.GetNameOwner string:org.kde.StatusNotifierWatcher >/dev/null 2>&1 && break
+  sleep 0.1
+done
+panel_place=""
+for _ in $(seq 1 200); do
+  for window in $(xdotool search --onlyvisible --class "^$panel_class\$" 2>/dev/null || true); do
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    ((WIDTH > 200)) && panel_place="${WIDTH}x${HEIGHT}+${X}+${Y}"
+  done
+  [[ -n "$panel_place" ]] && break
+  sleep 0.1
+done
+[[ -n "$panel_place" ]] || fail "the panel never showed"
+
+"$program" >"$work/program.log" 2>&1 &
+pid=$!
+pids+=("$pid")
+for _ in $(seq 1 200); do
+  "$program" status >/dev/null 2>&1 && break
+  kill -0 "$pid" 2>/dev/null || fail "Kestrow ended"
+  sleep 0.1
+done
+status_is() {
+  local said=""
+  for _ in $(seq 1 100); do
+    said="$("$program" status)" || fail "kestrow status failed"
+    [[ "$said" =~ $1 ]] && return 0
+    sleep 0.1
+  done
+  fail "status says '$said', expected /$1/"
+}
+"$program" start 25 >/dev/null || fail "kestrow start failed"
+status_is '^running focus 1/'
+
+read -r icon_x icon_y < <(screen icon "$panel_place") || fail "no icon in the panel ($panel_place)"
+
+# open_menu <shot>: the menu from the icon; its layout in layout, its entries' "X Y WIDTH" in entries.
+open_menu() {
+  local menu
+  menu="$(screen open "$icon_x" "$icon_y" "$shots/$panel-$1")" || fail "the icon's menu did not open"
+  layout="$(head -n 1 <<<"$menu")"
+  mapfile -t entries < <(tail -n +2 <<<"$menu")
+}
+# choose <entry number, from 1>
+choose() {
+  local x y _
+  read -r x y _ <<<"${entries[$1 - 1]}"
+  screen choose "$x" "$y" || fail "entry $1 of the menu could not be chosen"
+}
+
+# Show Kestrow, Pause session, -, Stop session, -, Quit: Stop alarm is hidden while the bell is
+# silent.
+open_menu menu-running.png
+[[ "$layout" == "entry entry - entry - entry" ]] || fail "the menu is laid out as '$layout'"
+read -r _ _ pause_width <<<"${entries[1]}"
+choose 2
+status_is '^paused focus 1/'
+echo "PASS: Pause session on the $panel menu pauses the session"
+
+open_menu menu-paused.png
+[[ "$layout" == "entry entry - entry - entry" ]] || fail "the paused menu is laid out as '$layout'"
+read -r _ _ resume_width <<<"${entries[1]}"
+# "Resume session" is the wider label: the panel took the entry's new label.
+((resume_width > pause_width)) || fail "the second entry still reads as before (${pause_width} px, now ${resume_width} px)"
+choose 2
+status_is '^running focus 1/'
+echo "PASS: the $panel menu shows Resume session while paused, and it resumes"
+
+open_menu menu-stop.png
+choose 3
+status_is '^ready$'
+echo "PASS: Stop session on the $panel menu ends the session"
