@@ -169,8 +169,8 @@ class DBusMenuAdaptor final : public QDBusAbstractAdaptor {
     _item._menuEvent(id, eventId);
   }
 
-  // Several events at once, as GTK hosts send even a single click. The events for items there
-  // are go through; the others are named back, and a group none of whose items exist is refused.
+  // Several events at once, as GTK hosts send even a single click. The events for items that
+  // exist go through; the others are named back, and a group none of whose items exist is refused.
   void EventGroup(const kestrow::platform::DBusMenuEvents& events, const QDBusMessage& call, QList<int>& idErrors) {
     for (const auto& event : events) {
       if (!_item._has(event.id)) idErrors.append(event.id);
