@@ -17,7 +17,7 @@ bus_config="$2"
 panel="$3"
 shots="$4"
 system_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-screen() { /usr/bin/python3 "$system_dir/tray/panel_screen.py" "$@"; }
+on_screen() { /usr/bin/python3 "$system_dir/tray/panel_screen.py" "$@"; }
 
 work="$(mktemp -d)"
 mkdir -p "$shots"
@@ -51,10 +51,11 @@ dbus-daemon --config-file="$bus_config" --nofork --nopidfile --print-address=1 >
 pids+=("$!")
 for _ in $(seq 1 200); do [[ -s "$work/address" ]] && break; sleep 0.05; done
 [[ -s "$work/address" ]] || fail "the session bus did not start"
-export DBUS_SESSION_BUS_ADDRESS="$(head -n 1 "$work/address")"
+DBUS_SESSION_BUS_ADDRESS="$(head -n 1 "$work/address")"
+export DBUS_SESSION_BUS_ADDRESS
 export XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" XDG_DATA_HOME="$work/data"
 export XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/runtime" GSETTINGS_BACKEND=memory
-mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 # One panel along the top with the tray alone in it.
 case "$panel" in
@@ -156,12 +157,12 @@ status_is() {
 "$program" start 25 >/dev/null || fail "kestrow start failed"
 status_is '^running focus 1/'
 
-read -r icon_x icon_y < <(screen icon "$panel_place") || fail "no icon in the panel ($panel_place)"
+read -r icon_x icon_y < <(on_screen icon "$panel_place") || fail "no icon in the panel ($panel_place)"
 
 # open_menu <shot>: the menu from the icon; its layout in layout, its entries' "X Y WIDTH" in entries.
 open_menu() {
   local menu
-  menu="$(screen open "$icon_x" "$icon_y" "$shots/$panel-$1")" || fail "the icon's menu did not open"
+  menu="$(on_screen open "$icon_x" "$icon_y" "$shots/$panel-$1")" || fail "the icon's menu did not open"
   layout="$(head -n 1 <<<"$menu")"
   mapfile -t entries < <(tail -n +2 <<<"$menu")
 }
@@ -169,7 +170,7 @@ open_menu() {
 choose() {
   local x y _
   read -r x y _ <<<"${entries[$1 - 1]}"
-  screen choose "$x" "$y" || fail "entry $1 of the menu could not be chosen"
+  on_screen choose "$x" "$y" || fail "entry $1 of the menu could not be chosen"
 }
 
 # Show Kestrow, Pause session, -, Stop session, -, Quit: Stop alarm is hidden while the bell is
