@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -178,6 +179,62 @@ TEST(HistoryPage, ShowsTodayTheWeekTheStreakAndTheLastTwoWeeks) {
                       "8:00 AM – 8:00 AM | 1 focus phase · 0 min of focus · replaced by a new session",
                   }));
   EXPECT_FALSE(app.shows("noSessionsToday"));
+}
+
+// The minutes a figure ("1 h 35 min") or a session line ("... · 2 min of focus · ...") says.
+std::int64_t minutesIn(const QString& text) {
+  QString figure = text;
+  for (const QString& part : text.split(QStringLiteral(" · "))) {
+    if (part.endsWith(QStringLiteral(" of focus"))) figure = part.chopped(9);
+  }
+  const auto match = QRegularExpression(QStringLiteral("^(?:(\\d+) h)? ?(?:(\\d+) min)?$")).match(figure);
+  EXPECT_TRUE(match.hasMatch()) << text.toStdString();
+  return match.captured(1).toLongLong() * 60 + match.captured(2).toLongLong();
+}
+
+// Every figure counts focus the same way: each session's seconds summed, then rounded down to
+// whole minutes once, and the day, the week and the chart adding those minutes. So today's
+// session lines add up to Today, This week and today's bar, whatever seconds they hold.
+TEST(HistoryPage, TodaysSessionLinesAddUpToTodayAndTheWeek) {
+  struct Case {
+    const char* name;
+    std::vector<std::vector<std::int64_t>> sessions;  // the focus seconds of each phase, by session
+    const char* today;
+  };
+  const Case cases[] = {
+      {"two sessions under a minute each", {{40}, {40}}, "0 min"},
+      {"one second short of a minute, and one over", {{59}, {61}}, "1 min"},
+      {"the phases of one session are summed first", {{40, 40}}, "1 min"},
+      {"a minute exactly", {{60}}, "1 min"},
+      {"nothing counted", {{0}}, "0 min"},
+      {"a second short of an hour, and one over", {{3599}, {3601}}, "1 h 59 min"},
+      {"three sessions of 119 s", {{119}, {119}, {119}}, "3 min"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<PhaseRecord> phases;
+    QDateTime at(QDate(2026, 3, 2), QTime(6, 0), QTimeZone::utc());
+    int number = 0;
+    for (const auto& session : c.sessions) {
+      const std::string id = "session " + std::to_string(++number);
+      for (const std::int64_t seconds : session) {
+        phases.push_back(phase(at.toString(Qt::ISODate).left(16).toLatin1().constData(), SessionPhaseType::focus,
+                               seconds, PhaseOutcome::stopped, id.c_str()));
+        at = at.addSecs(seconds + 60);
+      }
+    }
+    HistoryFrame app(phases);
+    app.open();
+    std::int64_t lines = 0;
+    const auto rows = app.find("sessionsCard")->findChildren<QWidget*>("sessionRow");
+    ASSERT_EQ(rows.size(), static_cast<qsizetype>(c.sessions.size()));
+    for (auto* row : rows) lines += minutesIn(row->findChild<QLabel*>("sessionDetail")->text());
+    EXPECT_EQ(app.text("todayCard", "figureValue"), c.today);
+    EXPECT_EQ(minutesIn(app.text("todayCard", "figureValue")), lines);
+    EXPECT_EQ(minutesIn(app.text("weekCard", "figureValue")), lines) << "the week began today";
+    EXPECT_EQ(app.find<FocusChart>("focusChart")->bars().back()->accessibleName(),
+              FocusChart::describe(QDate(2026, 3, 2), lines));
+  }
 }
 
 TEST(HistoryPage, FollowsThePhasesThatEndWhileItShows) {
