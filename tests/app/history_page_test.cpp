@@ -27,6 +27,7 @@
 #include "platform/ui/confirmation_dialog.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/navigator.h"
+#include "platform/ui/snack_bar.h"
 #include "platform/ui/snack_bar_host.h"
 
 namespace kestrow {
@@ -541,6 +542,50 @@ TEST(ClearHistory, AFailedClearSaysWhyAndKeepsThePhases) {
   app.click(app.ask()->confirmButton());
   EXPECT_EQ(app.frame.historyRepository->phases.size(), seeded().size());
   EXPECT_EQ(app.snackBar()->message(), "Couldn't clear the history: the folder is read-only");
+}
+
+// Whatever message the settings page raises, the snack bar leaves every button of the page in
+// sight, at the window's size and at its smallest, however long the message.
+TEST(ClearHistory, NoMessageOnTheSettingsPageCoversItsButtons) {
+  struct Message {
+    const char* name;
+    std::function<void(ClearFrame&)> raise;
+    QString starts;
+  };
+  const Message messages[] = {
+      {"saved", [](ClearFrame& app) { app.click(app.find<QAbstractButton>("saveButton")); }, "Settings saved."},
+      {"cleared", [](ClearFrame& app) { app.click(app.ask()->confirmButton()); }, "History cleared."},
+      {"not cleared",
+       [](ClearFrame& app) {
+         app.frame.historyRepository->failure = HistoryProblem{
+             HistoryProblem::Kind::readOnly,
+             "the folder /home/someone/.local/share/Kestrow is on a file system mounted read-only, so "
+             "nothing in it can be deleted until it is mounted again for writing"};
+         app.click(app.ask()->confirmButton());
+       },
+       "Couldn't clear the history: "},
+  };
+  for (const QSize size : {QSize(980, 660), QSize(880, 600)}) {
+    for (const auto& message : messages) {
+      SCOPED_TRACE(std::to_string(size.width()) + " " + message.name);
+      ClearFrame app(seeded());
+      app.root->resize(size);
+      app.openSettings();
+      message.raise(app);
+      auto* host = app.snackBar();
+      ASSERT_TRUE(host->message().startsWith(message.starts)) << host->message().toStdString();
+      const QRect bar = host->snackBar()->geometry();
+      int buttons = 0;
+      for (auto* button : app.navigator->currentPage()->findChildren<QAbstractButton*>()) {
+        if (!button->isVisible()) continue;
+        ++buttons;
+        const QRect place(button->mapTo(host->content(), QPoint(0, 0)), button->size());
+        EXPECT_FALSE(bar.intersects(place)) << "the bar covers " << button->objectName().toStdString() << " \""
+                                            << button->text().toStdString() << "\"";
+      }
+      EXPECT_GE(buttons, 2) << "at least the back button and \"Save changes\"";
+    }
+  }
 }
 
 }  // namespace
