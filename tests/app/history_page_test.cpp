@@ -368,6 +368,8 @@ TEST(HistoryPage, ExportWritesEveryPhaseToTheChosenFile) {
     answer = c.path;
     app.click(exportButton);
     EXPECT_TRUE(asked.suggestedPath.endsWith(".csv"));
+    EXPECT_EQ(QFileInfo(asked.suggestedPath).absolutePath(), platform::startFolder())
+        << "a folder that exists, never left to the working folder";
     if (c.message == nullptr) {
       EXPECT_FALSE(app.snackBar()->isShowing());
     } else {

@@ -6,7 +6,6 @@
 #include <QLocale>
 #include <QScrollArea>
 #include <QStackedLayout>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 
 #include <chrono>
@@ -364,7 +363,7 @@ void HistoryPage::_showOverview(const HistoryLoaded& loaded) {
 
 void HistoryPage::_export() {
   if (!_history) return;
-  const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  const QString folder = platform::startFolder();
   const QString name =
       QStringLiteral("kestrow-history-%1.csv").arg(QDate::currentDate().toString(Qt::ISODate));
   const auto chosen = platform::chooseFileToSave(
