@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -389,6 +390,30 @@ TEST(HistoryPage, ExportWritesEveryPhaseToTheChosenFile) {
   EXPECT_EQ(app.snackBar()->message(), "Couldn't export the history: damaged");
   EXPECT_FALSE(QFile::exists(folder.filePath("unread.csv")));
   platform::setSaveFileChooser({});
+}
+
+// The desktop's dialog leaves the program running: the page may be left, and gone, before the
+// answer comes, which then writes nothing and says nothing; and a second press meanwhile asks
+// nothing more.
+TEST(HistoryPage, ExportAnsweredAfterThePageWentWritesNothing) {
+  QTemporaryDir folder;
+  HistoryFrame app(seeded());
+  app.open();
+  int asked = 0;
+  const QPointer<QWidget> page = app.page();
+  platform::setSaveFileChooser([&](QWidget* parent, const platform::SaveFileRequest&) -> std::optional<QString> {
+    ++asked;
+    QTest::mouseClick(parent->window()->findChild<QAbstractButton*>("exportButton"), Qt::LeftButton);
+    EXPECT_TRUE(app.navigator->pop());
+    HistoryFrame::settle();
+    EXPECT_TRUE(page.isNull()) << "the page is gone before the answer";
+    return folder.filePath("history.csv");
+  });
+  app.click(app.find<QAbstractButton>("exportButton"));
+  platform::setSaveFileChooser({});
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(app.navigator->depth(), 1);
+  EXPECT_FALSE(QFile::exists(folder.filePath("history.csv")));
 }
 
 // The export is the user's file: a new one gets the user's umask and one replaced keeps its

@@ -169,6 +169,12 @@ PortalAnswer saveFileThroughPortal(const QDBusConnection& bus, const QString& pa
   QDBusPendingCallWatcher pending(connection.asyncCall(call, 20'000));
   QObject::connect(&pending, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
   loop.exec();
+  if (!pending.isFinished()) {
+    // The wait was ended from outside (Kestrow is closing): nothing more is asked.
+    connection.disconnect(QString(), requestPath, requestInterface, QStringLiteral("Response"), &waiter,
+                          SLOT(onResponse(uint, QVariantMap)));
+    return PortalAnswer{PortalAnswer::Kind::cancelled, {}, {}};
+  }
   const QDBusPendingReply<QDBusObjectPath> reply = pending;
   if (reply.isError()) {
     connection.disconnect(QString(), requestPath, requestInterface, QStringLiteral("Response"), &waiter,
@@ -183,15 +189,20 @@ PortalAnswer saveFileThroughPortal(const QDBusConnection& bus, const QString& pa
     listen(requestPath);
   }
 
+  bool portalGone = false;
   if (!waiter.answered) {
     // Should the portal go away while its dialog is up, the answer never comes.
-    QDBusServiceWatcher gone(portalService, connection, QDBusServiceWatcher::WatchForUnregistration);
-    QObject::connect(&gone, &QDBusServiceWatcher::serviceUnregistered, &loop, &QEventLoop::quit);
+    QDBusServiceWatcher watcher(portalService, connection, QDBusServiceWatcher::WatchForUnregistration);
+    QObject::connect(&watcher, &QDBusServiceWatcher::serviceUnregistered, &loop, [&] {
+      portalGone = true;
+      loop.quit();
+    });
     loop.exec();
   }
   connection.disconnect(QString(), requestPath, requestInterface, QStringLiteral("Response"), &waiter,
                         SLOT(onResponse(uint, QVariantMap)));
-  if (!waiter.answered) return unavailable(QStringLiteral("the portal went away before it answered"));
+  if (!waiter.answered && portalGone) return unavailable(QStringLiteral("the portal went away before it answered"));
+  if (!waiter.answered) return PortalAnswer{PortalAnswer::Kind::cancelled, {}, {}};
   // 1: cancelled; 2: ended some other way, as GTK's dialog reports Escape or its window closed.
   // Either way the user has seen the desktop's dialog and left it: no second dialog follows.
   if (waiter.response != 0) return PortalAnswer{PortalAnswer::Kind::cancelled, {}, {}};

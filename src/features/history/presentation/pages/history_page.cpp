@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLocale>
+#include <QPointer>
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -362,13 +363,19 @@ void HistoryPage::_showOverview(const HistoryLoaded& loaded) {
 }
 
 void HistoryPage::_export() {
-  if (!_history) return;
+  if (!_history || _exporting) return;
   const QString folder = platform::startFolder();
   const QString name =
       QStringLiteral("kestrow-history-%1.csv").arg(QDate::currentDate().toString(Qt::ISODate));
+  // The program goes on while the desktop's dialog is up: the page may be left and gone by the
+  // time the answer comes, and a second press waits for the first.
+  const QPointer<HistoryPage> page(this);
+  _exporting = true;
   const auto chosen = platform::chooseFileToSave(
       this,
       {QStringLiteral("Export history"), QDir(folder).filePath(name), QStringLiteral("CSV files (*.csv)")});
+  if (!page) return;
+  _exporting = false;
   if (!chosen) return;
   const auto csv = _history->csvOfEveryPhase();
   if (!csv.ok()) {

@@ -57,6 +57,7 @@ class HistoryPage final : public QWidget {
 
   std::shared_ptr<HistoryBloc> _history;
   platform::Subscription _subscription;
+  bool _exporting = false;  // while the user picks where the export goes
 
   platform::AppBar* _appBar;
   QAbstractButton* _exportButton;
