@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPointer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -26,6 +28,7 @@
 #include "platform/ui/confirmation_dialog.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/navigator.h"
+#include "platform/ui/snack_bar.h"
 #include "platform/ui/snack_bar_host.h"
 
 namespace kestrow {
@@ -180,6 +183,62 @@ TEST(HistoryPage, ShowsTodayTheWeekTheStreakAndTheLastTwoWeeks) {
   EXPECT_FALSE(app.shows("noSessionsToday"));
 }
 
+// The minutes a figure ("1 h 35 min") or a session line ("... · 2 min of focus · ...") says.
+std::int64_t minutesIn(const QString& text) {
+  QString figure = text;
+  for (const QString& part : text.split(QStringLiteral(" · "))) {
+    if (part.endsWith(QStringLiteral(" of focus"))) figure = part.chopped(9);
+  }
+  const auto match = QRegularExpression(QStringLiteral("^(?:(\\d+) h)? ?(?:(\\d+) min)?$")).match(figure);
+  EXPECT_TRUE(match.hasMatch()) << text.toStdString();
+  return match.captured(1).toLongLong() * 60 + match.captured(2).toLongLong();
+}
+
+// Every figure counts focus the same way: each session's seconds summed, then rounded down to
+// whole minutes once, and the day, the week and the chart adding those minutes. So today's
+// session lines add up to Today, This week and today's bar, whatever seconds they hold.
+TEST(HistoryPage, TodaysSessionLinesAddUpToTodayAndTheWeek) {
+  struct Case {
+    const char* name;
+    std::vector<std::vector<std::int64_t>> sessions;  // the focus seconds of each phase, by session
+    const char* today;
+  };
+  const Case cases[] = {
+      {"two sessions under a minute each", {{40}, {40}}, "0 min"},
+      {"one second short of a minute, and one over", {{59}, {61}}, "1 min"},
+      {"the phases of one session are summed first", {{40, 40}}, "1 min"},
+      {"a minute exactly", {{60}}, "1 min"},
+      {"nothing counted", {{0}}, "0 min"},
+      {"a second short of an hour, and one over", {{3599}, {3601}}, "1 h 59 min"},
+      {"three sessions of 119 s", {{119}, {119}, {119}}, "3 min"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<PhaseRecord> phases;
+    QDateTime at(QDate(2026, 3, 2), QTime(6, 0), QTimeZone::utc());
+    int number = 0;
+    for (const auto& session : c.sessions) {
+      const std::string id = "session " + std::to_string(++number);
+      for (const std::int64_t seconds : session) {
+        phases.push_back(phase(at.toString(Qt::ISODate).left(16).toLatin1().constData(), SessionPhaseType::focus,
+                               seconds, PhaseOutcome::stopped, id.c_str()));
+        at = at.addSecs(seconds + 60);
+      }
+    }
+    HistoryFrame app(phases);
+    app.open();
+    std::int64_t lines = 0;
+    const auto rows = app.find("sessionsCard")->findChildren<QWidget*>("sessionRow");
+    ASSERT_EQ(rows.size(), static_cast<qsizetype>(c.sessions.size()));
+    for (auto* row : rows) lines += minutesIn(row->findChild<QLabel*>("sessionDetail")->text());
+    EXPECT_EQ(app.text("todayCard", "figureValue"), c.today);
+    EXPECT_EQ(minutesIn(app.text("todayCard", "figureValue")), lines);
+    EXPECT_EQ(minutesIn(app.text("weekCard", "figureValue")), lines) << "the week began today";
+    EXPECT_EQ(app.find<FocusChart>("focusChart")->bars().back()->accessibleName(),
+              FocusChart::describe(QDate(2026, 3, 2), lines));
+  }
+}
+
 TEST(HistoryPage, FollowsThePhasesThatEndWhileItShows) {
   using namespace std::chrono_literals;
   HistoryFrame app;
@@ -310,6 +369,8 @@ TEST(HistoryPage, ExportWritesEveryPhaseToTheChosenFile) {
     answer = c.path;
     app.click(exportButton);
     EXPECT_TRUE(asked.suggestedPath.endsWith(".csv"));
+    EXPECT_EQ(QFileInfo(asked.suggestedPath).absolutePath(), platform::startFolder())
+        << "a folder that exists, never left to the working folder";
     if (c.message == nullptr) {
       EXPECT_FALSE(app.snackBar()->isShowing());
     } else {
@@ -329,6 +390,30 @@ TEST(HistoryPage, ExportWritesEveryPhaseToTheChosenFile) {
   EXPECT_EQ(app.snackBar()->message(), "Couldn't export the history: damaged");
   EXPECT_FALSE(QFile::exists(folder.filePath("unread.csv")));
   platform::setSaveFileChooser({});
+}
+
+// The desktop's dialog leaves the program running: the page may be left, and gone, before the
+// answer comes, which then writes nothing and says nothing; and a second press meanwhile asks
+// nothing more.
+TEST(HistoryPage, ExportAnsweredAfterThePageWentWritesNothing) {
+  QTemporaryDir folder;
+  HistoryFrame app(seeded());
+  app.open();
+  int asked = 0;
+  const QPointer<QWidget> page = app.page();
+  platform::setSaveFileChooser([&](QWidget* parent, const platform::SaveFileRequest&) -> std::optional<QString> {
+    ++asked;
+    QTest::mouseClick(parent->window()->findChild<QAbstractButton*>("exportButton"), Qt::LeftButton);
+    EXPECT_TRUE(app.navigator->pop());
+    HistoryFrame::settle();
+    EXPECT_TRUE(page.isNull()) << "the page is gone before the answer";
+    return folder.filePath("history.csv");
+  });
+  app.click(app.find<QAbstractButton>("exportButton"));
+  platform::setSaveFileChooser({});
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(app.navigator->depth(), 1);
+  EXPECT_FALSE(QFile::exists(folder.filePath("history.csv")));
 }
 
 // The export is the user's file: a new one gets the user's umask and one replaced keeps its
@@ -484,6 +569,50 @@ TEST(ClearHistory, AFailedClearSaysWhyAndKeepsThePhases) {
   app.click(app.ask()->confirmButton());
   EXPECT_EQ(app.frame.historyRepository->phases.size(), seeded().size());
   EXPECT_EQ(app.snackBar()->message(), "Couldn't clear the history: the folder is read-only");
+}
+
+// Whatever message the settings page raises, the snack bar leaves every button of the page in
+// sight, at the window's size and at its smallest, however long the message.
+TEST(ClearHistory, NoMessageOnTheSettingsPageCoversItsButtons) {
+  struct Message {
+    const char* name;
+    std::function<void(ClearFrame&)> raise;
+    QString starts;
+  };
+  const Message messages[] = {
+      {"saved", [](ClearFrame& app) { app.click(app.find<QAbstractButton>("saveButton")); }, "Settings saved."},
+      {"cleared", [](ClearFrame& app) { app.click(app.ask()->confirmButton()); }, "History cleared."},
+      {"not cleared",
+       [](ClearFrame& app) {
+         app.frame.historyRepository->failure = HistoryProblem{
+             HistoryProblem::Kind::readOnly,
+             "the folder /home/someone/.local/share/Kestrow is on a file system mounted read-only, so "
+             "nothing in it can be deleted until it is mounted again for writing"};
+         app.click(app.ask()->confirmButton());
+       },
+       "Couldn't clear the history: "},
+  };
+  for (const QSize size : {QSize(980, 660), QSize(880, 600)}) {
+    for (const auto& message : messages) {
+      SCOPED_TRACE(std::to_string(size.width()) + " " + message.name);
+      ClearFrame app(seeded());
+      app.root->resize(size);
+      app.openSettings();
+      message.raise(app);
+      auto* host = app.snackBar();
+      ASSERT_TRUE(host->message().startsWith(message.starts)) << host->message().toStdString();
+      const QRect bar = host->snackBar()->geometry();
+      int buttons = 0;
+      for (auto* button : app.navigator->currentPage()->findChildren<QAbstractButton*>()) {
+        if (!button->isVisible()) continue;
+        ++buttons;
+        const QRect place(button->mapTo(host->content(), QPoint(0, 0)), button->size());
+        EXPECT_FALSE(bar.intersects(place)) << "the bar covers " << button->objectName().toStdString() << " \""
+                                            << button->text().toStdString() << "\"";
+      }
+      EXPECT_GE(buttons, 2) << "at least the back button and \"Save changes\"";
+    }
+  }
 }
 
 }  // namespace

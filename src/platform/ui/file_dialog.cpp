@@ -1,6 +1,15 @@
 #include "platform/ui/file_dialog.h"
 
+#include <QDBusConnection>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QStyleFactory>
+
+#include "platform/ui/file_chooser_portal.h"
+#include "platform/ui/theme.h"
 
 namespace kestrow::platform {
 namespace {
@@ -12,12 +21,43 @@ SaveFileChooser& chooser() {
 
 }  // namespace
 
+QString startFolder() {
+  // Qt names the documents folder whether or not it exists; a dialog told to start in one that
+  // does not would start in the working folder instead.
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (!documents.isEmpty() && QFileInfo(documents).isDir()) return documents;
+  return QDir::homePath();
+}
+
+QFileDialog* makeSaveFileDialog(QWidget* parent, const SaveFileRequest& request) {
+  auto* dialog = new QFileDialog(parent, request.title);
+  dialog->setAcceptMode(QFileDialog::AcceptSave);
+  dialog->setFileMode(QFileDialog::AnyFile);
+  if (!request.filter.isEmpty()) dialog->setNameFilter(request.filter);
+  const QFileInfo suggested(request.suggestedPath);
+  dialog->setDirectory(QFileInfo(suggested.absolutePath()).isDir() ? suggested.absolutePath() : startFolder());
+  dialog->selectFile(suggested.fileName());
+  // A dialog is a window of its own, which takes neither the window's palette nor its font: it
+  // is given them, with a style that paints with the palette it is given.
+  const Theme& theme = Theme::current();
+  if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"))) {
+    style->setParent(dialog);
+    dialog->setStyle(style);
+  }
+  dialog->setPalette(theme.palette());
+  dialog->setFont(theme.text.bodyMedium.font());
+  return dialog;
+}
+
 std::optional<QString> chooseFileToSave(QWidget* parent, const SaveFileRequest& request) {
   if (chooser()) return chooser()(parent, request);
-  const QString chosen =
-      QFileDialog::getSaveFileName(parent, request.title, request.suggestedPath, request.filter);
-  if (chosen.isEmpty()) return std::nullopt;
-  return chosen;
+  const PortalAnswer answer =
+      saveFileThroughPortal(QDBusConnection::sessionBus(), portalParentWindow(parent), request);
+  if (answer.kind == PortalAnswer::Kind::chosen) return answer.path;
+  if (answer.kind == PortalAnswer::Kind::cancelled) return std::nullopt;
+  std::unique_ptr<QFileDialog> dialog(makeSaveFileDialog(parent, request));
+  if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return std::nullopt;
+  return dialog->selectedFiles().front();
 }
 
 void setSaveFileChooser(SaveFileChooser chooser_) { chooser() = std::move(chooser_); }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+class QFileDialog;
 class QWidget;
 
 namespace kestrow::platform {
@@ -16,10 +17,20 @@ struct SaveFileRequest {
   QString filter;         // "CSV files (*.csv)"
 };
 
-// The file the user chose to save to, or nullopt when they cancelled. Asks through the desktop's
-// own file dialog (the portal's or the platform theme's, as the desktop provides) and waits for
-// the answer while the program goes on.
+// The folder a file the user saves starts in: their documents folder (XDG_DOCUMENTS_DIR, by
+// default ~/Documents), or their home folder where that folder does not exist. Never the folder
+// Kestrow happened to be started in.
+QString startFolder();
+
+// The file the user chose to save to, or nullopt when they cancelled. Asks the desktop's file
+// chooser portal when one is on the session bus (the desktop's own dialog, over the window), and
+// otherwise Qt's dialog, dark as the rest of Kestrow; waits for the answer while the program goes
+// on.
 std::optional<QString> chooseFileToSave(QWidget* parent, const SaveFileRequest& request);
+
+// Qt's dialog for `request`, as chooseFileToSave shows it where no portal answers: in the
+// request's folder (startFolder() when that does not exist) and in Kestrow's dark colours.
+QFileDialog* makeSaveFileDialog(QWidget* parent, const SaveFileRequest& request);
 
 // Who answers chooseFileToSave: a test puts its own answer in place of the dialog, and an empty
 // function puts the dialog back.

@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <QWidget>
 
+#include <algorithm>
+
 #include "platform/ui/accessibility.h"
 #include "platform/ui/snack_bar.h"
 
@@ -87,16 +89,35 @@ bool SnackBarHost::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
+void SnackBarHost::keepClearOf(const QWidget* control) {
+  std::erase_if(_keptClear, [](const QPointer<const QWidget>& kept) { return kept.isNull(); });
+  if (control != nullptr && std::find(_keptClear.begin(), _keptClear.end(), control) == _keptClear.end()) {
+    _keptClear.emplace_back(control);
+  }
+  if (isShowing()) _place();
+}
+
 void SnackBarHost::_place() {
   const QSize size = _bar->sizeFor(_content->width());
   const int left = (_content->width() - size.width()) / 2;
   int top = _content->height() - bottomMargin - size.height() + SnackBar::shadowMargin;
-  if (_keepInSight && _keepInSight->isVisible() && _content->isAncestorOf(_keepInSight)) {
-    // Above the control, with the usual margin, when the bar would cover any of it.
-    const QRect control(_keepInSight->mapTo(_content.data(), QPoint(0, 0)), _keepInSight->size());
-    const QRect container = QRect(QPoint(left, top), size).adjusted(SnackBar::shadowMargin, SnackBar::shadowMargin,
-                                                                     -SnackBar::shadowMargin, -SnackBar::shadowMargin);
-    if (container.intersects(control)) top = control.top() - bottomMargin - size.height() + SnackBar::shadowMargin;
+  // The controls in sight now, in this content: the message's own and those kept clear.
+  std::vector<QRect> controls;
+  const auto consider = [&](const QWidget* control) {
+    if (control == nullptr || !control->isVisible() || !_content->isAncestorOf(control)) return;
+    controls.emplace_back(control->mapTo(_content.data(), QPoint(0, 0)), control->size());
+  };
+  consider(_keepInSight);
+  for (const auto& control : _keptClear) consider(control);
+  // Above a control, with the usual margin, when the bar would cover any of it, its shadow
+  // included; moving up may bring it over another, which it then rises above too (it only ever
+  // rises, past each at most once, so this ends).
+  for (std::size_t round = 0; round <= controls.size(); ++round) {
+    const QRect bar(QPoint(left, top), size);
+    const auto covered =
+        std::find_if(controls.begin(), controls.end(), [&](const QRect& control) { return bar.intersects(control); });
+    if (covered == controls.end()) break;
+    top = covered->top() - bottomMargin - size.height() + SnackBar::shadowMargin;
   }
   _bar->setGeometry(QRect(QPoint(left, top), size));
 }

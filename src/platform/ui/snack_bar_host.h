@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <deque>
+#include <vector>
 
 class QWidget;
 
@@ -17,7 +18,9 @@ class SnackBar;
 // Shows transient messages at the bottom of one content widget, centred, one at a time: a message
 // that comes while another is up waits its turn and then shows for its own whole duration, so
 // none is cut short or lost. A message may name a control to keep in sight (the one that raised
-// it): the bar then sits just above that control rather than over it.
+// it): the bar then sits just above that control rather than over it. A page names the controls
+// that no message may cover with `keepClearOf`, once, so that every message raised while they
+// show leaves them in sight, whoever raises it.
 //
 // A page reaches the host of its window with `SnackBarHost::of(this)`:
 //
@@ -42,6 +45,9 @@ class SnackBarHost final : public QObject {
   // message up until hideMessage() or the next message, which then shows at once. The bar never
   // covers `keepInSight` while that shows.
   void showMessage(const QString& text, std::chrono::milliseconds duration, const QWidget* keepInSight = nullptr);
+  // No message covers `control` while it shows (it is forgotten when it goes): the bar then sits
+  // above it, as above a message's own `keepInSight`.
+  void keepClearOf(const QWidget* control);
   // Takes the shown message down; the next waiting one, if any, shows.
   void hideMessage();
   // Takes down every message with `text`, shown or waiting.
@@ -77,6 +83,7 @@ class SnackBarHost final : public QObject {
   QTimer _timeout;
   bool _timed = false;  // whether the shown message goes by itself
   QPointer<const QWidget> _keepInSight;
+  std::vector<QPointer<const QWidget>> _keptClear;
   std::deque<Message> _waiting;
 };
 

@@ -1,6 +1,10 @@
 #include "features/history/domain/usecases/get_history_overview_usecase.h"
 
+#include <algorithm>
 #include <limits>
+#include <map>
+#include <string>
+#include <utility>
 
 #include "core/utils/int64_math.h"
 #include "features/history/domain/usecases/local_calendar.h"
@@ -20,6 +24,8 @@ void add(FocusFigures& figures, const PhaseRecord& phase) {
 
 }  // namespace
 
+std::int64_t focusMinutes(std::int64_t seconds) noexcept { return seconds < 0 ? 0 : seconds / 60; }
+
 HistoryResult<HistoryOverview> GetHistoryOverviewUseCase::operator()(QDate today) const noexcept {
   if (!today.isValid()) {
     return HistoryProblem{HistoryProblem::Kind::invalidRecord, "The history is read for a valid date only."};
@@ -30,22 +36,49 @@ HistoryResult<HistoryOverview> GetHistoryOverviewUseCase::operator()(QDate today
 
   HistoryOverview overview;
   std::vector<FocusFigures> perDay(chartDays);
+  // The focus seconds of each session on each day (by its index into perDay), rounded once below.
+  std::map<std::pair<std::size_t, std::string>, std::int64_t> sessionSeconds;
   const QDate monday = local_calendar::weekStart(today);
   for (auto& phase : window.value()) {
     const QDate day = local_calendar::dayOf(phase);
     // Asked for these days only; the check keeps the index into perDay in bounds whatever comes back.
     if (day < first || day > today) continue;
+    const auto dayIndex = static_cast<std::size_t>(first.daysTo(day));
     if (phase.type == SessionPhaseType::focus) {
-      add(perDay[static_cast<std::size_t>(first.daysTo(day))], phase);
+      add(perDay[dayIndex], phase);
       if (day >= monday) add(overview.week, phase);
       if (day == today) add(overview.today, phase);
+      auto& seconds = sessionSeconds[{dayIndex, phase.sessionId}];
+      seconds = saturatingAdd(seconds, std::max<std::int64_t>(phase.secondsRun, 0));
     }
     if (day == today) overview.todaysPhases.push_back(std::move(phase));
   }
-  for (int index = 0; index < chartDays; ++index) {
-    overview.lastDays.push_back(
-        DayFocus{first.addDays(index), perDay[static_cast<std::size_t>(index)].seconds / 60});
+  for (const auto& [key, seconds] : sessionSeconds) {
+    const QDate day = first.addDays(static_cast<qint64>(key.first));
+    const std::int64_t minutes = focusMinutes(seconds);
+    perDay[key.first].minutes = saturatingAdd(perDay[key.first].minutes, minutes);
+    if (day >= monday) overview.week.minutes = saturatingAdd(overview.week.minutes, minutes);
+    if (day == today) overview.today.minutes = saturatingAdd(overview.today.minutes, minutes);
   }
+  for (int index = 0; index < chartDays; ++index) {
+    overview.lastDays.push_back(DayFocus{first.addDays(index), perDay[static_cast<std::size_t>(index)].minutes});
+  }
+
+  std::map<std::string, std::size_t> sessionIndex;
+  for (std::size_t index = 0; index < overview.todaysPhases.size(); ++index) {
+    const PhaseRecord& phase = overview.todaysPhases[index];
+    const auto [at, added] = sessionIndex.try_emplace(phase.sessionId, overview.todaysSessions.size());
+    if (added) overview.todaysSessions.push_back(SessionOfDay{.first = index});
+    SessionOfDay& session = overview.todaysSessions[at->second];
+    session.last = index;
+    if (phase.type == SessionPhaseType::focus) {
+      session.focusPhases = saturatingAdd(session.focusPhases, 1);
+      session.focusSeconds = saturatingAdd(session.focusSeconds, std::max<std::int64_t>(phase.secondsRun, 0));
+    } else {
+      session.breaks = saturatingAdd(session.breaks, 1);
+    }
+  }
+  for (auto& session : overview.todaysSessions) session.focusMinutes = focusMinutes(session.focusSeconds);
 
   auto streak = _repository.completedFocusDaysEndingOn(today);
   if (!streak.ok()) return streak.problem();

@@ -2,6 +2,7 @@
 
 #include <QDate>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -11,21 +12,44 @@
 
 namespace kestrow {
 
+// Focus is counted in whole minutes by session and day: the seconds of one session's focus phases
+// on one day are summed and then rounded down to whole minutes, once; a day, the week and the
+// chart add those whole minutes. The page shows each of today's sessions beside the day and the
+// week, so the larger figures are the sums of the smaller ones shown, as a reader adds them up.
+// (Summing every second first and rounding each figure once would be closer to the clock, but
+// would show two sessions of 40 s as "0 min" each and their day as "1 min".)
+std::int64_t focusMinutes(std::int64_t seconds) noexcept;
+
 // Focus over some days: the seconds counted down in every focus phase, however it ended (a
-// stopped or replaced phase still was time spent focusing), and how many focus phases ran out.
+// stopped or replaced phase still was time spent focusing), how many focus phases ran out, and
+// the focus in whole minutes as focusMinutes counts it.
 struct FocusFigures {
   std::int64_t seconds = 0;
   std::int64_t completedPhases = 0;
+  std::int64_t minutes = 0;
 
   bool operator==(const FocusFigures&) const = default;
 };
 
-// The focus of one day in whole minutes (its seconds divided by 60, rounded down).
+// The focus of one day in whole minutes, as focusMinutes counts it.
 struct DayFocus {
   QDate day;
   std::int64_t minutes = 0;
 
   bool operator==(const DayFocus&) const = default;
+};
+
+// One of today's sessions: its phases of today (indices into todaysPhases, the first and the last
+// to start), how many were focus and break, and its focus in seconds and whole minutes.
+struct SessionOfDay {
+  std::size_t first = 0;
+  std::size_t last = 0;
+  std::int64_t focusPhases = 0;
+  std::int64_t breaks = 0;
+  std::int64_t focusSeconds = 0;
+  std::int64_t focusMinutes = 0;
+
+  bool operator==(const SessionOfDay&) const = default;
 };
 
 // What the history page shows for one local day, "today". Every phase counts on the day it
@@ -36,6 +60,7 @@ struct HistoryOverview {
   std::int64_t streakDays = 0;            // see GetHistoryOverviewUseCase
   std::vector<DayFocus> lastDays;         // the 14 days ending today, oldest first
   std::vector<PhaseRecord> todaysPhases;  // focus and break, oldest start first
+  std::vector<SessionOfDay> todaysSessions;  // in the order the sessions began today
 
   bool operator==(const HistoryOverview&) const = default;
 };

@@ -4,18 +4,16 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLocale>
+#include <QPointer>
 #include <QScrollArea>
 #include <QStackedLayout>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 
 #include <chrono>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "core/utils/int64_math.h"
 #include "features/history/presentation/bloc/history_bloc.h"
 #include "features/history/presentation/widgets/focus_chart.h"
 #include "platform/support/own_file.h"
@@ -92,34 +90,6 @@ QString clockTime(const platform::DateTime& instant, std::int32_t offsetSeconds)
   return QLocale(QLocale::English, QLocale::UnitedStates).toString(local.time(), QStringLiteral("h:mm AP"));
 }
 
-// Today's phases gathered by session, in the order the sessions began.
-struct SessionSummary {
-  const PhaseRecord* first = nullptr;
-  const PhaseRecord* last = nullptr;
-  std::int64_t focusPhases = 0;
-  std::int64_t breaks = 0;
-  std::int64_t focusSeconds = 0;
-};
-
-std::vector<SessionSummary> sessionsOf(const std::vector<PhaseRecord>& phases) {
-  std::vector<SessionSummary> sessions;
-  std::map<std::string, std::size_t> indexOf;
-  for (const auto& phase : phases) {
-    const auto [at, added] = indexOf.try_emplace(phase.sessionId, sessions.size());
-    if (added) sessions.push_back(SessionSummary{&phase, &phase});
-    auto& session = sessions[at->second];
-    session.last = &phase;
-    if (phase.type == SessionPhaseType::focus) {
-      ++session.focusPhases;
-      session.focusSeconds =
-          int64::saturatingAdd(session.focusSeconds, std::max<std::int64_t>(phase.secondsRun, 0));
-    } else {
-      ++session.breaks;
-    }
-  }
-  return sessions;
-}
-
 QString howItEnded(PhaseOutcome outcome) {
   switch (outcome) {
     case PhaseOutcome::stopped:
@@ -135,20 +105,21 @@ QString howItEnded(PhaseOutcome outcome) {
 }
 
 // One row of today's sessions: when, and what it held.
-QWidget* sessionRow(const SessionSummary& session) {
+QWidget* sessionRow(const SessionOfDay& session, const std::vector<PhaseRecord>& phases) {
   const auto& theme = platform::Theme::current();
+  const PhaseRecord& first = phases[session.first];
+  const PhaseRecord& last = phases[session.last];
   auto* row = new QWidget;
   row->setObjectName("sessionRow");
   auto* items = new QVBoxLayout(row);
   items->setContentsMargins(0, 8, 0, 8);
   items->setSpacing(2);
-  const QString when =
-      QStringLiteral("%1 – %2").arg(clockTime(session.first->start, session.first->startOffsetSeconds),
-                                    clockTime(session.last->end, session.last->endOffsetSeconds));
+  const QString when = QStringLiteral("%1 – %2").arg(clockTime(first.start, first.startOffsetSeconds),
+                                                     clockTime(last.end, last.endOffsetSeconds));
   QStringList parts{plural(session.focusPhases, "focus phase", "focus phases")};
   if (session.breaks > 0) parts << plural(session.breaks, "break", "breaks");
-  parts << HistoryPage::focusTime(session.focusSeconds) + QStringLiteral(" of focus");
-  if (const QString ended = howItEnded(session.last->outcome); !ended.isEmpty()) parts << ended;
+  parts << HistoryPage::focusTime(session.focusMinutes) + QStringLiteral(" of focus");
+  if (const QString ended = howItEnded(last.outcome); !ended.isEmpty()) parts << ended;
   auto* title = label(row, theme.text.bodyLarge, "sessionTime", when);
   auto* detail =
       label(row, theme.text.bodyMedium.withColour(platform::toQColor(theme.colours.onSurfaceVariant)),
@@ -161,8 +132,8 @@ QWidget* sessionRow(const SessionSummary& session) {
 
 }  // namespace
 
-QString HistoryPage::focusTime(std::int64_t seconds) {
-  const std::int64_t minutes = std::max<std::int64_t>(seconds, 0) / 60;
+QString HistoryPage::focusTime(std::int64_t minutes) {
+  minutes = std::max<std::int64_t>(minutes, 0);
   if (minutes < 60) return QStringLiteral("%1 min").arg(minutes);
   if (minutes % 60 == 0) return QStringLiteral("%1 h").arg(minutes / 60);
   return QStringLiteral("%1 h %2 min").arg(minutes / 60).arg(minutes % 60);
@@ -371,10 +342,10 @@ void HistoryPage::_showOverview(const HistoryLoaded& loaded) {
   _chartCard->setVisible(recent);
   _sessionsCard->setVisible(recent);
 
-  _todayValue->setText(focusTime(overview.today.seconds));
+  _todayValue->setText(focusTime(overview.today.minutes));
   _todayDetail->setText(
       plural(overview.today.completedPhases, "focus phase completed", "focus phases completed"));
-  _weekValue->setText(focusTime(overview.week.seconds));
+  _weekValue->setText(focusTime(overview.week.minutes));
   _weekDetail->setText(
       plural(overview.week.completedPhases, "focus phase completed", "focus phases completed"));
   _streakValue->setText(plural(overview.streakDays, "day", "days"));
@@ -385,19 +356,26 @@ void HistoryPage::_showOverview(const HistoryLoaded& loaded) {
     delete item->widget();
     delete item;
   }
-  const auto sessions = sessionsOf(overview.todaysPhases);
-  for (const auto& session : sessions) _sessionRows->addWidget(sessionRow(session));
-  _noSessionsToday->setVisible(sessions.empty());
+  for (const auto& session : overview.todaysSessions) {
+    _sessionRows->addWidget(sessionRow(session, overview.todaysPhases));
+  }
+  _noSessionsToday->setVisible(overview.todaysSessions.empty());
 }
 
 void HistoryPage::_export() {
-  if (!_history) return;
-  const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (!_history || _exporting) return;
+  const QString folder = platform::startFolder();
   const QString name =
       QStringLiteral("kestrow-history-%1.csv").arg(QDate::currentDate().toString(Qt::ISODate));
+  // The program goes on while the desktop's dialog is up: the page may be left and gone by the
+  // time the answer comes, and a second press waits for the first.
+  const QPointer<HistoryPage> page(this);
+  _exporting = true;
   const auto chosen = platform::chooseFileToSave(
       this,
       {QStringLiteral("Export history"), QDir(folder).filePath(name), QStringLiteral("CSV files (*.csv)")});
+  if (!page) return;
+  _exporting = false;
   if (!chosen) return;
   const auto csv = _history->csvOfEveryPhase();
   if (!csv.ok()) {

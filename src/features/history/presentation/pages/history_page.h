@@ -39,8 +39,8 @@ class HistoryPage final : public QWidget {
   explicit HistoryPage(QWidget* parent = nullptr);
   ~HistoryPage() override;
 
-  // "1 h 35 min", "25 min", "0 min": focus time in whole minutes, rounded down.
-  static QString focusTime(std::int64_t seconds);
+  // "1 h 35 min", "25 min", "0 min": focus time in whole minutes (focusMinutes counts them).
+  static QString focusTime(std::int64_t minutes);
 
   // What the page says when the history cannot be read or written, with how many phases wait to be
   // kept meanwhile, first, when any do.
@@ -57,6 +57,7 @@ class HistoryPage final : public QWidget {
 
   std::shared_ptr<HistoryBloc> _history;
   platform::Subscription _subscription;
+  bool _exporting = false;  // while the user picks where the export goes
 
   platform::AppBar* _appBar;
   QAbstractButton* _exportButton;

@@ -207,6 +207,12 @@ QString SettingsPage::savedConfirmation() { return QStringLiteral("Settings save
 
 void SettingsPage::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  // No message raised while the page shows covers any of its buttons: "Settings saved.",
+  // "History cleared." and whatever else comes, however many lines it takes (a tall one kept
+  // above "Save changes" would reach the switches). The host is the frame's, found once the page
+  // is in it.
+  auto* host = platform::SnackBarHost::of(this);
+  for (const auto* button : findChildren<QAbstractButton*>()) host->keepClearOf(button);
   _attach();
 }
 

@@ -202,9 +202,10 @@ void SessionKeeper::_onState(const TimerState& state, const platform::DateTime& 
   if (newSession && underWay) _recordCurrent(PhaseOutcome::replaced, now, secondsRunBy(last, now, sinceLast));
   if (!newSession && underWay &&
       (state.currentPhaseIndex != _stored->phaseIndex || state.status == TimerStatus::completed)) {
-    // Ran out: at its end time, when it had one (the tick that noticed comes a moment later).
-    const auto end = _stored->status == StoredSession::Status::running && _stored->endTime ? *_stored->endTime : now;
-    _recordCurrent(PhaseOutcome::completed, end, phaseSeconds(_stored->phases, _stored->phaseIndex));
+    // Ran out when the tick saw it so: the next phase starts at that same instant, so the two
+    // records meet end to start. The planned end would not do: the tick that ends a phase comes
+    // within its last second (the seconds left are counted down to whole seconds), before it.
+    _recordCurrent(PhaseOutcome::completed, now, phaseSeconds(_stored->phases, _stored->phaseIndex));
   }
 
   StoredSession next = newSession ? StoredSession{} : *_stored;

@@ -28,7 +28,8 @@ TEST(GetHistoryOverviewUseCase, SumsStopAtTheLargestValueInsteadOfWrapping) {
   history.phases = {huge, huge};
   const auto overview = GetHistoryOverviewUseCase(history)(QDate(2026, 3, 31));
   ASSERT_TRUE(overview.ok());
-  EXPECT_EQ(overview.value().today, (FocusFigures{std::numeric_limits<std::int64_t>::max(), 2}));
+  EXPECT_EQ(overview.value().today, (FocusFigures{std::numeric_limits<std::int64_t>::max(), 2,
+                                                  std::numeric_limits<std::int64_t>::max() / 60}));
   EXPECT_EQ(overview.value().lastDays.back().minutes, std::numeric_limits<std::int64_t>::max() / 60);
 }
 

@@ -4,9 +4,12 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "features/history/domain/usecases/export_history.h"
 #include "features/timer/presentation/bloc/timer_bloc.h"
 #include "support/frame_fixture.h"
 
@@ -276,7 +279,7 @@ TEST(SessionKeeper, RecordsEveryPhaseThatEnds) {
   ASSERT_EQ(history->phases.size(), 3U);
   EXPECT_EQ(history->phases[2].outcome, PhaseOutcome::completed);
   EXPECT_EQ(history->phases[2].start, focusStart);
-  EXPECT_EQ(history->phases[2].end, focusEnd) << "at its end time, not at the tick that noticed";
+  EXPECT_EQ(history->phases[2].end, focusEnd) << "the tick on time saw it end at its end time";
   EXPECT_EQ(history->phases[2].secondsRun, 1500);
   EXPECT_NE(history->phases[2].sessionId, "kept");
   f.add(TimerPaused{});
@@ -290,6 +293,55 @@ TEST(SessionKeeper, RecordsEveryPhaseThatEnds) {
   for (const auto& phase : history->phases) outcomes.push_back(phase.outcome);
   EXPECT_EQ(outcomes, (std::vector<PhaseOutcome>{PhaseOutcome::restored, PhaseOutcome::stopped, PhaseOutcome::completed,
                                                  PhaseOutcome::replaced, PhaseOutcome::completed}));
+}
+
+// A phase's record ends where the next one's starts, in the records and in their CSV, also when
+// the tick that ends a phase comes late: the next phase's end is then placed from that late tick,
+// and the tick that ends it comes within its last second, before the end it was planned with.
+TEST(SessionKeeper, RecordsEachPhaseEndingWhereTheNextStarts) {
+  KeeperFixture f;
+  auto history = std::make_shared<ListHistory>();
+  f.keeper.setHistory(history);
+  std::optional<platform::DateTime> completedAt;
+  const auto watch = f.timer->subscribe([&](const TimerState& state) {
+    if (state.status == TimerStatus::completed && !completedAt) completedAt = f.time->now();
+  });
+  f.start(3, AppSettings(AppSettings::Fields{.focusDurationMinutes = 1, .breakDurationMinutes = 1}));
+  ASSERT_EQ(f.timer->state().phases.size(), 3);
+  f.pass(59500ms);
+  f.time->freeze(1s);  // Kestrow stopped for a moment: the focus phase's last tick comes 0.5 s late
+  f.pass(3min);
+  ASSERT_EQ(f.timer->state().status, TimerStatus::completed);
+
+  ASSERT_EQ(history->phases.size(), 3U);
+  for (std::size_t index = 0; index < history->phases.size(); ++index) {
+    SCOPED_TRACE(index);
+    const auto& phase = history->phases[index];
+    EXPECT_EQ(phase.outcome, PhaseOutcome::completed);
+    EXPECT_LE(phase.start.microsecondsSinceEpoch, phase.end.microsecondsSinceEpoch);
+    if (index + 1 < history->phases.size()) {
+      EXPECT_EQ(phase.end, history->phases[index + 1].start) << "a gap or an overlap";
+    }
+  }
+  ASSERT_TRUE(completedAt.has_value());
+  EXPECT_EQ(history->phases.back().end, *completedAt) << "the last phase ends when it was seen ending";
+
+  // The export says the same: each line's end is the next line's start.
+  std::vector<std::pair<std::string, std::string>> spans;
+  std::istringstream lines(historyCsv(history->phases));
+  std::string line;
+  std::getline(lines, line);  // the header
+  while (std::getline(lines, line)) {
+    std::vector<std::string> fields;
+    std::istringstream cells(line);
+    for (std::string cell; std::getline(cells, cell, ',');) fields.push_back(cell);
+    ASSERT_EQ(fields.size(), 7U) << line;
+    spans.emplace_back(fields[3], fields[4]);
+  }
+  ASSERT_EQ(spans.size(), 3U);
+  for (std::size_t index = 0; index + 1 < spans.size(); ++index) {
+    EXPECT_EQ(spans[index].second, spans[index + 1].first) << "CSV line " << index + 2;
+  }
 }
 
 // A session another Kestrow keeps is not this one's: it says so once, takes nothing up and stores

@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# The save-file dialog through the real xdg-desktop-portal, on an X server and a session bus of
+# the test's own (so no other test's windows or names are in the way):
+# - with its GTK back-end, the dialog opens in the folder asked for with the name asked for, stands
+#   over the asking window (the "x11:" handle reached it), and answers Return with that file and
+#   Escape with a cancel;
+# - with no back-end, the frontend offers no file chooser, and the call says so at once (Kestrow
+#   then shows its own dialog);
+# - with no portal on the bus, the same.
+set -euo pipefail
+[[ -n "${KESTROW_TRACE:-}" ]] && set -x
+probe="$1"
+bus_config="$2"
+
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+  local pid
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  for log in "$work"/*.log; do [[ -s "$log" ]] && { echo "--- $log"; tail -n 20 "$log"; }; done
+  exit 1
+}
+
+ready="$work/display"
+display=150
+while :; do
+  while [[ -e "/tmp/.X11-unix/X$display" || -e "/tmp/.X$display-lock" ]]; do display=$((display + 1)); done
+  : >"$ready"
+  Xvfb ":$display" -noreset -nolisten tcp -screen 0 1280x800x24 -displayfd 3 3>"$ready" >/dev/null 2>&1 &
+  xvfb=$!
+  for _ in $(seq 1 600); do
+    [[ -s "$ready" ]] || ! kill -0 "$xvfb" 2>/dev/null && break
+    sleep 0.05
+  done
+  [[ -s "$ready" ]] && break
+  wait "$xvfb" 2>/dev/null || true
+  display=$((display + 1))
+  ((display < 250)) || fail "no X server would start"
+done
+pids+=("$xvfb")
+export DISPLAY=":$display"
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+
+dbus-daemon --config-file="$bus_config" --nofork --nopidfile --print-address=1 >"$work/address" 2>/dev/null &
+pids+=("$!")
+for _ in $(seq 1 100); do [[ -s "$work/address" ]] && break; sleep 0.05; done
+export DBUS_SESSION_BUS_ADDRESS="$(head -n 1 "$work/address")"
+export XDG_RUNTIME_DIR="$work/runtime" HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
+mkdir -m 700 "$XDG_RUNTIME_DIR" "$HOME"
+# The GTK back-end serves the desktops its portal file names; no accessibility bus is wanted.
+export XDG_CURRENT_DESKTOP=GNOME NO_AT_BRIDGE=1 GTK_A11Y=none
+folder="$work/home/Documents"
+mkdir -p "$folder"
+
+# Waits until name $1 has an owner on the test bus.
+wait_for_name() {
+  for _ in $(seq 1 200); do
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+      org.freedesktop.DBus.NameHasOwner "string:$1" 2>/dev/null | grep -q 'boolean true' && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# Starts the probe and waits for its first line, the window handle it passes.
+start_probe() {
+  "$probe" "$folder" "$1" >"$work/probe.out" 2>"$work/probe.log" &
+  probe_pid=$!
+  pids+=("$probe_pid")
+  for _ in $(seq 1 200); do grep -q '^window ' "$work/probe.out" 2>/dev/null && return 0; sleep 0.05; done
+  fail "the probe shows no window"
+}
+# The probe's answer line, once it has left.
+probe_answer() {
+  for _ in $(seq 1 400); do kill -0 "$probe_pid" 2>/dev/null || break; sleep 0.05; done
+  kill -0 "$probe_pid" 2>/dev/null && fail "the probe is still waiting for an answer"
+  sed -n 2p "$work/probe.out"
+}
+
+# No portal on the bus at all.
+start_probe "none.csv"
+answer="$(probe_answer)"
+[[ "$answer" == "unavailable org.freedesktop.DBus.Error.ServiceUnknown"* ]] || fail "no portal: $answer"
+
+# The frontend with no back-end: it has no file chooser to offer.
+mkdir "$work/no-portals"
+XDG_DESKTOP_PORTAL_DIR="$work/no-portals" /usr/libexec/xdg-desktop-portal --replace >"$work/frontend-alone.log" 2>&1 &
+frontend=$!
+pids+=("$frontend")
+wait_for_name org.freedesktop.portal.Desktop || fail "the frontend took no name"
+start_probe "alone.csv"
+answer="$(probe_answer)"
+[[ "$answer" == "unavailable org.freedesktop.DBus.Error.Unknown"* ]] || fail "frontend without back-end: $answer"
+kill "$frontend"
+wait "$frontend" 2>/dev/null || true
+
+# The frontend with the GTK back-end.
+/usr/libexec/xdg-desktop-portal-gtk --replace >"$work/gtk.log" 2>&1 &
+pids+=("$!")
+wait_for_name org.freedesktop.impl.portal.desktop.gtk || fail "the GTK back-end took no name"
+/usr/libexec/xdg-desktop-portal --replace >"$work/frontend.log" 2>&1 &
+pids+=("$!")
+wait_for_name org.freedesktop.portal.Desktop || fail "the frontend took no name"
+
+# The dialog the portal shows, once it is mapped.
+portal_dialog() {
+  local window
+  for _ in $(seq 1 400); do
+    window="$(xdotool search --onlyvisible --name '^Export history$' 2>/dev/null | head -n 1 || true)"
+    [[ -n "$window" ]] && { echo "$window"; return 0; }
+    sleep 0.05
+  done
+  return 1
+}
+# The name field of the dialog holds the name asked for once it shows; GTK takes keys sent to
+# the dialog's window without a window manager to give it the focus.
+for case in "Return chosen" "Escape cancelled"; do
+  read -r key expected <<<"$case"
+  start_probe "kestrow-history-$key.csv"
+  handle="$(sed -n 1p "$work/probe.out")"
+  [[ "$handle" =~ ^window\ x11:[0-9a-f]+$ ]] || fail "the probe passed no X11 handle: $handle"
+  dialog="$(portal_dialog)" || fail "the portal shows no dialog ($key)"
+  over="$(xprop -id "$dialog" WM_TRANSIENT_FOR | sed -n 's/.*window id # //p')"
+  [[ "$(printf '%x' "$over")" == "${handle#window x11:}" ]] ||
+    fail "the dialog stands over window $over, not over the probe's ${handle#window x11:}"
+  xdotool key --window "$dialog" "$key"
+  answer="$(probe_answer)"
+  if [[ "$expected" == chosen ]]; then
+    [[ "$answer" == "chosen $folder/kestrow-history-$key.csv" ]] || fail "Return: $answer"
+  else
+    [[ "$answer" == "cancelled" ]] || fail "Escape: $answer"
+  fi
+done
+echo "PASS"
