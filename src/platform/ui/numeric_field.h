@@ -32,6 +32,9 @@ class NumericField final : public QLineEdit {
   void setSelectAllOnFocus(bool selectAll) { _selectAllOnFocus = selectAll; }
   bool selectsAllOnFocus() const { return _selectAllOnFocus; }
 
+  // Whether the focus arrived from the keyboard, which is when a ring shows it.
+  bool showsFocusRing() const { return hasFocus() && _keyboardFocus; }
+
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 

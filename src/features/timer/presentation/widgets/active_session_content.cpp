@@ -78,6 +78,7 @@ ActiveSessionContent::ActiveSessionContent(const TimerState& state, QWidget* par
   actions->addWidget(_stopAlarm);
   actions->addStretch();
   column->addLayout(actions);
+  _stopAlarm->setSuccessor([this] { return _controls->primaryControl(); });
   _applyState();
 }
 
