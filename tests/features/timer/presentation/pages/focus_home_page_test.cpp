@@ -7,6 +7,10 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <functional>
+#include <optional>
+#include <string_view>
+
 #include "features/timer/presentation/widgets/active_session_content.h"
 #include "features/timer/presentation/widgets/circular_progress_timer.h"
 #include "features/timer/presentation/widgets/no_session_content.h"
@@ -335,6 +339,64 @@ TEST(FocusHomePage, StopAlarmShowsWhileTheBellRingsAndEscapePressesIt) {
   home.click("stopAlarmButton");
   EXPECT_EQ(player.stops, 3);
   EXPECT_TRUE(shownStopAlarms().empty());
+}
+
+// Pause turning into Resume and "Stop alarm" coming and going move none of the session's buttons:
+// the two controls stay one centred row, 12 apart, and Stop alarm has a place of its own in the
+// card, clear of everything else in it.
+TEST(ActiveSessionContent, TheButtonsKeepTheirPlacesInEveryState) {
+  Home home;
+  home.typeAndEnter("30");
+  home.click("startButton");
+  auto* panel = home.page->findChild<ActiveSessionContent*>("activePanel");
+  ASSERT_NE(panel, nullptr);
+  auto* card = home.find("primaryControl")->parentWidget();
+  while (card != nullptr && card->parentWidget() != panel) card = card->parentWidget();
+  ASSERT_NE(card, nullptr);
+  QWidget* alarm = nullptr;
+  for (auto* candidate : panel->findChildren<QWidget*>("stopAlarmButton")) alarm = candidate;
+  ASSERT_NE(alarm, nullptr);
+  const auto place = [&](const char* name) {
+    auto* widget = std::string_view(name) == "stopAlarmButton" ? alarm : home.find(name);
+    return QRect(widget->mapTo(card, QPoint(0, 0)), widget->size());
+  };
+
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    bool ringing;
+  };
+  const Step steps[] = {
+      {"running", [] {}, false},
+      {"paused", [&] { home.click("primaryControl"); }, false},
+      {"resumed", [&] { home.click("primaryControl"); }, false},
+      {"ringing into the break", [&] { home.frame.time->advance(25min); }, true},
+      {"paused while ringing", [&] { home.click("primaryControl"); }, true},
+      {"resumed while ringing", [&] { home.click("primaryControl"); }, true},
+      {"the bell stopped", [&] { home.click("stopAlarmButton"); }, false},
+  };
+  std::optional<QRect> primary, stop, stopAlarm;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.act();
+    ASSERT_EQ(alarm->isVisible(), step.ringing);
+    const QRect p = place("primaryControl");
+    const QRect s = place("stopControl");
+    if (!primary) primary = p;
+    if (!stop) stop = s;
+    EXPECT_EQ(p, *primary);
+    EXPECT_EQ(s, *stop);
+    EXPECT_EQ(s.left() - p.right() - 1, 12) << "12 apart";
+    EXPECT_LE(std::abs(p.left() - (card->width() - 1 - s.right())), 1) << "one row, centred in the card";
+    if (!step.ringing) continue;
+    const QRect a = place("stopAlarmButton");
+    if (!stopAlarm) stopAlarm = a;
+    EXPECT_EQ(a, *stopAlarm);
+    EXPECT_TRUE(card->rect().contains(a)) << "inside the card";
+    for (const char* other : {"primaryControl", "stopControl", "phaseCaption", "statusLine", "ringSlot"}) {
+      EXPECT_FALSE(a.intersects(place(other))) << "clear of " << other;
+    }
+  }
 }
 
 TEST(ActiveSessionContent, CaptionCountsPhasesOfTheirOwnKind) {
