@@ -160,6 +160,7 @@ void FocusHomePage::_rebuild() {
               .onDecrement = [this] { _setTarget(int64::wrappingSub(_targetMinutes, 5)); },
               .onIncrement = [this] { _setTarget(int64::wrappingAdd(_targetMinutes, 5)); },
               .onStart = [this](bool skipBreaks) { _start(skipBreaks); },
+              .targetFor = &FocusHomePage::clampTarget,
           });
       _scroll->setWidget(_setupPanel);
     } else {
@@ -177,8 +178,12 @@ void FocusHomePage::_stopAlarmBesideCompletion() {
   _stopAlarm->setOffered(status != TimerStatus::running && status != TimerStatus::paused);
 }
 
+std::int64_t FocusHomePage::clampTarget(std::int64_t minutes) {
+  return std::clamp(minutes, minimumTarget, maximumTarget);
+}
+
 void FocusHomePage::_setTarget(std::int64_t minutes) {
-  _targetMinutes = std::clamp(minutes, minimumTarget, maximumTarget);
+  _targetMinutes = clampTarget(minutes);
   _rebuild();
 }
 

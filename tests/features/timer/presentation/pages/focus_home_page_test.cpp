@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "features/timer/presentation/widgets/active_session_content.h"
@@ -135,6 +138,102 @@ TEST(FocusHomePage, APressOnTheStartButtonCommitsTheTypedTargetFirst) {
   for (const auto& phase : home.frame.timer->state().phases) planned += phase.durationMinutes;
   EXPECT_EQ(planned, 40) << "the session was planned for the typed target";
   EXPECT_EQ(home.page->targetMinutes(), 40);
+}
+
+// Up and Down in the minutes field, and the wheel over it, step the target exactly as the arrows
+// beside it do: by 5, within 5 to 720, and from what was typed when it is not committed yet.
+TEST(FocusHomePage, KeysAndTheWheelStepTheTargetAsTheArrowsDo) {
+  enum class Input { arrowButton, key, wheel };
+  const auto wheel = [](QWidget* widget, int delta) {
+    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+    QWheelEvent event(at, widget->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &event);
+    FakeTime::settle();
+  };
+  struct Case {
+    const char* name;
+    const char* committed;  // the target set first, typed and Enter; none for 25
+    const char* typed;      // then typed and left uncommitted; none to leave the field alone
+    bool up;
+    std::int64_t target;
+  };
+  const Case cases[] = {
+      {"up", nullptr, nullptr, true, 30},
+      {"down", nullptr, nullptr, false, 20},
+      {"down at the lowest", "5", nullptr, false, 5},
+      {"up at the highest", "720", nullptr, true, 720},
+      {"down near the lowest", "7", nullptr, false, 5},
+      {"up near the highest", "718", nullptr, true, 720},
+      {"up from a typed target", nullptr, "40", true, 45},
+      {"down from a typed target", nullptr, "40", false, 35},
+      {"up from a typed target below the lowest", nullptr, "3", true, 10},
+      {"down from a typed target above the highest", nullptr, "1000", false, 715},
+      {"down from typed letters", "60", "abc", false, 55},
+      {"up from an emptied field", "60", "", true, 65},
+  };
+  for (const auto& c : cases) {
+    for (const Input input : {Input::arrowButton, Input::key, Input::wheel}) {
+      SCOPED_TRACE(std::string(c.name) + (input == Input::arrowButton ? " (arrow button)"
+                                          : input == Input::key       ? " (key)"
+                                                                      : " (wheel)"));
+      Home home;
+      if (c.committed != nullptr) home.typeAndEnter(c.committed);
+      home.field()->setFocus(Qt::TabFocusReason);
+      if (c.typed != nullptr) {
+        home.field()->selectAll();
+        QTest::keyClick(home.field(), Qt::Key_Backspace);
+        QTest::keyClicks(home.field(), c.typed);
+      }
+      switch (input) {
+        case Input::arrowButton:
+          home.click(c.up ? "incrementButton" : "decrementButton");
+          break;
+        case Input::key:
+          QTest::keyClick(home.field(), c.up ? Qt::Key_Up : Qt::Key_Down);
+          FakeTime::settle();
+          EXPECT_TRUE(home.field()->hasFocus()) << "the typing goes on";
+          break;
+        case Input::wheel:
+          wheel(home.field(), c.up ? 120 : -120);
+          break;
+      }
+      EXPECT_EQ(home.page->targetMinutes(), c.target);
+      EXPECT_EQ(home.field()->text(), QString::number(c.target));
+    }
+  }
+
+  // A fine-grained wheel (a touchpad) steps once for every whole notch it adds up to, either way.
+  Home home;
+  for (int i = 0; i < 5; ++i) wheel(home.field(), 40);
+  EXPECT_EQ(home.page->targetMinutes(), 30);
+  for (int i = 0; i < 3; ++i) wheel(home.field(), -100);
+  EXPECT_EQ(home.page->targetMinutes(), 25) << "80 up, then 300 down: two notches down from 30";
+  EXPECT_EQ(home.field()->text(), "25");
+}
+
+// The preview follows the field as it is typed, counting the target the typed text would give
+// once committed, and the target itself while the text is not a number of minutes.
+TEST(FocusHomePage, TheBreaksPreviewFollowsTheTypedText) {
+  struct Case {
+    const char* typed;
+    std::int64_t wouldBe;
+  };
+  const Case cases[] = {{"60", 60}, {"6", 6}, {"30", 30}, {"3", 5}, {"1000", 720}, {"abc", 90}, {"", 90}, {"0", 90}};
+  for (const bool skip : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.typed) + (skip ? ", breaks skipped" : ""));
+      Home home;
+      home.typeAndEnter("90");
+      if (skip) home.click("skipBreaksCheckbox");
+      home.field()->setFocus(Qt::TabFocusReason);
+      home.field()->selectAll();
+      QTest::keyClick(home.field(), Qt::Key_Backspace);
+      QTest::keyClicks(home.field(), c.typed);
+      EXPECT_EQ(home.find<QLabel>("breaksPreview")->text(), NoSessionContent::breaksPreview(c.wouldBe, 25, 5, skip));
+      EXPECT_EQ(home.page->targetMinutes(), 90) << "nothing is committed yet";
+    }
+  }
 }
 
 TEST(NoSessionContent, BreaksPreview) {
