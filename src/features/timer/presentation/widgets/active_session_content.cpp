@@ -1,7 +1,6 @@
 #include "features/timer/presentation/widgets/active_session_content.h"
 
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
