@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -275,6 +276,139 @@ TEST(KeyboardFocus, FocusInAPanelThatGoesMovesToTheMainControlOfTheNext) {
   ASSERT_EQ(app.status(), TimerStatus::running);
   EXPECT_EQ(focusedName(), "primaryControl");
   EXPECT_FALSE(ringShown());
+}
+
+// Wherever a control goes while it holds the focus, the focus goes to the control that takes its
+// place, reached the way a user reaches it (a click, Tab and a key, or from outside the window, as
+// the status icon's menu or the command line do), so that Space goes on acting on the session and
+// never lands on a window button.
+TEST(KeyboardFocus, AControlThatGoesHandsTheFocusToTheOneInItsPlace) {
+  using namespace std::chrono_literals;
+  enum class Reach { click, tabAndSpace, tabAndReturn, tabAndEscape, focusOnly };
+  enum class Then { none, bellRunsOut, startFromOutside, stopFromOutside, phaseEnds };
+  struct Case {
+    const char* name;
+    Before before;
+    std::chrono::minutes elapsed;  // of the session before the control is reached
+    const char* control;
+    Reach reach;
+    Then then;
+    const char* focused;  // afterwards
+    TimerStatus status;   // afterwards
+    TimerStatus afterSpace;
+  };
+  const auto running = TimerStatus::running;
+  const auto paused = TimerStatus::paused;
+  const auto initial = TimerStatus::initial;
+  const auto completed = TimerStatus::completed;
+  const Case cases[] = {
+      // "Stop alarm" beside the session, the bell ringing into the break.
+      {"Stop alarm clicked", Before::running, 25min, "stopAlarmButton", Reach::click, Then::none,
+       "primaryControl", running, paused},
+      {"Stop alarm clicked while paused", Before::paused, 25min, "stopAlarmButton", Reach::click, Then::none,
+       "primaryControl", paused, running},
+      {"Stop alarm pressed with Space", Before::running, 25min, "stopAlarmButton", Reach::tabAndSpace,
+       Then::none, "primaryControl", running, paused},
+      {"Stop alarm pressed with Return", Before::running, 25min, "stopAlarmButton", Reach::tabAndReturn,
+       Then::none, "primaryControl", running, paused},
+      {"Stop alarm pressed with Escape", Before::running, 25min, "stopAlarmButton", Reach::tabAndEscape,
+       Then::none, "primaryControl", running, paused},
+      {"Stop alarm focused as the bell runs out", Before::running, 25min, "stopAlarmButton", Reach::focusOnly,
+       Then::bellRunsOut, "primaryControl", running, paused},
+      {"Stop alarm focused as the session is stopped", Before::running, 25min, "stopAlarmButton",
+       Reach::focusOnly, Then::stopFromOutside, "startButton", initial, running},
+      // "Stop alarm" beside the end of a session.
+      {"Stop alarm clicked after the end", Before::running, 60min, "stopAlarmButton", Reach::click, Then::none,
+       "startButton", completed, running},
+      {"Stop alarm focused after the end as a session starts", Before::running, 60min, "stopAlarmButton",
+       Reach::focusOnly, Then::startFromOutside, "primaryControl", running, paused},
+      // The setup panel going as a session starts.
+      {"Start clicked", Before::noSession, 0min, "startButton", Reach::click, Then::none, "primaryControl",
+       running, paused},
+      {"Start pressed with Space", Before::noSession, 0min, "startButton", Reach::tabAndSpace, Then::none,
+       "primaryControl", running, paused},
+      {"minutes field focused as a session starts", Before::noSession, 0min, "minutesField", Reach::focusOnly,
+       Then::startFromOutside, "primaryControl", running, paused},
+      {"+ focused as a session starts", Before::noSession, 0min, "incrementButton", Reach::click,
+       Then::startFromOutside, "primaryControl", running, paused},
+      {"- focused as a session starts", Before::noSession, 0min, "decrementButton", Reach::focusOnly,
+       Then::startFromOutside, "primaryControl", running, paused},
+      {"skip breaks focused as a session starts", Before::noSession, 0min, "skipBreaksCheckbox",
+       Reach::focusOnly, Then::startFromOutside, "primaryControl", running, paused},
+      // Pause and Resume are one control.
+      {"Pause clicked", Before::running, 0min, "primaryControl", Reach::click, Then::none, "primaryControl",
+       paused, running},
+      {"Resume clicked", Before::paused, 0min, "primaryControl", Reach::click, Then::none, "primaryControl",
+       running, paused},
+      {"Pause focused as a phase ends", Before::running, 24min, "primaryControl", Reach::focusOnly,
+       Then::phaseEnds, "primaryControl", running, paused},
+      // The session's panel going.
+      {"Stop clicked", Before::running, 0min, "stopControl", Reach::click, Then::none, "startButton", initial,
+       running},
+      {"Stop pressed with Return while paused", Before::paused, 0min, "stopControl", Reach::tabAndReturn,
+       Then::none, "startButton", initial, running},
+      {"Pause focused as the session ends", Before::running, 59min, "primaryControl", Reach::focusOnly,
+       Then::phaseEnds, "startButton", completed, running},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Paused once the time has run, so that a bell may ring over the pause.
+    KeyboardFrame app(c.before == Before::paused ? Before::running : c.before);
+    if (c.elapsed > 0min) app.frame.time->advance(c.elapsed);
+    if (c.before == Before::paused) {
+      app.frame.timer->add(TimerPaused{});
+      FakeTime::settle();
+    }
+    // The one that shows: a "Stop alarm" beside the session and one beside its end.
+    QWidget* control = nullptr;
+    for (auto* candidate : app.root->findChildren<QWidget*>(c.control)) {
+      if (candidate->isVisible()) control = candidate;
+    }
+    if (control == nullptr) {
+      ADD_FAILURE() << c.control << " shows";
+      continue;
+    }
+    switch (c.reach) {
+      case Reach::click:
+        QTest::mouseClick(control, Qt::LeftButton);
+        FakeTime::settle();
+        break;
+      case Reach::tabAndSpace:
+      case Reach::tabAndReturn:
+      case Reach::tabAndEscape:
+        app.focus(control);
+        app.press(c.reach == Reach::tabAndSpace    ? Qt::Key_Space
+                  : c.reach == Reach::tabAndReturn ? Qt::Key_Return
+                                                   : Qt::Key_Escape);
+        break;
+      case Reach::focusOnly:
+        app.focus(control);
+        break;
+    }
+    switch (c.then) {
+      case Then::none:
+        break;
+      case Then::bellRunsOut:
+        app.frame.time->advance(15s);
+        break;
+      case Then::startFromOutside:
+        app.frame.timer->add(TimerStarted{60, AppSettings()});
+        FakeTime::settle();
+        break;
+      case Then::stopFromOutside:
+        app.frame.timer->add(TimerStopped{});
+        FakeTime::settle();
+        break;
+      case Then::phaseEnds:
+        app.frame.time->advance(1min);
+        break;
+    }
+    EXPECT_EQ(app.status(), c.status);
+    const QWidget* focused = QApplication::focusWidget();
+    EXPECT_EQ(focused != nullptr ? focused->objectName().toStdString() : std::string("(none)"), c.focused);
+    app.press(Qt::Key_Space);
+    EXPECT_EQ(app.status(), c.afterSpace);
+  }
 }
 
 // The cycle Tab walks from the page, started at the first window button; controls inside a settings

@@ -5,6 +5,9 @@
 #include <QPainter>
 #include <QRegularExpressionValidator>
 #include <QTimer>
+#include <QWheelEvent>
+
+#include <cstdint>
 
 #include "platform/ui/material_paint.h"
 #include "platform/ui/theme.h"
@@ -86,6 +89,26 @@ void NumericField::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
   update();
   Q_EMIT focusChanged(false);
+}
+
+void NumericField::keyPressEvent(QKeyEvent* event) {
+  const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+  if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) && modifiers == Qt::NoModifier) {
+    event->accept();
+    Q_EMIT stepRequested(event->key() == Qt::Key_Up ? 1 : -1);
+    return;
+  }
+  QLineEdit::keyPressEvent(event);
+}
+
+void NumericField::wheelEvent(QWheelEvent* event) {
+  // A notch is 120; a touchpad reports a fraction of one at a time.
+  constexpr int notch = 120;
+  const std::int64_t turned = _wheelRemainder + std::int64_t{event->angleDelta().y()};
+  const auto steps = static_cast<int>(turned / notch);
+  _wheelRemainder = static_cast<int>(turned % notch);
+  event->accept();
+  if (steps != 0) Q_EMIT stepRequested(steps);
 }
 
 void NumericField::paintEvent(QPaintEvent* event) {

@@ -16,6 +16,10 @@ namespace kestrow::platform {
 //
 // While focused the field keeps Return and Enter for itself, ahead of any window shortcut bound to
 // them: they end the editing here, and must not also act on the page.
+//
+// Up and Down (while focused) and the wheel (over it) ask for steps through stepRequested: +1 up,
+// -1 down, one for every whole notch the wheel turns, however finely it reports. The field's
+// owner decides what a step is; the text stays as it is until the owner changes it.
 class NumericField final : public QLineEdit {
   Q_OBJECT
 
@@ -32,17 +36,23 @@ class NumericField final : public QLineEdit {
   void setSelectAllOnFocus(bool selectAll) { _selectAllOnFocus = selectAll; }
   bool selectsAllOnFocus() const { return _selectAllOnFocus; }
 
+  // Whether the focus arrived from the keyboard, which is when a ring shows it.
+  bool showsFocusRing() const { return hasFocus() && _keyboardFocus; }
+
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
  Q_SIGNALS:
   void focusChanged(bool hasFocus);
+  void stepRequested(int steps);
 
  protected:
   bool event(QEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   void _applyTheme();
@@ -50,6 +60,8 @@ class NumericField final : public QLineEdit {
   bool _outlined = true;
   bool _selectAllOnFocus = false;
   bool _keyboardFocus = false;
+  // What the wheel turned short of a whole notch, kept for its next turn.
+  int _wheelRemainder = 0;
 };
 
 }  // namespace kestrow::platform

@@ -1,6 +1,5 @@
 #include "features/timer/presentation/pages/focus_home_page.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QResizeEvent>
 #include <QLabel>
@@ -22,7 +21,7 @@
 #include "features/timer/presentation/widgets/active_session_content.h"
 #include "features/timer/presentation/widgets/no_session_content.h"
 #include "features/timer/presentation/widgets/stop_alarm_control.h"
-#include "platform/ui/button_base.h"
+#include "platform/ui/focus_handover.h"
 #include "platform/ui/icon_button.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/scope.h"
@@ -32,19 +31,6 @@
 #include "platform/ui/theme.h"
 
 namespace kestrow {
-namespace {
-
-// When the keyboard focus is inside `panel`, the reason to give the control that takes its place:
-// one that shows the ring if the focused control showed it, one that does not otherwise.
-std::optional<Qt::FocusReason> focusToHandOver(const QWidget* panel) {
-  const QWidget* focused = QApplication::focusWidget();
-  if (panel == nullptr || focused == nullptr || !panel->isAncestorOf(focused)) return std::nullopt;
-  const auto* button = qobject_cast<const platform::ButtonBase*>(focused);
-  return button != nullptr && button->showsFocusRing() ? Qt::TabFocusReason : Qt::MouseFocusReason;
-}
-
-}  // namespace
-
 FocusHomePage::FocusHomePage(QWidget* parent)
     : QWidget(parent), _content(new QWidget(this)), _scroll(new QScrollArea(_content)),
       _completionLine(new platform::TextLabel(QStringLiteral("Completed. Great focus streak."), _content)),
@@ -88,6 +74,13 @@ FocusHomePage::FocusHomePage(QWidget* parent)
   _completionLine->hide();
   column->addWidget(_completionLine);
   column->addWidget(_stopAlarm);
+  // It shows over the setup panel; a session started meanwhile puts its own control there.
+  // The panel that goes is only deleted later: the one that shows is the one to hand over to.
+  _stopAlarm->setSuccessor([this]() -> QWidget* {
+    if (_setupPanel && _setupPanel->isVisible()) return _setupPanel->startControl();
+    if (_activePanel && _activePanel->isVisible()) return _activePanel->primaryControl();
+    return nullptr;
+  });
 
   connect(more, &QAbstractButton::clicked, this, [this] {
     if (auto* navigator = platform::Navigator::of(this)) navigator->pushNamed(routes::settings);
@@ -139,7 +132,7 @@ void FocusHomePage::_rebuild() {
   // the desktop would pass it on to the next control in the window, a window button, where Space
   // would act on the window instead of the session.
   const auto handOver =
-      focusToHandOver(active ? static_cast<QWidget*>(_setupPanel.data()) : _activePanel.data());
+      platform::focusToHandOver(active ? static_cast<QWidget*>(_setupPanel.data()) : _activePanel.data());
 
   if (active) {
     if (_setupPanel) {
@@ -167,6 +160,7 @@ void FocusHomePage::_rebuild() {
               .onDecrement = [this] { _setTarget(int64::wrappingSub(_targetMinutes, 5)); },
               .onIncrement = [this] { _setTarget(int64::wrappingAdd(_targetMinutes, 5)); },
               .onStart = [this](bool skipBreaks) { _start(skipBreaks); },
+              .targetFor = &FocusHomePage::clampTarget,
           });
       _scroll->setWidget(_setupPanel);
     } else {
@@ -184,8 +178,12 @@ void FocusHomePage::_stopAlarmBesideCompletion() {
   _stopAlarm->setOffered(status != TimerStatus::running && status != TimerStatus::paused);
 }
 
+std::int64_t FocusHomePage::clampTarget(std::int64_t minutes) {
+  return std::clamp(minutes, minimumTarget, maximumTarget);
+}
+
 void FocusHomePage::_setTarget(std::int64_t minutes) {
-  _targetMinutes = std::clamp(minutes, minimumTarget, maximumTarget);
+  _targetMinutes = clampTarget(minutes);
   _rebuild();
 }
 

@@ -51,6 +51,8 @@ class FocusHomePage final : public QWidget {
 
   std::int64_t targetMinutes() const { return _targetMinutes; }
 
+  // The target that `minutes` typed or stepped to gives: within 5 to 720.
+  static std::int64_t clampTarget(std::int64_t minutes);
   // The widest the content area may be for a page `pageWidth` wide.
   static int contentWidthLimit(int pageWidth);
 

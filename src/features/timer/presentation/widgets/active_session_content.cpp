@@ -1,7 +1,6 @@
 #include "features/timer/presentation/widgets/active_session_content.h"
 
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -14,6 +13,7 @@
 #include "features/timer/presentation/widgets/stop_alarm_control.h"
 #include "features/timer/presentation/widgets/timer_controls.h"
 #include "platform/ui/card.h"
+#include "platform/ui/labelled_button.h"
 #include "platform/ui/scope.h"
 #include "platform/ui/text_label.h"
 #include "platform/ui/theme.h"
@@ -37,9 +37,10 @@ ActiveSessionContent::ActiveSessionContent(const TimerState& state, QWidget* par
     : QWidget(parent), _state(state), _card(new platform::Card(this)), _caption(new QLabel(_card)),
       _ringSlot(new QWidget(_card)), _ring(new CircularProgressTimer(_card)),
       _statusLine(new platform::TextLabel(_card)),
+      // Before the controls in the Tab order, as its place above them reads.
+      _stopAlarm(new StopAlarmControl(_card)),
       _controls(new TimerControls(
-          state.status, [this] { _send(0); }, [this] { _send(1); }, [this] { _send(2); }, _card)),
-      _stopAlarm(new StopAlarmControl(_card)) {
+          state.status, [this] { _send(0); }, [this] { _send(1); }, [this] { _send(2); }, _card)) {
   setObjectName("activePanel");
   _card->setAccessibleName(QStringLiteral("Current session"));
   const auto& theme = platform::Theme::current();
@@ -69,15 +70,13 @@ ActiveSessionContent::ActiveSessionContent(const TimerState& state, QWidget* par
   _statusLine->setTextStyle(theme.text.bodyMedium.withColour(QColor(0xFFBBC0CD)));
   column->addWidget(_statusLine);
   column->addSpacing(12);
-  // "Stop alarm" joins the session's buttons in their row rather than adding one of its own, so
-  // the panel keeps its height and still fits the window at its default size while the bell rings.
-  auto* actions = new QHBoxLayout();
-  actions->setSpacing(12);
-  actions->addStretch();
-  actions->addWidget(_controls);
-  actions->addWidget(_stopAlarm);
-  actions->addStretch();
-  column->addLayout(actions);
+  column->addWidget(_controls);
+  // "Stop alarm" has a place of its own, in the card's top-right corner across from the caption:
+  // in the session's row it would push Pause and Stop aside whenever the bell rings, and a row of
+  // its own would make the panel taller than the window has room for at its smallest.
+  _stopAlarm->setSuccessor([this] { return _controls->primaryControl(); });
+  _card->installEventFilter(this);
+  _placeStopAlarm();
   _applyState();
 }
 
@@ -145,6 +144,14 @@ void ActiveSessionContent::_placeRing() {
   _ring->setGeometry(QRect(QPoint(0, 0), size).translated(_ringSlot->geometry().center() - QRect(QPoint(0, 0), size).center()));
 }
 
+void ActiveSessionContent::_placeStopAlarm() {
+  // Tucked into the corner, within the inset above the ring, so it never covers the ring's slot.
+  constexpr int cornerInset = 8;
+  static_assert(cornerInset + platform::LabelledButton::containerHeight <= topInset);
+  const QSize size = _stopAlarm->sizeHint();
+  _stopAlarm->setGeometry(_card->width() - cornerInset - size.width(), cornerInset, size.width(), size.height());
+}
+
 void ActiveSessionContent::_send(int which) {
   const auto timer = platform::findInScope<TimerBloc>(this);
   switch (which) {
@@ -179,6 +186,7 @@ void ActiveSessionContent::showEvent(QShowEvent* event) {
 bool ActiveSessionContent::eventFilter(QObject* watched, QEvent* event) {
   if (watched == _watchedWindow && event->type() == QEvent::Resize) _applyState();
   if (watched == _ringSlot && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) _placeRing();
+  if (watched == _card && event->type() == QEvent::Resize) _placeStopAlarm();
   return QWidget::eventFilter(watched, event);
 }
 

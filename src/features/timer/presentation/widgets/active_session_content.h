@@ -31,7 +31,7 @@ class ActiveSessionContent final : public QWidget {
   explicit ActiveSessionContent(const TimerState& state, QWidget* parent = nullptr);
 
   void setState(const TimerState& state);
-  // Shows "Stop alarm" under the controls while `bell` rings.
+  // Shows "Stop alarm" in the card's top-right corner while `bell` rings.
   void watchBell(std::shared_ptr<AudioService> bell);
 
   // The pause or resume control.
@@ -50,6 +50,7 @@ class ActiveSessionContent final : public QWidget {
  private:
   void _applyState();
   void _placeRing();
+  void _placeStopAlarm();
   void _send(int which);
 
   TimerState _state;
@@ -60,8 +61,8 @@ class ActiveSessionContent final : public QWidget {
   QWidget* _ringSlot;
   CircularProgressTimer* _ring;
   platform::TextLabel* _statusLine;
-  TimerControls* _controls;
   StopAlarmControl* _stopAlarm;
+  TimerControls* _controls;
   QPointer<QWidget> _watchedWindow;
 };
 

@@ -162,6 +162,8 @@ NoSessionContent::NoSessionContent(std::int64_t targetMinutes, std::int64_t focu
   connect(_minutesField, &platform::NumericField::focusChanged, this, [this](bool focused) {
     if (!focused) _submitMinutes();
   });
+  connect(_minutesField, &QLineEdit::textEdited, this, &NoSessionContent::_updatePreview);
+  connect(_minutesField, &platform::NumericField::stepRequested, this, &NoSessionContent::_step);
   connect(up, &QAbstractButton::clicked, this, [this] {
     if (_actions.onIncrement) _actions.onIncrement();
   });
@@ -210,8 +212,32 @@ QString NoSessionContent::breaksPreview(std::int64_t targetMinutes, std::int64_t
   return QStringLiteral("You'll have %1 breaks.").arg(breaks);
 }
 
+std::int64_t NoSessionContent::_previewedTarget() const {
+  // What a commit would make of the text: a whole number of minutes becomes the target (within
+  // the page's bounds); anything else is put back.
+  const auto value = parseInteger(_minutesField->text());
+  if (!value || *value < 1) return _targetMinutes;
+  return _actions.targetFor ? _actions.targetFor(*value) : *value;
+}
+
 void NoSessionContent::_updatePreview() {
-  _preview->setText(breaksPreview(_targetMinutes, _focusMinutes, _breakMinutes, _skipBreaks));
+  _preview->setText(breaksPreview(_previewedTarget(), _focusMinutes, _breakMinutes, _skipBreaks));
+}
+
+void NoSessionContent::_step(int steps) {
+  // As a press on an arrow does: what was typed is committed first, then stepped from. The field
+  // keeps its focus, so it is given the new target here rather than on the next change.
+  if (_minutesField->text() != QString::number(_targetMinutes)) _submitMinutes();
+  const auto& action = steps > 0 ? _actions.onIncrement : _actions.onDecrement;
+  // One call per step, each clamped by the page; a step that changes nothing ends the turn, so a
+  // wheel that reports thousands of notches at once costs no more than the bounds allow.
+  for (int i = 0; action && i != steps; i += steps > 0 ? 1 : -1) {
+    const std::int64_t before = _targetMinutes;
+    action();
+    if (_targetMinutes == before) break;
+  }
+  _minutesField->setText(QString::number(_targetMinutes));
+  _updatePreview();
 }
 
 void NoSessionContent::_submitMinutes() {

@@ -28,6 +28,9 @@ class NoSessionContent final : public QWidget {
     std::function<void()> onDecrement;
     std::function<void()> onIncrement;
     std::function<void(bool)> onStart;
+    // The target a typed value gives once committed (the home page's bounds); the value itself
+    // when absent. The breaks preview counts it while the value is still being typed.
+    std::function<std::int64_t(std::int64_t)> targetFor;
   };
 
   NoSessionContent(std::int64_t targetMinutes, std::int64_t focusMinutes, std::int64_t breakMinutes, Actions actions,
@@ -52,6 +55,8 @@ class NoSessionContent final : public QWidget {
 
  private:
   void _submitMinutes();
+  void _step(int steps);
+  std::int64_t _previewedTarget() const;
   void _updatePreview();
 
   std::int64_t _targetMinutes;

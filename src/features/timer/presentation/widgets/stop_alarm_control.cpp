@@ -6,6 +6,7 @@
 
 #include "core/services/audio_service.h"
 #include "platform/ui/filled_button.h"
+#include "platform/ui/focus_handover.h"
 
 namespace kestrow {
 
@@ -43,9 +44,13 @@ void StopAlarmControl::setOffered(bool offered) {
   _update();
 }
 
+void StopAlarmControl::setSuccessor(std::function<QWidget*()> successor) { _successor = std::move(successor); }
+
 void StopAlarmControl::_update() {
   const bool show = _offered && _bell && _bell->isRinging();
-  if (show == isHidden()) setVisible(show);
+  if (show != isHidden()) return;
+  if (!show && _successor) platform::handFocusOver(this, _successor());
+  setVisible(show);
 }
 
 void StopAlarmControl::_stop() {

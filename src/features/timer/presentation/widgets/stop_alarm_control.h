@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace kestrow {
@@ -26,12 +27,16 @@ class StopAlarmControl final : public QWidget {
   void watch(std::shared_ptr<AudioService> bell);
   // Whether it may show at all (it does while the bell rings); offered until told otherwise.
   void setOffered(bool offered);
+  // The control that takes its place: when it goes while it has the keyboard focus, the focus
+  // moves there rather than on to the next control in the window.
+  void setSuccessor(std::function<QWidget*()> successor);
 
  private:
   void _stop();
   void _update();
 
   bool _offered = true;
+  std::function<QWidget*()> _successor;
 
   std::shared_ptr<AudioService> _bell;
   std::shared_ptr<void> _watch;

@@ -2,6 +2,8 @@
 
 #include <QHBoxLayout>
 
+#include <algorithm>
+
 #include "platform/ui/filled_button.h"
 #include "platform/ui/outlined_button.h"
 
@@ -38,6 +40,14 @@ TimerControls::TimerControls(TimerStatus status, std::function<void()> onPause, 
     if (_onStop) _onStop();
   });
   setStatus(status);
+  // As wide as the wider of its two faces, so that Pause turning into Resume moves neither button.
+  int widest = 0;
+  for (const bool paused : {false, true}) {
+    _primary->setLabel(paused ? resumeLabel : pauseLabel);
+    widest = std::max(widest, _primary->sizeHint().width());
+  }
+  _primary->setMinimumWidth(widest);
+  _showStatus();
 }
 
 QWidget* TimerControls::primaryControl() const { return _primary; }
@@ -46,8 +56,12 @@ void TimerControls::setStatus(TimerStatus status) {
   // Called on every tick of a running session; the buttons repaint only when their face changes.
   if (status == _status && !_primary->label().isEmpty()) return;
   _status = status;
-  const bool paused = status == TimerStatus::paused;
-  _primary->setLabel(paused ? QStringLiteral("Resume session") : QStringLiteral("Pause session"));
+  _showStatus();
+}
+
+void TimerControls::_showStatus() {
+  const bool paused = _status == TimerStatus::paused;
+  _primary->setLabel(paused ? resumeLabel : pauseLabel);
   _primary->setIconName(paused ? QStringLiteral("play_arrow") : QStringLiteral("pause"));
 }
 

@@ -19,6 +19,8 @@ class TimerControls final : public QWidget {
 
  public:
   static constexpr QRgb focusBlue = 0xFF53B5EA;
+  static inline const QString pauseLabel = QStringLiteral("Pause session");
+  static inline const QString resumeLabel = QStringLiteral("Resume session");
 
   TimerControls(TimerStatus status, std::function<void()> onPause, std::function<void()> onResume,
                 std::function<void()> onStop, QWidget* parent = nullptr);
@@ -29,6 +31,8 @@ class TimerControls final : public QWidget {
   QWidget* primaryControl() const;
 
  private:
+  void _showStatus();
+
   TimerStatus _status;
   std::function<void()> _onPause;
   std::function<void()> _onResume;

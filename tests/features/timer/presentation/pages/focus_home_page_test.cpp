@@ -3,9 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QWheelEvent>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "features/timer/presentation/widgets/active_session_content.h"
 #include "features/timer/presentation/widgets/circular_progress_timer.h"
@@ -131,6 +138,102 @@ TEST(FocusHomePage, APressOnTheStartButtonCommitsTheTypedTargetFirst) {
   for (const auto& phase : home.frame.timer->state().phases) planned += phase.durationMinutes;
   EXPECT_EQ(planned, 40) << "the session was planned for the typed target";
   EXPECT_EQ(home.page->targetMinutes(), 40);
+}
+
+// Up and Down in the minutes field, and the wheel over it, step the target exactly as the arrows
+// beside it do: by 5, within 5 to 720, and from what was typed when it is not committed yet.
+TEST(FocusHomePage, KeysAndTheWheelStepTheTargetAsTheArrowsDo) {
+  enum class Input { arrowButton, key, wheel };
+  const auto wheel = [](QWidget* widget, int delta) {
+    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+    QWheelEvent event(at, widget->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &event);
+    FakeTime::settle();
+  };
+  struct Case {
+    const char* name;
+    const char* committed;  // the target set first, typed and Enter; none for 25
+    const char* typed;      // then typed and left uncommitted; none to leave the field alone
+    bool up;
+    std::int64_t target;
+  };
+  const Case cases[] = {
+      {"up", nullptr, nullptr, true, 30},
+      {"down", nullptr, nullptr, false, 20},
+      {"down at the lowest", "5", nullptr, false, 5},
+      {"up at the highest", "720", nullptr, true, 720},
+      {"down near the lowest", "7", nullptr, false, 5},
+      {"up near the highest", "718", nullptr, true, 720},
+      {"up from a typed target", nullptr, "40", true, 45},
+      {"down from a typed target", nullptr, "40", false, 35},
+      {"up from a typed target below the lowest", nullptr, "3", true, 10},
+      {"down from a typed target above the highest", nullptr, "1000", false, 715},
+      {"down from typed letters", "60", "abc", false, 55},
+      {"up from an emptied field", "60", "", true, 65},
+  };
+  for (const auto& c : cases) {
+    for (const Input input : {Input::arrowButton, Input::key, Input::wheel}) {
+      SCOPED_TRACE(std::string(c.name) + (input == Input::arrowButton ? " (arrow button)"
+                                          : input == Input::key       ? " (key)"
+                                                                      : " (wheel)"));
+      Home home;
+      if (c.committed != nullptr) home.typeAndEnter(c.committed);
+      home.field()->setFocus(Qt::TabFocusReason);
+      if (c.typed != nullptr) {
+        home.field()->selectAll();
+        QTest::keyClick(home.field(), Qt::Key_Backspace);
+        QTest::keyClicks(home.field(), c.typed);
+      }
+      switch (input) {
+        case Input::arrowButton:
+          home.click(c.up ? "incrementButton" : "decrementButton");
+          break;
+        case Input::key:
+          QTest::keyClick(home.field(), c.up ? Qt::Key_Up : Qt::Key_Down);
+          FakeTime::settle();
+          EXPECT_TRUE(home.field()->hasFocus()) << "the typing goes on";
+          break;
+        case Input::wheel:
+          wheel(home.field(), c.up ? 120 : -120);
+          break;
+      }
+      EXPECT_EQ(home.page->targetMinutes(), c.target);
+      EXPECT_EQ(home.field()->text(), QString::number(c.target));
+    }
+  }
+
+  // A fine-grained wheel (a touchpad) steps once for every whole notch it adds up to, either way.
+  Home home;
+  for (int i = 0; i < 5; ++i) wheel(home.field(), 40);
+  EXPECT_EQ(home.page->targetMinutes(), 30);
+  for (int i = 0; i < 3; ++i) wheel(home.field(), -100);
+  EXPECT_EQ(home.page->targetMinutes(), 25) << "80 up, then 300 down: two notches down from 30";
+  EXPECT_EQ(home.field()->text(), "25");
+}
+
+// The preview follows the field as it is typed, counting the target the typed text would give
+// once committed, and the target itself while the text is not a number of minutes.
+TEST(FocusHomePage, TheBreaksPreviewFollowsTheTypedText) {
+  struct Case {
+    const char* typed;
+    std::int64_t wouldBe;
+  };
+  const Case cases[] = {{"60", 60}, {"6", 6}, {"30", 30}, {"3", 5}, {"1000", 720}, {"abc", 90}, {"", 90}, {"0", 90}};
+  for (const bool skip : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.typed) + (skip ? ", breaks skipped" : ""));
+      Home home;
+      home.typeAndEnter("90");
+      if (skip) home.click("skipBreaksCheckbox");
+      home.field()->setFocus(Qt::TabFocusReason);
+      home.field()->selectAll();
+      QTest::keyClick(home.field(), Qt::Key_Backspace);
+      QTest::keyClicks(home.field(), c.typed);
+      EXPECT_EQ(home.find<QLabel>("breaksPreview")->text(), NoSessionContent::breaksPreview(c.wouldBe, 25, 5, skip));
+      EXPECT_EQ(home.page->targetMinutes(), 90) << "nothing is committed yet";
+    }
+  }
 }
 
 TEST(NoSessionContent, BreaksPreview) {
@@ -335,6 +438,64 @@ TEST(FocusHomePage, StopAlarmShowsWhileTheBellRingsAndEscapePressesIt) {
   home.click("stopAlarmButton");
   EXPECT_EQ(player.stops, 3);
   EXPECT_TRUE(shownStopAlarms().empty());
+}
+
+// Pause turning into Resume and "Stop alarm" coming and going move none of the session's buttons:
+// the two controls stay one centred row, 12 apart, and Stop alarm has a place of its own in the
+// card, clear of everything else in it.
+TEST(ActiveSessionContent, TheButtonsKeepTheirPlacesInEveryState) {
+  Home home;
+  home.typeAndEnter("30");
+  home.click("startButton");
+  auto* panel = home.page->findChild<ActiveSessionContent*>("activePanel");
+  ASSERT_NE(panel, nullptr);
+  auto* card = home.find("primaryControl")->parentWidget();
+  while (card != nullptr && card->parentWidget() != panel) card = card->parentWidget();
+  ASSERT_NE(card, nullptr);
+  QWidget* alarm = nullptr;
+  for (auto* candidate : panel->findChildren<QWidget*>("stopAlarmButton")) alarm = candidate;
+  ASSERT_NE(alarm, nullptr);
+  const auto place = [&](const char* name) {
+    auto* widget = std::string_view(name) == "stopAlarmButton" ? alarm : home.find(name);
+    return QRect(widget->mapTo(card, QPoint(0, 0)), widget->size());
+  };
+
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    bool ringing;
+  };
+  const Step steps[] = {
+      {"running", [] {}, false},
+      {"paused", [&] { home.click("primaryControl"); }, false},
+      {"resumed", [&] { home.click("primaryControl"); }, false},
+      {"ringing into the break", [&] { home.frame.time->advance(25min); }, true},
+      {"paused while ringing", [&] { home.click("primaryControl"); }, true},
+      {"resumed while ringing", [&] { home.click("primaryControl"); }, true},
+      {"the bell stopped", [&] { home.click("stopAlarmButton"); }, false},
+  };
+  std::optional<QRect> primary, stop, stopAlarm;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.act();
+    ASSERT_EQ(alarm->isVisible(), step.ringing);
+    const QRect p = place("primaryControl");
+    const QRect s = place("stopControl");
+    if (!primary) primary = p;
+    if (!stop) stop = s;
+    EXPECT_EQ(p, *primary);
+    EXPECT_EQ(s, *stop);
+    EXPECT_EQ(s.left() - p.right() - 1, 12) << "12 apart";
+    EXPECT_LE(std::abs(p.left() - (card->width() - 1 - s.right())), 1) << "one row, centred in the card";
+    if (!step.ringing) continue;
+    const QRect a = place("stopAlarmButton");
+    if (!stopAlarm) stopAlarm = a;
+    EXPECT_EQ(a, *stopAlarm);
+    EXPECT_TRUE(card->rect().contains(a)) << "inside the card";
+    for (const char* other : {"primaryControl", "stopControl", "phaseCaption", "statusLine", "ringSlot"}) {
+      EXPECT_FALSE(a.intersects(place(other))) << "clear of " << other;
+    }
+  }
 }
 
 TEST(ActiveSessionContent, CaptionCountsPhasesOfTheirOwnKind) {
