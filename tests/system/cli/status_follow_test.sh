@@ -3,8 +3,7 @@
 # does), is killed (kill -9) and is started again: plain and JSON followers end on a line saying
 # that Kestrow is not running, with status 0 after the quit and 3 after the kill, and a follower
 # with --wait prints that line while Kestrow is away and follows each Kestrow that comes back.
-# Runs its own X server and session bus, so nothing else on a shared display or bus can take the
-# name meanwhile.
+# Runs on a session bus of its own, so nothing else on a shared bus can take the name meanwhile.
 set -euo pipefail
 [[ -n "${KESTROW_TRACE:-}" ]] && set -x
 program="$1"
@@ -24,13 +23,10 @@ fail() {
   exit 1
 }
 
-display=90
-while [[ -e "/tmp/.X11-unix/X$display" || -e "/tmp/.X$display-lock" ]]; do display=$((display + 1)); done
-Xvfb ":$display" -noreset -nolisten tcp -screen 0 1280x800x24 >/dev/null 2>&1 &
-pids+=("$!")
-for _ in $(seq 1 200); do [[ -e "/tmp/.X11-unix/X$display" ]] && break; sleep 0.05; done
-export DISPLAY=":$display"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+# Kestrow draws on Qt's offscreen platform: what is followed here is all on the bus, and no X
+# server is shared with (or raced for by) the tests beside this one.
+export QT_QPA_PLATFORM=offscreen
+unset DISPLAY WAYLAND_DISPLAY
 
 dbus-daemon --config-file="$bus_config" --nofork --nopidfile --print-address=1 >"$work/address" 2>/dev/null &
 pids+=("$!")
