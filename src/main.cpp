@@ -171,6 +171,9 @@ int main(int argc, char* argv[]) {
   };
   auto startup = startUp();
   const int status = QApplication::exec();
+  // The name goes at once (after the Quitting said on the bus as the loop ended, and before
+  // anything below can hang), so that followers know Kestrow has gone.
+  instance.leave();
   // Qt's Wayland client can wait for ever on its event thread while it takes the connection down
   // (seen on sway, a few quits in a hundred). Everything of Kestrow's is kept by now: the session
   // file at every change, the history closed as the event loop quit. So on Wayland the process ends

@@ -4,7 +4,7 @@
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDBusServiceWatcher>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <string>
@@ -102,13 +103,19 @@ std::variant<Command, UsageError> parseStatus(const QStringList& rest) {
   for (const QString& word : rest) {
     bool* flag = word == QLatin1String("--json")     ? &command.json
                  : word == QLatin1String("--follow") ? &command.follow
+                 : word == QLatin1String("--wait")   ? &command.wait
                                                      : nullptr;
     if (flag == nullptr) {
-      return UsageError{QStringLiteral("unknown option %1 for 'status'; its options are --json and --follow")
-                            .arg(shown(word))};
+      return UsageError{
+          QStringLiteral("unknown option %1 for 'status'; its options are --json, --follow and --wait")
+              .arg(shown(word))};
     }
     if (*flag) return UsageError{QStringLiteral("%1 is given twice").arg(shown(word))};
     *flag = true;
+  }
+  // A single reading has nothing to wait for: it says at once that Kestrow is not running.
+  if (command.wait && !command.follow) {
+    return UsageError{QStringLiteral("'--wait' goes with '--follow': kestrow status --follow --wait")};
   }
   return command;
 }
@@ -202,6 +209,22 @@ std::string render(const QVariantMap& properties, bool json) {
   return object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+// What a follower prints while no Kestrow holds the name: "not running", or the JSON object with
+// the same keys as ever, its status "notRunning", so that a reader of either form need not tell
+// a second kind of line apart.
+std::string renderNotRunning(bool json) {
+  if (!json) return "not running";
+  nlohmann::ordered_json object;
+  object["status"] = "notRunning";
+  object["phase"] = nullptr;
+  object["phaseIndex"] = nullptr;
+  object["phaseCount"] = 0;
+  object["remainingSeconds"] = 0;
+  object["phaseTotalSeconds"] = 0;
+  object["targetEndTime"] = nullptr;
+  return object.dump();
+}
+
 // False when the reader has gone away.
 bool printLine(std::FILE* out, const std::string& line) {
   std::fputs(line.c_str(), out);
@@ -213,74 +236,6 @@ bool isRunning(QDBusConnection& bus) {
   const auto reply = bus.interface()->isServiceRegistered(service);
   return reply.isValid() && reply.value();
 }
-
-// Follows the timer's changes, printing each new rendering once, until Kestrow quits (0) or the
-// reader goes away (0). While a session runs Kestrow does not signal each second that passes, so the
-// time left is counted down here between its signals.
-class Follower final : public QObject {
-  Q_OBJECT
-
- public:
-  Follower(QDBusConnection bus, std::FILE* out, bool json) : _bus(std::move(bus)), _out(out), _json(json) {
-    _clock.start();
-    _count.setSingleShot(true);
-    _count.setTimerType(Qt::PreciseTimer);
-    connect(&_count, &QTimer::timeout, this, [this] {
-      if (!_print()) QCoreApplication::exit(0);
-    });
-  }
-
-  int run() {
-    QDBusServiceWatcher watcher(service, _bus, QDBusServiceWatcher::WatchForUnregistration);
-    connect(&watcher, &QDBusServiceWatcher::serviceUnregistered, this, [] { QCoreApplication::exit(0); });
-    // Listening first, so no change falls between the first reading and the signal.
-    _bus.connect(service, objectPath, propertiesInterface, QStringLiteral("PropertiesChanged"), this,
-                 SLOT(_changed(QDBusMessage)));
-    const auto first = readTimer(_bus);
-    if (!first) return exitStatus::notRunning;
-    _timer.take(*first, _now());
-    if (!_print()) return exitStatus::done;
-    if (!isRunning(_bus)) return exitStatus::done;
-    return QCoreApplication::exec();
-  }
-
- private Q_SLOTS:
-  void _changed(const QDBusMessage& message) {
-    const auto arguments = message.arguments();
-    if (arguments.size() < 2 || arguments[0] != timerInterface) return;
-    const QVariantMap changed = arguments[1].metaType() == QMetaType::fromType<QDBusArgument>()
-                                    ? qdbus_cast<QVariantMap>(arguments[1])
-                                    : arguments[1].toMap();
-    _timer.take(changed, _now());
-    if (!_print()) QCoreApplication::exit(0);
-  }
-
- private:
-  std::chrono::milliseconds _now() const { return std::chrono::milliseconds(_clock.elapsed()); }
-
-  // Prints the timer as it stands now, unless that is what was printed last, and sets the next
-  // count going.
-  bool _print() {
-    const auto now = _now();
-    if (const auto next = _timer.nextCount(now)) {
-      _count.start(*next - now);
-    } else {
-      _count.stop();
-    }
-    const std::string line = render(_timer.at(now), _json);
-    if (line == _last) return true;
-    _last = line;
-    return printLine(_out, line);
-  }
-
-  QDBusConnection _bus;
-  std::FILE* _out;
-  bool _json;
-  QElapsedTimer _clock;
-  QTimer _count;
-  FollowedTimer _timer;
-  std::string _last;
-};
 
 int act(QDBusConnection& bus, const QString& action, const QVariantList& parameter, std::FILE* err) {
   auto call = QDBusMessage::createMethodCall(
@@ -311,6 +266,145 @@ bool awaitTimer(QDBusConnection& bus) {
 }
 
 }  // namespace
+
+StatusFollower::StatusFollower(QDBusConnection bus, std::FILE* out, bool json, bool wait, QObject* parent)
+    : QObject(parent), _bus(std::move(bus)), _out(out), _json(json), _wait(wait) {
+  _clock.start();
+  _count.setSingleShot(true);
+  _count.setTimerType(Qt::PreciseTimer);
+  connect(&_count, &QTimer::timeout, this, [this] {
+    if (!_print()) _finish(exitStatus::done);
+  });
+  _retry.setSingleShot(true);
+  connect(&_retry, &QTimer::timeout, this, &StatusFollower::_read);
+}
+
+void StatusFollower::start() {
+  // Listening first, so that nothing falls between the first reading and the signals. The name's
+  // changes come from the bus and Kestrow's own signals from Kestrow, all through this one
+  // connection, in the order the bus passed them on: a Quitting sent before the name was let go
+  // always comes before the name's change.
+  _bus.connect(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+               QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"), {service}, QString(),
+               this, SLOT(_ownerChanged(QString, QString, QString)));
+  _bus.connect(service, objectPath, propertiesInterface, QStringLiteral("PropertiesChanged"), this,
+               SLOT(_changed(QDBusMessage)));
+  _bus.connect(service, objectPath, timerInterface, QStringLiteral("Quitting"), this, SLOT(_quitting()));
+  _read();
+}
+
+void StatusFollower::_read() {
+  auto call =
+      QDBusMessage::createMethodCall(service, objectPath, propertiesInterface, QStringLiteral("GetAll"));
+  call << timerInterface;
+  auto* watcher = new QDBusPendingCallWatcher(_bus.asyncCall(call, 5000), this);
+  const unsigned reading = _reading;
+  connect(watcher, &QDBusPendingCallWatcher::finished, this,
+          [this, reading](QDBusPendingCallWatcher* answered) { _answered(answered, reading); });
+}
+
+void StatusFollower::_answered(QDBusPendingCallWatcher* call, unsigned reading) {
+  call->deleteLater();
+  if (reading != _reading || _presence != Presence::reading) return;
+  const QDBusMessage reply = call->reply();
+  if (reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() == 1) {
+    const QVariant value = reply.arguments().front();
+    const QVariantMap properties = value.metaType() == QMetaType::fromType<QDBusArgument>()
+                                       ? qdbus_cast<QVariantMap>(value)
+                                       : value.toMap();
+    _presence = Presence::following;
+    _retryDelay = std::chrono::milliseconds(0);
+    _timer = FollowedTimer();
+    _timer.take(properties, _now());
+    if (!_print()) _finish(exitStatus::done);
+    return;
+  }
+  const QString error = reply.errorName();
+  if (error == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
+      error == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")) {
+    _gone(false);
+    return;
+  }
+  // Someone holds the name but does not offer the timer yet (a Kestrow starting up), or did not
+  // answer in time: asked again, less often the longer it takes, for as long as the name is held.
+  _retryDelay = std::clamp(_retryDelay * 2, std::chrono::milliseconds(100), std::chrono::milliseconds(1000));
+  _retry.start(_retryDelay);
+}
+
+void StatusFollower::_changed(const QDBusMessage& message) {
+  // Before the timer is read its signals say nothing the reading will not; after Kestrow said it is
+  // quitting, nothing it still says counts.
+  if (_presence != Presence::following) return;
+  const auto arguments = message.arguments();
+  if (arguments.size() < 2 || arguments[0] != timerInterface) return;
+  const QVariantMap changed = arguments[1].metaType() == QMetaType::fromType<QDBusArgument>()
+                                  ? qdbus_cast<QVariantMap>(arguments[1])
+                                  : arguments[1].toMap();
+  _timer.take(changed, _now());
+  if (!_print()) _finish(exitStatus::done);
+}
+
+void StatusFollower::_quitting() {
+  if (_presence == Presence::reading || _presence == Presence::following) _gone(true);
+}
+
+void StatusFollower::_ownerChanged(const QString& name, const QString& oldOwner, const QString& newOwner) {
+  Q_UNUSED(oldOwner);
+  if (name != service || _status) return;
+  ++_reading;
+  _retry.stop();
+  if (newOwner.isEmpty()) {
+    if (_presence == Presence::quitting) {
+      _presence = Presence::away;
+    } else if (_presence != Presence::away) {
+      _gone(false);
+    }
+    return;
+  }
+  // A Kestrow took the name: this one is followed from a new reading.
+  _presence = Presence::reading;
+  _retryDelay = std::chrono::milliseconds(0);
+  _read();
+}
+
+void StatusFollower::_gone(bool clean) {
+  ++_reading;
+  _retry.stop();
+  _count.stop();
+  _presence = clean ? Presence::quitting : Presence::away;
+  _timer = FollowedTimer();
+  if (!_printLine(renderNotRunning(_json))) {
+    _finish(exitStatus::done);
+  } else if (!_wait) {
+    _finish(clean ? exitStatus::done : exitStatus::notRunning);
+  }
+}
+
+// Prints the timer as it stands now and sets the next count going.
+bool StatusFollower::_print() {
+  const auto now = _now();
+  if (const auto next = _timer.nextCount(now)) {
+    _count.start(*next - now);
+  } else {
+    _count.stop();
+  }
+  return _printLine(render(_timer.at(now), _json));
+}
+
+// Prints `line` unless it is what was printed last; false when the reader has gone away.
+bool StatusFollower::_printLine(const std::string& line) {
+  if (line == _last) return true;
+  _last = line;
+  return printLine(_out, line);
+}
+
+void StatusFollower::_finish(int status) {
+  if (_status) return;
+  _status = status;
+  _retry.stop();
+  _count.stop();
+  Q_EMIT finished(status);
+}
 
 bool isCommandLine(const QStringList& words) {
   if (words.isEmpty()) return false;
@@ -354,8 +448,11 @@ QString usageText() {
       "                                           the target on the setup panel), opening Kestrow\n"
       "                                           first if it is not running\n"
       "  kestrow pause | resume | toggle | stop   act on the session (toggle: pause or resume)\n"
-      "  kestrow status [--json] [--follow]       print the session's state; --follow prints each\n"
-      "                                           change until Kestrow quits\n"
+      "  kestrow status [--json] [--follow [--wait]]\n"
+      "                                           print the session's state; --follow prints each\n"
+      "                                           change and ends with \"not running\" when Kestrow\n"
+      "                                           quits (status 0) or vanishes (3); --wait then waits\n"
+      "                                           for Kestrow to come back and follows it again\n"
       "  kestrow history [--csv | --json] [--since YYYY-MM-DD]\n"
       "                                           print the phases kept in the history (CSV unless\n"
       "                                           --json), from the local day YYYY-MM-DD on\n"
@@ -396,7 +493,12 @@ int runCommand(const Command& command, QDBusConnection bus, std::FILE* out, std:
     case Kind::history:
       return exitStatus::done;
     case Kind::status: {
-      if (command.follow) return Follower(bus, out, command.json).run();
+      if (command.follow) {
+        StatusFollower follower(bus, out, command.json, command.wait);
+        QObject::connect(&follower, &StatusFollower::finished, [](int status) { QCoreApplication::exit(status); });
+        follower.start();
+        return follower.status() ? *follower.status() : QCoreApplication::exec();
+      }
       const auto properties = readTimer(bus);
       if (!properties) {
         std::fprintf(err, "kestrow: Kestrow is not running\n");
@@ -443,5 +545,3 @@ int runCommand(const Command& command, QDBusConnection bus, std::FILE* out, std:
 }
 
 }  // namespace kestrow
-
-#include "command_line.moc"

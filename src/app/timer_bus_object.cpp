@@ -1,5 +1,6 @@
 #include "app/timer_bus_object.h"
 
+#include <QCoreApplication>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDateTime>
@@ -37,6 +38,9 @@ TimerBusObject::TimerBusObject(std::shared_ptr<TimerRemote> remote, platform::Si
   _signalledRemaining = _shown.remainingSeconds;
   _signalledAt = _elapsedMilliseconds();
   _subscription = _remote->watch([this](const RemoteStatus& status) { _show(status); });
+  if (auto* application = QCoreApplication::instance()) {
+    connect(application, &QCoreApplication::aboutToQuit, this, &TimerBusObject::sayQuitting);
+  }
   std::weak_ptr<TimerRemote> weakRemote = _remote;
   instance.setActionHandler(
       [weakRemote](const QString& action,
@@ -62,6 +66,12 @@ int TimerBusObject::phaseCount() const { return clampedToInt(_shown.phaseCount);
 
 QString TimerBusObject::targetEndTime() const {
   return _shown.targetEndTime ? isoWithOffset(*_shown.targetEndTime) : QString();
+}
+
+void TimerBusObject::sayQuitting() {
+  if (_saidQuitting) return;
+  _saidQuitting = true;
+  _bus.send(QDBusMessage::createSignal(_path, interfaceName, QStringLiteral("Quitting")));
 }
 
 QString TimerBusObject::isoWithOffset(const platform::DateTime& instant) {

@@ -24,6 +24,8 @@ namespace kestrow {
 // bus thread, each second a session runs. While running it counts down one a second from the value
 // last signalled, so listeners count it themselves; it is signalled with every other change, and
 // whenever the timer departs from that count (the machine slept, a tick came late).
+//
+// Quitting, a signal without arguments, comes as Kestrow quits cleanly, before its name goes.
 class TimerBusObject final : public QDBusAbstractAdaptor {
   Q_OBJECT
   Q_CLASSINFO("D-Bus Interface", "io.github.kestrow.Kestrow.Timer")
@@ -40,6 +42,7 @@ class TimerBusObject final : public QDBusAbstractAdaptor {
       "    </property>\n"
       "    <property name=\"phaseTotalSeconds\" type=\"x\" access=\"read\"/>\n"
       "    <property name=\"targetEndTime\" type=\"s\" access=\"read\"/>\n"
+      "    <signal name=\"Quitting\"/>\n"
       "  </interface>\n")
   Q_PROPERTY(QString status READ status)
   Q_PROPERTY(QString phase READ phase)
@@ -66,6 +69,11 @@ class TimerBusObject final : public QDBusAbstractAdaptor {
   qlonglong phaseTotalSeconds() const { return _shown.phaseTotalSeconds; }
   QString targetEndTime() const;
 
+  // Says on the bus, with the signal Quitting, that Kestrow is quitting as it was asked to (Ctrl+Q,
+  // the menu's Quit, SIGTERM): done as the event loop ends, before the name is let go, so that a
+  // follower tells such a quit from a name that vanished (a kill, a crash). Said once.
+  void sayQuitting();
+
   // ISO 8601 with the local offset, "2026-12-16T10:25:00+01:00".
   static QString isoWithOffset(const platform::DateTime& instant);
 
@@ -84,6 +92,7 @@ class TimerBusObject final : public QDBusAbstractAdaptor {
   std::function<std::int64_t()> _elapsedMilliseconds;
   std::int64_t _signalledRemaining;
   std::int64_t _signalledAt;
+  bool _saidQuitting = false;
 };
 
 }  // namespace kestrow

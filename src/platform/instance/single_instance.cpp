@@ -174,6 +174,8 @@ QCoro::Task<bool> SingleInstance::activateHolder(std::chrono::milliseconds answe
                            error.message().toStdString());
 }
 
+void SingleInstance::leave() { release(); }
+
 void SingleInstance::release() {
   if (!_registered) return;
   _registered = false;

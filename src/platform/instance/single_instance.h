@@ -72,6 +72,10 @@ class SingleInstance : public QObject, protected QDBusContext {
       std::function<std::optional<ActionError>(const QString& action, const QVariantList& parameter)>;
   void setActionHandler(ActionHandler onAction);
 
+  // Lets the name and the object go now, as a quitting program does, rather than when this is
+  // destroyed. The bus hears it after everything sent on the connection before.
+  void leave();
+
   QDBusConnection bus() const { return _bus; }
 
   Role role() const { return _role; }

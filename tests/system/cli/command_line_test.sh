@@ -3,7 +3,7 @@
 # nothing; a window that cannot open is said in one line; `start 1 --skip-breaks` opens Kestrow
 # and runs a one-minute session to its end; `status` and `status --json` say what the window
 # shows; `status --follow` prints each change once, the time left each second while running, and
-# ends with status 0 when Kestrow quits.
+# ends on "not running" with status 0 when Kestrow quits.
 set -euo pipefail
 program="$1"
 test_name=command-line
@@ -118,11 +118,12 @@ follow_pid=""
 [[ "$follow_status" == 0 ]] || fail "status --follow ended with $follow_status when Kestrow quit"
 [[ -z "$(uniq -d "$work/follow")" ]] || fail "status --follow printed a line twice in a row: $(uniq -d "$work/follow")"
 grep -q '^paused focus 1/1 ' "$work/follow" || fail "status --follow missed the pause: $(cat "$work/follow")"
-[[ "$(tail -n 1 "$work/follow")" == completed ]] || fail "status --follow did not end on completed: $(tail -n 3 "$work/follow")"
+[[ "$(tail -n 2 "$work/follow" | paste -sd ' ')" == "completed not running" ]] ||
+  fail "status --follow did not end on completed, then not running: $(tail -n 3 "$work/follow")"
 # From the resume to the end, some 50 s, the time left is printed as it goes down, second by second.
 counted="$(sed -n '/^paused /,$p' "$work/follow" | { grep '^running ' || true; } | sed -E 's/.* ([0-9]+):([0-9]+) left$/\1 \2/' |
   awk 'NR > 1 && $1 * 60 + $2 >= last { print "up" } { last = $1 * 60 + $2; n++ } END { print n }')"
 [[ "$counted" =~ ^[0-9]+$ && "$counted" -ge 30 ]] ||
   fail "status --follow did not count the time left down while running: $(sed -n '/^paused /,$p' "$work/follow")"
-echo "PASS: status --follow prints each change once and ends with 0 when Kestrow quits"
+echo "PASS: status --follow prints each change once and ends on 'not running' with 0 when Kestrow quits"
 pid=""
