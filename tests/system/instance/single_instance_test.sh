@@ -20,12 +20,14 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-display=90
-while [[ -e "/tmp/.X11-unix/X$display" || -e "/tmp/.X$display-lock" ]]; do display=$((display + 1)); done
-Xvfb ":$display" -noreset -nolisten tcp -screen 0 1280x800x24 >/dev/null 2>&1 &
-pids+=("$!")
-for _ in $(seq 1 100); do [[ -e "/tmp/.X11-unix/X$display" ]] && break; sleep 0.05; done
-export DISPLAY=":$display"
+# An X server of the test's own on the first free display (taken as the services take theirs, so
+# a test starting at the same moment cannot end up on the same one).
+service_pids=()
+# shellcheck source=tests/system/services/xvfb.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../services/xvfb.sh"
+start_xvfb 90 1280x800x24
+pids+=("${service_pids[@]}")
+export DISPLAY="$xvfb_display"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 
 dbus-daemon --config-file="$bus_config" --nofork --nopidfile --print-address=1 >"$work/address" 2>/dev/null &

@@ -27,24 +27,13 @@ fail() {
   exit 1
 }
 
-ready="$work/display"
-display=150
-while :; do
-  while [[ -e "/tmp/.X11-unix/X$display" || -e "/tmp/.X$display-lock" ]]; do display=$((display + 1)); done
-  : >"$ready"
-  Xvfb ":$display" -noreset -nolisten tcp -screen 0 1280x800x24 -displayfd 3 3>"$ready" >/dev/null 2>&1 &
-  xvfb=$!
-  for _ in $(seq 1 600); do
-    [[ -s "$ready" ]] || ! kill -0 "$xvfb" 2>/dev/null && break
-    sleep 0.05
-  done
-  [[ -s "$ready" ]] && break
-  wait "$xvfb" 2>/dev/null || true
-  display=$((display + 1))
-  ((display < 250)) || fail "no X server would start"
-done
-pids+=("$xvfb")
-export DISPLAY=":$display"
+# An X server of the test's own on the first free display.
+service_pids=()
+# shellcheck source=tests/system/services/xvfb.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../services/xvfb.sh"
+start_xvfb 150 1280x800x24
+pids+=("${service_pids[@]}")
+export DISPLAY="$xvfb_display"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 
 dbus-daemon --config-file="$bus_config" --nofork --nopidfile --print-address=1 >"$work/address" 2>/dev/null &

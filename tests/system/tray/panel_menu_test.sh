@@ -41,8 +41,9 @@ fail() {
 # An X server of the test's own, on the first free display (the services' own way to take one
 # when other runs start at the same moment).
 service_pids=()
-# shellcheck source=tests/system/services/10-xvfb.sh
-source "$system_dir/services/10-xvfb.sh"
+# shellcheck source=tests/system/services/xvfb.sh
+source "$system_dir/services/xvfb.sh"
+start_xvfb 90 1280x800x24
 pids+=("${service_pids[@]}")
 export DISPLAY="$xvfb_display"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
