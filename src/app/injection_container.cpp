@@ -1,5 +1,7 @@
 #include "app/injection_container.h"
 
+#include <cstdio>
+#include <exception>
 #include <memory>
 #include <utility>
 
@@ -19,6 +21,14 @@
 
 namespace kestrow {
 namespace {
+
+QCoro::Task<> bringForwardReporting(std::shared_ptr<WindowService> windowService, std::string activationToken) {
+  try {
+    co_await windowService->bringForward(std::move(activationToken));
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "kestrow: could not bring the window forward: %s\n", error.what());
+  }
+}
 
 template <typename T>
 void registerUnlessPresent(platform::ServiceLocator& registry, platform::ServiceLocator::Factory<T> factory) {
@@ -48,12 +58,21 @@ QCoro::Task<> registerAppServices(platform::ServiceLocator& registry) {
       registry, [&registry] { return std::make_shared<WindowService>(registry.get<WindowManager>()); });
   registerUnlessPresent<NotificationService>(registry, [&registry] {
     // A notification stays up while its bell rings; the bell is looked up only when one is posted.
-    return std::make_shared<NotificationService>(registry.get<NotificationFacility>(), registry.get<Timers>(),
-                                                 [&registry] { return registry.get<AudioService>()->ringingLeft(); });
+    auto service = std::make_shared<NotificationService>(
+        registry.get<NotificationFacility>(), registry.get<Timers>(),
+        [&registry] { return registry.get<AudioService>()->ringingLeft(); });
+    // A click on a notification brings the window forward, as the panel icon's Show Kestrow does.
+    service->setOnOpen(
+        [&registry](const std::string& activationToken) { bringWindowForward(registry, activationToken); });
+    return service;
   });
   registerUnlessPresent<AudioService>(registry, [&registry] {
     return std::make_shared<AudioService>(registry.get<AudioPlayer>(), registry.get<Timers>());
   });
+}
+
+void bringWindowForward(platform::ServiceLocator& registry, std::string activationToken) {
+  [[maybe_unused]] auto bringing = bringForwardReporting(registry.get<WindowService>(), std::move(activationToken));
 }
 
 QCoro::Task<> initDependencies(platform::ServiceLocator& registry) {

@@ -55,6 +55,9 @@ bool DBusNotificationServer::listen(Listener listener) {
                                            SLOT(_onActionInvoked(uint, QString)));
   const bool closed = _connection.connect(service, path, interface, QStringLiteral("NotificationClosed"),
                                           this, SLOT(_onNotificationClosed(uint, uint)));
+  // Servers before version 1.2 of the protocol have no activation tokens; their actions still work.
+  _connection.connect(service, path, interface, QStringLiteral("ActivationToken"), this,
+                      SLOT(_onActivationToken(uint, QString)));
   _listening = actions && closed;
   return _listening;
 }
@@ -101,6 +104,10 @@ void DBusNotificationServer::_onActionInvoked(uint serverId, const QString& acti
 
 void DBusNotificationServer::_onNotificationClosed(uint serverId, uint reason) {
   if (_listener.notificationClosed) _listener.notificationClosed(serverId, reason);
+}
+
+void DBusNotificationServer::_onActivationToken(uint serverId, const QString& token) {
+  if (_listener.activationToken) _listener.activationToken(serverId, token);
 }
 
 }  // namespace kestrow::platform

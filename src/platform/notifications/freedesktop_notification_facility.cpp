@@ -56,6 +56,7 @@ QCoro::Task<std::optional<bool>> FreedesktopNotificationFacility::initialize(Not
   NotificationServer::Listener listener;
   listener.actionInvoked = [this](uint serverId, const QString& key) { _onActionInvoked(serverId, key); };
   listener.notificationClosed = [this](uint serverId, uint reason) { _onNotificationClosed(serverId, reason); };
+  listener.activationToken = [this](uint serverId, const QString& token) { _onActivationToken(serverId, token); };
   const bool listening = _server->listen(std::move(listener));
   co_return listening;
 }
@@ -134,8 +135,10 @@ const NotificationCategory* FreedesktopNotificationFacility::_category(
 void FreedesktopNotificationFacility::_onActionInvoked(uint serverId, const QString& actionKey) {
   const auto found = _posted.find(serverId);
   if (found == _posted.end()) return;  // another application's notification, or one already answered
-  NotificationResponse response{
-      .id = found->second.id, .actionIdentifier = actionKey.toStdString(), .payload = found->second.payload};
+  NotificationResponse response{.id = found->second.id,
+                               .actionIdentifier = actionKey.toStdString(),
+                               .payload = found->second.payload,
+                               .activationToken = std::move(found->second.activationToken)};
   // Forgotten first, so that the close that follows (ours, or the server's own after a click) is
   // not reported a second time as a dismissal.
   _forget(serverId);
@@ -153,6 +156,12 @@ void FreedesktopNotificationFacility::_onNotificationClosed(uint serverId, uint 
               .actionIdentifier = NotificationResponse::dismissActionIdentifier,
               .payload = posted.payload});
   }
+}
+
+void FreedesktopNotificationFacility::_onActivationToken(uint serverId, const QString& token) {
+  // Only the action that follows uses it; a token for another application's notification is not
+  // ours to keep.
+  if (const auto found = _posted.find(serverId); found != _posted.end()) found->second.activationToken = token.toStdString();
 }
 
 void FreedesktopNotificationFacility::_forget(uint serverId) {

@@ -26,7 +26,8 @@ namespace kestrow::platform {
 // - Responses: an invoked action is reported with its key ("default" for a body click). The
 //   user's dismissal (close reason 2) is reported as `NotificationResponse::dismissActionIdentifier`
 //   for categories with the custom-dismiss option; expiry and closing by a call are not responses.
-//   The protocol carries no payload, so the facility keeps it and hands it back.
+//   The protocol carries no payload, so the facility keeps it and hands it back. The activation
+//   token the server sends just before an action goes with that action's response.
 // - Presentation: the server shows every notification whether or not we are in front, so of the
 //   presentation options only the sound has a counterpart: a notification that must not play a
 //   sound carries the hint "suppress-sound". Alert, banner, list and badge have none.
@@ -60,11 +61,13 @@ class FreedesktopNotificationFacility final : public NotificationFacility {
     int id = 0;
     std::string payload{};
     bool reportsDismissal = false;
+    std::string activationToken{};
   };
 
   const NotificationCategory* _category(const std::optional<std::string>& identifier) const;
   void _onActionInvoked(uint serverId, const QString& actionKey);
   void _onNotificationClosed(uint serverId, uint reason);
+  void _onActivationToken(uint serverId, const QString& token);
   void _forget(uint serverId);
   void _respond(NotificationResponse response);
 

@@ -192,6 +192,21 @@ TEST_F(FreedesktopFacilityTest, ActionsAreReportedOnceAndTheNotificationClosed) 
   }
 }
 
+// The server sends the click's activation token just before the action: it goes with that
+// action's response alone.
+TEST_F(FreedesktopFacilityTest, TheActivationTokenGoesWithTheActionItPrecedes) {
+  show(0);
+  const uint id = server->nextId - 1;
+  server->listener.activationToken(99, "another application's");
+  server->listener.activationToken(id, "the click's");
+  server->listener.actionInvoked(id, "default");
+  show(0);
+  server->listener.actionInvoked(server->nextId - 1, "default");
+  ASSERT_EQ(responses.size(), 2u);
+  EXPECT_EQ(responses[0].activationToken, "the click's");
+  EXPECT_EQ(responses[1].activationToken, "") << "a token is used once";
+}
+
 TEST_F(FreedesktopFacilityTest, OnlyTheUsersDismissalOfAnOptedInCategoryIsAResponse) {
   struct Case {
     const char* category;
