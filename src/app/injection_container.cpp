@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/app.h"
+#include "app/notification_icon.h"
 #include "core/services/audio_service.h"
 #include "core/services/notification_service.h"
 #include "core/services/window_service.h"
@@ -44,8 +45,13 @@ QCoro::Task<> registerAppServices(platform::ServiceLocator& registry) {
     registry.registerLazySingleton<PreferenceStore>([store] { return store; });
   }
   registerUnlessPresent<WindowManager>(registry, [] { return sharedWindowManager(); });
-  registerUnlessPresent<NotificationFacility>(
-      registry, [] { return std::make_shared<FreedesktopNotificationFacility>(KestrowApp::applicationId); });
+  registerUnlessPresent<NotificationFacility>(registry, [] {
+    // The window icon's picture, for notification servers that cannot find the icon by name.
+    return std::make_shared<FreedesktopNotificationFacility>(KestrowApp::applicationId, [] {
+      return notificationIconPixels(KestrowApp::applicationId, QStringLiteral(":/icons/kestrow.png"),
+                                    QProcessEnvironment::systemEnvironment());
+    });
+  });
   // Nothing of the sound stack is loaded until a session starts (see BellPreparer).
   registerUnlessPresent<AudioPlayer>(registry, [] {
     return std::make_shared<PulseAudioPlayer>(PulseAudioPlayer::Identity{

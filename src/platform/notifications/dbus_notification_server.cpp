@@ -6,6 +6,7 @@
 #include <QDBusPendingCall>
 
 #include "platform/notifications/notification_error.h"
+#include "platform/notifications/notification_image.h"
 
 namespace kestrow::platform {
 namespace {
@@ -44,7 +45,10 @@ std::string describe(const QString& method, const QDBusError& error) {
 
 DBusNotificationServer::DBusNotificationServer(QDBusConnection connection,
                                                std::chrono::milliseconds callTimeout)
-    : _connection(std::move(connection)), _callTimeout(callTimeout) {}
+    : _connection(std::move(connection)), _callTimeout(callTimeout) {
+  // The program's icon may go as pixels, a structure Qt D-Bus must know before it sends one.
+  registerNotificationImageType();
+}
 
 bool DBusNotificationServer::listen(Listener listener) {
   _listener = std::move(listener);

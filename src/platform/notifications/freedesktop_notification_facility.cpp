@@ -37,12 +37,13 @@ QCoro::Task<> closeQuietly(NotificationServer& server, uint serverId) {
 
 }  // namespace
 
-FreedesktopNotificationFacility::FreedesktopNotificationFacility(QString applicationId)
-    : FreedesktopNotificationFacility(std::make_unique<DBusNotificationServer>(), std::move(applicationId)) {}
+FreedesktopNotificationFacility::FreedesktopNotificationFacility(QString applicationId, IconPixels iconPixels)
+    : FreedesktopNotificationFacility(std::make_unique<DBusNotificationServer>(), std::move(applicationId),
+                                      std::move(iconPixels)) {}
 
 FreedesktopNotificationFacility::FreedesktopNotificationFacility(std::unique_ptr<NotificationServer> server,
-                                                                 QString applicationId)
-    : _server(std::move(server)), _applicationId(std::move(applicationId)) {}
+                                                                 QString applicationId, IconPixels iconPixels)
+    : _server(std::move(server)), _applicationId(std::move(applicationId)), _iconPixels(std::move(iconPixels)) {}
 
 FreedesktopNotificationFacility::~FreedesktopNotificationFacility() {
   // The server outlives nothing of ours: stop its callbacks before the maps go.
@@ -79,11 +80,17 @@ QCoro::Task<> FreedesktopNotificationFacility::show(int id, std::string title, s
 
   ServerNotification notification;
   notification.appName = QString::fromUtf8(appName);
-  if (!_applicationId.isEmpty()) {
-    // The icon is installed under the application id, and the desktop entry is named after it.
+  if (!_pixels) _pixels = _iconPixels ? _iconPixels() : std::nullopt;
+  if (*_pixels) {
+    // The protocol prefers the pixels to a name; a name the server cannot find would only show as
+    // a broken icon where a server draws one, so none is sent.
+    notification.hints.insert(QString::fromLatin1("image-data"), QVariant::fromValue(**_pixels));
+  } else if (!_applicationId.isEmpty()) {
+    // The icon is installed under the application id.
     notification.appIcon = _applicationId;
-    notification.hints.insert(QString::fromLatin1("desktop-entry"), _applicationId);
   }
+  // The desktop entry is named after the application id.
+  if (!_applicationId.isEmpty()) notification.hints.insert(QString::fromLatin1("desktop-entry"), _applicationId);
   const auto previous = _serverIds.find(id);
   notification.replacesId = previous == _serverIds.end() ? 0 : previous->second;
   notification.summary = QString::fromStdString(title);

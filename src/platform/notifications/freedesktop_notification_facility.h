@@ -8,6 +8,7 @@
 #include "platform/support/latch.h"
 
 #include "platform/notifications/notification_facility.h"
+#include "platform/notifications/notification_image.h"
 #include "platform/notifications/notification_server.h"
 
 namespace kestrow::platform {
@@ -43,11 +44,18 @@ class FreedesktopNotificationFacility final : public NotificationFacility {
   // The label the server may show for a click on the notification body.
   static constexpr const char* defaultActionLabel = "Open";
 
+  // The program's icon as pixels, for a desktop that cannot find it by its name (a program run from
+  // its build, whose icon is installed nowhere); nothing when the desktop can. Asked once, at the
+  // first post.
+  using IconPixels = std::function<std::optional<NotificationImage>()>;
+
   // On the session bus. `applicationId` names the desktop entry and the icon of the program the
   // notifications come from; the server shows that icon beside them and ties them to the entry.
-  // Empty, the notifications carry neither.
-  explicit FreedesktopNotificationFacility(QString applicationId = {});
-  explicit FreedesktopNotificationFacility(std::unique_ptr<NotificationServer> server, QString applicationId = {});
+  // Empty, the notifications carry neither. When `iconPixels` gives pixels, they go as the
+  // "image-data" hint in the name's place, so that the server shows them instead of a broken icon.
+  explicit FreedesktopNotificationFacility(QString applicationId = {}, IconPixels iconPixels = {});
+  explicit FreedesktopNotificationFacility(std::unique_ptr<NotificationServer> server, QString applicationId = {},
+                                           IconPixels iconPixels = {});
   ~FreedesktopNotificationFacility() override;
 
   QCoro::Task<std::optional<bool>> initialize(NotificationSettings settings,
@@ -73,6 +81,9 @@ class FreedesktopNotificationFacility final : public NotificationFacility {
 
   std::unique_ptr<NotificationServer> _server;
   QString _applicationId;
+  IconPixels _iconPixels;
+  // What `_iconPixels` gave, once asked.
+  std::optional<std::optional<NotificationImage>> _pixels;
   NotificationSettings _settings;
   ResponseCallback _onResponse;
   std::map<int, uint> _serverIds;    // our id -> the server's id of its latest notification
