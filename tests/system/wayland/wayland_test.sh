@@ -5,8 +5,9 @@
 # the first, which hands it to a compositor that takes tokens; the program starts when the
 # compositor hands it a connection; a press and drag on the top strip moves it through the
 # compositor, a double click there asks to zoom it, a drag on an edge resizes it, and Ctrl+Q from
-# the compositor's keyboard ends it. Screenshots of the home page and the settings page at both
-# scales go to the folder given.
+# the compositor's keyboard ends it; opening a notification hands the token its server sent with
+# the click to sway, which focuses the window. Screenshots of the home page and the settings page
+# at both scales go to the folder given.
 #
 # What each check looks at:
 # - The compositor's own account of the window: weston's scene graph (weston-debug, with weston
@@ -575,3 +576,46 @@ wtype -M ctrl q -m ctrl || fail "wtype could not type"
 expect_exit "Ctrl+Q" seat
 grep -Eq 'wl_keyboard@[0-9]+\.key\(' "$work/seat.log" || fail "the program heard no key"
 echo "PASS: Ctrl+Q from the compositor's keyboard ends the program with 0"
+
+# Opening a notification on sway: the server sends the click's activation token before the action
+# (ActivationToken, then ActionInvoked), the program hands the token to sway with the window, and
+# sway focuses it, here from another workspace. No packaged server sends tokens yet, so one of the
+# test's own stands in (../notifications/token_notification_server.py); the token is sway's. The
+# notification is the one a start posts for phases that ran out while Kestrow was closed.
+# It reads its commands from a pipe and says what it did in a file: server_said <pattern> waits
+# until it has said so.
+mkfifo "$work/notifications.in"
+/usr/bin/python3 "$system_dir/notifications/token_notification_server.py" <"$work/notifications.in" \
+  >"$work/notifications.said" 2>"$work/notifications.out" &
+pids+=("$!")
+exec {notifications_in}>"$work/notifications.in"
+server_said() {
+  for _ in $(seq 1 300); do
+    grep -Eq "$1" "$work/notifications.said" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+server_said '^ready$' || fail "the notification server did not start: $(cat "$work/notifications.said" "$work/notifications.out")"
+mkdir -p -m 700 "$XDG_STATE_HOME/Kestrow"
+started=$(($(date +%s%6N) - 90000000))
+printf '{"version":1,"sessionId":"wayland-open","status":"running","phases":[{"type":"focus","minutes":1},{"type":"breakTime","minutes":5}],"phaseIndex":0,"phaseStartedAt":%s,"endTime":%s,"soundEnabled":false,"notificationsEnabled":true}' \
+  "$started" $((started + 60000000)) >"$XDG_STATE_HOME/Kestrow/session.json"
+chmod 600 "$XDG_STATE_HOME/Kestrow/session.json"
+WAYLAND_DEBUG=1 "$program" 2>"$work/notified.log" &
+pid=$!
+pids+=("$pid")
+server_said '^notified ' || fail "the program posted no notification"
+expect_window "with the notification posted" "980x660$anywhere True True 0"
+swaymsg workspace 2 >/dev/null
+expect_window "on another workspace" "980x660$anywhere False False 0"
+seat token
+token="${seat_reply#token }"
+echo "open $token" >&"$notifications_in"
+server_said '^opened ' || fail "the notification server did not open it"
+expect_window "after the notification was opened" "980x660$anywhere True True 0"
+grep -Eq "xdg_activation_v1@[0-9]+\\.activate\\(\"$token\", wl_surface@" "$work/notified.log" ||
+  fail "the program did not hand the notification's token to sway"
+echo "PASS: opening a notification hands its token to sway, which focuses the window"
+kill "$pid"
+expect_exit "SIGTERM" notified
