@@ -579,24 +579,48 @@ echo "PASS: Ctrl+Q from the compositor's keyboard ends the program with 0"
 
 # Opening a notification on sway: the server sends the click's activation token before the action
 # (ActivationToken, then ActionInvoked), the program hands the token to sway with the window, and
-# sway focuses it, here from another workspace. No packaged server sends tokens yet, so one of the
-# test's own stands in (../notifications/token_notification_server.py); the token is sway's. The
-# notification is the one a start posts for phases that ran out while Kestrow was closed.
-# It reads its commands from a pipe and says what it did in a file: server_said <pattern> waits
-# until it has said so.
-mkfifo "$work/notifications.in"
-/usr/bin/python3 "$system_dir/notifications/token_notification_server.py" <"$work/notifications.in" \
-  >"$work/notifications.said" 2>"$work/notifications.out" &
+# sway focuses it, here from under another window. No packaged server sends tokens yet, so one of
+# the test's own stands in (../notifications/token_notification_server.py); the token is sway's.
+# The notification is the one a start posts for phases that ran out while Kestrow was closed.
+# sway 1.7 crashes now and then a little after it has gone back from a workspace it then drops
+# (seen at the end of the part above too): so this part runs on a sway of its own, and covers the
+# window with another one rather than leaving its workspace.
+sway2_dir="$work/sway2"
+mkdir -m 700 "$sway2_dir"
+if ((EUID == 0)); then chown nobody:nogroup "$sway2_dir"; fi
+export SWAYSOCK="$sway2_dir/ipc.sock"
+XDG_RUNTIME_DIR="$sway2_dir" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+  "${as_sway_user[@]}" sway -c "$sway_dir/config" >"$work/sway2.out" 2>&1 &
 pids+=("$!")
-exec {notifications_in}>"$work/notifications.in"
-server_said() {
+for _ in $(seq 1 200); do
+  [[ "$(sway_output)" == "HEADLESS-1 1280x800+0+0" ]] && break
+  sleep 0.1
+done
+[[ "$(sway_output)" == "HEADLESS-1 1280x800+0+0" ]] || fail "the second sway did not start: $(cat "$work/sway2.out")"
+WAYLAND_DISPLAY=""
+for socket in "$sway2_dir"/wayland-*; do [[ -S "$socket" ]] && WAYLAND_DISPLAY="$socket"; done
+[[ -n "$WAYLAND_DISPLAY" ]] || fail "the second sway made no Wayland socket"
+# The helpers read their commands from pipes and say what they did in files: said <file> <pattern>
+# waits until the file has a line matching the pattern.
+said() {
   for _ in $(seq 1 300); do
-    grep -Eq "$1" "$work/notifications.said" && return 0
+    grep -Eq "$2" "$1" && return 0
     sleep 0.1
   done
   return 1
 }
-server_said '^ready$' || fail "the notification server did not start: $(cat "$work/notifications.said" "$work/notifications.out")"
+mkfifo "$work/notifications.in" "$work/seat2.in"
+/usr/bin/python3 "$system_dir/notifications/token_notification_server.py" <"$work/notifications.in" \
+  >"$work/notifications.said" 2>"$work/notifications.out" &
+pids+=("$!")
+exec {notifications_in}>"$work/notifications.in"
+said "$work/notifications.said" '^ready$' ||
+  fail "the notification server did not start: $(cat "$work/notifications.said" "$work/notifications.out")"
+/usr/bin/python3 "$system_dir/wayland/wlr_seat.py" <"$work/seat2.in" >"$work/seat2.said" 2>"$work/seat2.out" &
+pids+=("$!")
+exec {seat2_in}>"$work/seat2.in"
+said "$work/seat2.said" '^ready$' || fail "the second sway's seat did not come: $(cat "$work/seat2.out")"
+
 mkdir -p -m 700 "$XDG_STATE_HOME/Kestrow"
 started=$(($(date +%s%6N) - 90000000))
 printf '{"version":1,"sessionId":"wayland-open","status":"running","phases":[{"type":"focus","minutes":1},{"type":"breakTime","minutes":5}],"phaseIndex":0,"phaseStartedAt":%s,"endTime":%s,"soundEnabled":false,"notificationsEnabled":true}' \
@@ -605,14 +629,17 @@ chmod 600 "$XDG_STATE_HOME/Kestrow/session.json"
 WAYLAND_DEBUG=1 "$program" 2>"$work/notified.log" &
 pid=$!
 pids+=("$pid")
-server_said '^notified ' || fail "the program posted no notification"
+said "$work/notifications.said" '^notified ' || fail "the program posted no notification"
 expect_window "with the notification posted" "980x660$anywhere True True 0"
-swaymsg workspace 2 >/dev/null
-expect_window "on another workspace" "980x660$anywhere False False 0"
-seat token
-token="${seat_reply#token }"
+# Another window takes the focus: a new one gets it on sway.
+weston-flower >"$work/cover.out" 2>&1 &
+pids+=("$!")
+expect_window "under another window" "980x660$anywhere False True 0"
+echo token >&"$seat2_in"
+said "$work/seat2.said" '^token ' || fail "the second sway gave no token: $(cat "$work/seat2.said" "$work/seat2.out")"
+token="$(sed -n 's/^token //p' "$work/seat2.said")"
 echo "open $token" >&"$notifications_in"
-server_said '^opened ' || fail "the notification server did not open it"
+said "$work/notifications.said" '^opened ' || fail "the notification server did not open it"
 expect_window "after the notification was opened" "980x660$anywhere True True 0"
 grep -Eq "xdg_activation_v1@[0-9]+\\.activate\\(\"$token\", wl_surface@" "$work/notified.log" ||
   fail "the program did not hand the notification's token to sway"
