@@ -133,7 +133,7 @@ int main(int argc, char* argv[]) {
   // A request during start-up needs nothing: the window is about to be shown anyway.
   instance.setActivationHandler([&started] {
     if (!started) return;
-    [[maybe_unused]] auto showing = kestrow::platform::sharedWindowManager()->show();
+    kestrow::bringWindowForward();
   });
 
   // Where the desktop puts the window buttons, asked for early so that the answer is usually in

@@ -1,9 +1,12 @@
 #include "app/injection_container.h"
 
+#include <cstdio>
+#include <exception>
 #include <memory>
 #include <utility>
 
 #include "app/app.h"
+#include "app/notification_icon.h"
 #include "core/services/audio_service.h"
 #include "core/services/notification_service.h"
 #include "core/services/window_service.h"
@@ -20,6 +23,14 @@
 namespace kestrow {
 namespace {
 
+QCoro::Task<> bringForwardReporting(std::shared_ptr<WindowService> windowService, std::string activationToken) {
+  try {
+    co_await windowService->bringForward(std::move(activationToken));
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "kestrow: could not bring the window forward: %s\n", error.what());
+  }
+}
+
 template <typename T>
 void registerUnlessPresent(platform::ServiceLocator& registry, platform::ServiceLocator::Factory<T> factory) {
   if (!registry.isRegistered<T>()) registry.registerLazySingleton<T>(std::move(factory));
@@ -34,8 +45,13 @@ QCoro::Task<> registerAppServices(platform::ServiceLocator& registry) {
     registry.registerLazySingleton<PreferenceStore>([store] { return store; });
   }
   registerUnlessPresent<WindowManager>(registry, [] { return sharedWindowManager(); });
-  registerUnlessPresent<NotificationFacility>(
-      registry, [] { return std::make_shared<FreedesktopNotificationFacility>(KestrowApp::applicationId); });
+  registerUnlessPresent<NotificationFacility>(registry, [] {
+    // The window icon's picture, for notification servers that cannot find the icon by name.
+    return std::make_shared<FreedesktopNotificationFacility>(KestrowApp::applicationId, [] {
+      return notificationIconPixels(KestrowApp::applicationId, QStringLiteral(":/icons/kestrow.png"),
+                                    QProcessEnvironment::systemEnvironment());
+    });
+  });
   // Nothing of the sound stack is loaded until a session starts (see BellPreparer).
   registerUnlessPresent<AudioPlayer>(registry, [] {
     return std::make_shared<PulseAudioPlayer>(PulseAudioPlayer::Identity{
@@ -48,12 +64,21 @@ QCoro::Task<> registerAppServices(platform::ServiceLocator& registry) {
       registry, [&registry] { return std::make_shared<WindowService>(registry.get<WindowManager>()); });
   registerUnlessPresent<NotificationService>(registry, [&registry] {
     // A notification stays up while its bell rings; the bell is looked up only when one is posted.
-    return std::make_shared<NotificationService>(registry.get<NotificationFacility>(), registry.get<Timers>(),
-                                                 [&registry] { return registry.get<AudioService>()->ringingLeft(); });
+    auto service = std::make_shared<NotificationService>(
+        registry.get<NotificationFacility>(), registry.get<Timers>(),
+        [&registry] { return registry.get<AudioService>()->ringingLeft(); });
+    // A click on a notification brings the window forward, as the panel icon's Show Kestrow does.
+    service->setOnOpen(
+        [&registry](const std::string& activationToken) { bringWindowForward(registry, activationToken); });
+    return service;
   });
   registerUnlessPresent<AudioService>(registry, [&registry] {
     return std::make_shared<AudioService>(registry.get<AudioPlayer>(), registry.get<Timers>());
   });
+}
+
+void bringWindowForward(platform::ServiceLocator& registry, std::string activationToken) {
+  [[maybe_unused]] auto bringing = bringForwardReporting(registry.get<WindowService>(), std::move(activationToken));
 }
 
 QCoro::Task<> initDependencies(platform::ServiceLocator& registry) {

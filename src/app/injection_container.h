@@ -2,6 +2,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include <string>
+
 #include "platform/locator/service_locator.h"
 
 namespace kestrow {
@@ -16,6 +18,11 @@ inline platform::ServiceLocator& sl = platform::ServiceLocator::instance();
 // A back-end or service registered beforehand (by a test, or a host with its own) stays and is
 // the one used.
 QCoro::Task<> registerAppServices(platform::ServiceLocator& registry);
+
+// Brings the window forward through the registry's window service without waiting for it, as the
+// panel icon, a click on a notification and a second launch ask; a failure is said on stderr,
+// since nobody waits for it.
+void bringWindowForward(platform::ServiceLocator& registry = sl, std::string activationToken = {});
 
 // Fills `registry`: the shared services, then each feature's own registrations.
 QCoro::Task<> initDependencies(platform::ServiceLocator& registry = sl);

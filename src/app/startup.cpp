@@ -36,7 +36,7 @@ class StatusIconHolder final : public QObject {
         _item(std::move(bus), KestrowApp::applicationId),
         _icon(
             std::move(timer), std::move(remote), _item,
-            [] { [[maybe_unused]] auto showing = platform::sharedWindowManager()->show(); },
+            [] { bringWindowForward(); },
             [] { platform::sharedMainWindow().close(); }) {}
 
  private:

@@ -48,12 +48,18 @@ QCoro::Task<> NotificationService::initialize() {
 
   // Whatever the response (a click, the action, a dismissal), the latest callback runs once.
   std::weak_ptr<std::function<void()>> stored = _onUserInteraction;
-  auto onResponse = [stored](const NotificationResponse&) {
-    const auto holder = stored.lock();
-    if (!holder || !*holder) return;
-    // A copy: the callback may post the next notification and so replace itself while it runs.
-    auto callback = *holder;
-    callback();
+  std::weak_ptr<OpenWindow> opener = _onOpen;
+  auto onResponse = [stored, opener](const NotificationResponse& response) {
+    if (const auto holder = stored.lock(); holder && *holder) {
+      // A copy: the callback may post the next notification and so replace itself while it runs.
+      auto callback = *holder;
+      callback();
+    }
+    if (response.actionIdentifier != NotificationResponse::defaultActionIdentifier) return;
+    if (const auto open = opener.lock(); open && *open) {
+      auto bringForward = *open;
+      bringForward(response.activationToken);
+    }
   };
 
   const NotificationPermissions permissions{.alert = true,
@@ -65,6 +71,8 @@ QCoro::Task<> NotificationService::initialize() {
   co_await _notifications->initialize(std::move(settings), std::move(onResponse));
   co_await _notifications->requestPermissions(permissions);
 }
+
+void NotificationService::setOnOpen(OpenWindow onOpen) { *_onOpen = std::move(onOpen); }
 
 QCoro::Task<> NotificationService::showPhaseNotification(std::string title, std::string body, bool enabled,
                                                          std::function<void()> onUserInteraction) {

@@ -44,6 +44,13 @@ class NotificationService final {
   // for permission; the answer is not looked at. Called once, before any notification.
   QCoro::Task<> initialize();
 
+  // What opening a notification does beyond the poster's callback: a click on it (its body, or the
+  // server's "Open" for it) runs `onOpen`, after the callback, with the desktop's activation token
+  // for that click (empty when the server gave none), so that the window comes forward as it does
+  // from the panel icon. "Stop alarm" and a dismissal open nothing.
+  using OpenWindow = std::function<void(const std::string& activationToken)>;
+  void setOnOpen(OpenWindow onOpen);
+
   // Posts a notification and completes once the facility has taken it, or after the wait limit,
   // whichever comes first; with `enabled` false it does nothing at all and completes at once.
   // `onUserInteraction` replaces the callback a later response runs; left out, responses run
@@ -64,6 +71,7 @@ class NotificationService final {
   // Shared with the facility's response callback, which holds it weakly: a response that arrives
   // after the service is gone runs nothing.
   std::shared_ptr<std::function<void()>> _onUserInteraction = std::make_shared<std::function<void()>>();
+  std::shared_ptr<OpenWindow> _onOpen = std::make_shared<OpenWindow>();
 };
 
 }  // namespace kestrow

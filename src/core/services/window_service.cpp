@@ -1,5 +1,7 @@
 #include "core/services/window_service.h"
 
+#include "platform/support/activation_token.h"
+
 namespace kestrow {
 namespace {
 
@@ -28,6 +30,14 @@ QCoro::Task<> WindowService::configureMainWindow() {
     return showAndFocus(windowManager);
   };
   co_await _windowManager->waitUntilReadyToShow(std::move(options), std::move(onReady));
+}
+
+QCoro::Task<> WindowService::bringForward(std::string activationToken) {
+  // Kept for the windowing layer, which hands it to the compositor as it activates the window; a
+  // token that is no compositor's (empty, too long, with control characters) is not kept, and the
+  // window is shown all the same.
+  if (!activationToken.empty()) platform::keepActivationToken(activationToken);
+  co_await showAndFocus(_windowManager);
 }
 
 }  // namespace kestrow

@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTask>
 
 #include <memory>
+#include <string>
 
 #include "platform/window/window_manager.h"
 
@@ -20,6 +21,14 @@ class WindowService final {
   // Completes once the window manager has the window ready with the options applied; showing and
   // focusing follow without being waited for. Failures of the window manager reach the caller.
   QCoro::Task<> configureMainWindow();
+
+  // Brings the running window back in front of the user: restored when minimised, shown, raised
+  // and focused. The one way every "show Kestrow" request goes (the panel icon, a click on a
+  // notification, a second launch), so that each does what the others do. `activationToken` is
+  // the desktop's token for the click that asked (Wayland's xdg-activation), which lets the
+  // compositor hand the window the focus; empty, the window goes forward with whatever token was
+  // kept last, or none. Failures of the window manager reach the caller.
+  QCoro::Task<> bringForward(std::string activationToken = {});
 
  private:
   std::shared_ptr<platform::WindowManager> _windowManager;

@@ -6,6 +6,7 @@
 #include <QDBusPendingCall>
 
 #include "platform/notifications/notification_error.h"
+#include "platform/notifications/notification_image.h"
 
 namespace kestrow::platform {
 namespace {
@@ -44,7 +45,10 @@ std::string describe(const QString& method, const QDBusError& error) {
 
 DBusNotificationServer::DBusNotificationServer(QDBusConnection connection,
                                                std::chrono::milliseconds callTimeout)
-    : _connection(std::move(connection)), _callTimeout(callTimeout) {}
+    : _connection(std::move(connection)), _callTimeout(callTimeout) {
+  // The program's icon may go as pixels, a structure Qt D-Bus must know before it sends one.
+  registerNotificationImageType();
+}
 
 bool DBusNotificationServer::listen(Listener listener) {
   _listener = std::move(listener);
@@ -55,6 +59,9 @@ bool DBusNotificationServer::listen(Listener listener) {
                                            SLOT(_onActionInvoked(uint, QString)));
   const bool closed = _connection.connect(service, path, interface, QStringLiteral("NotificationClosed"),
                                           this, SLOT(_onNotificationClosed(uint, uint)));
+  // Servers before version 1.2 of the protocol have no activation tokens; their actions still work.
+  _connection.connect(service, path, interface, QStringLiteral("ActivationToken"), this,
+                      SLOT(_onActivationToken(uint, QString)));
   _listening = actions && closed;
   return _listening;
 }
@@ -101,6 +108,10 @@ void DBusNotificationServer::_onActionInvoked(uint serverId, const QString& acti
 
 void DBusNotificationServer::_onNotificationClosed(uint serverId, uint reason) {
   if (_listener.notificationClosed) _listener.notificationClosed(serverId, reason);
+}
+
+void DBusNotificationServer::_onActivationToken(uint serverId, const QString& token) {
+  if (_listener.activationToken) _listener.activationToken(serverId, token);
 }
 
 }  // namespace kestrow::platform

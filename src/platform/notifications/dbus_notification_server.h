@@ -27,6 +27,7 @@ class DBusNotificationServer final : public QObject, public NotificationServer {
  private Q_SLOTS:
   void _onActionInvoked(uint serverId, const QString& actionKey);
   void _onNotificationClosed(uint serverId, uint reason);
+  void _onActivationToken(uint serverId, const QString& token);
 
  private:
   QCoro::Task<QDBusMessage> _call(QString method, QVariantList arguments);

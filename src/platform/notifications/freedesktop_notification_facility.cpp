@@ -37,12 +37,13 @@ QCoro::Task<> closeQuietly(NotificationServer& server, uint serverId) {
 
 }  // namespace
 
-FreedesktopNotificationFacility::FreedesktopNotificationFacility(QString applicationId)
-    : FreedesktopNotificationFacility(std::make_unique<DBusNotificationServer>(), std::move(applicationId)) {}
+FreedesktopNotificationFacility::FreedesktopNotificationFacility(QString applicationId, IconPixels iconPixels)
+    : FreedesktopNotificationFacility(std::make_unique<DBusNotificationServer>(), std::move(applicationId),
+                                      std::move(iconPixels)) {}
 
 FreedesktopNotificationFacility::FreedesktopNotificationFacility(std::unique_ptr<NotificationServer> server,
-                                                                 QString applicationId)
-    : _server(std::move(server)), _applicationId(std::move(applicationId)) {}
+                                                                 QString applicationId, IconPixels iconPixels)
+    : _server(std::move(server)), _applicationId(std::move(applicationId)), _iconPixels(std::move(iconPixels)) {}
 
 FreedesktopNotificationFacility::~FreedesktopNotificationFacility() {
   // The server outlives nothing of ours: stop its callbacks before the maps go.
@@ -56,6 +57,7 @@ QCoro::Task<std::optional<bool>> FreedesktopNotificationFacility::initialize(Not
   NotificationServer::Listener listener;
   listener.actionInvoked = [this](uint serverId, const QString& key) { _onActionInvoked(serverId, key); };
   listener.notificationClosed = [this](uint serverId, uint reason) { _onNotificationClosed(serverId, reason); };
+  listener.activationToken = [this](uint serverId, const QString& token) { _onActivationToken(serverId, token); };
   const bool listening = _server->listen(std::move(listener));
   co_return listening;
 }
@@ -78,11 +80,17 @@ QCoro::Task<> FreedesktopNotificationFacility::show(int id, std::string title, s
 
   ServerNotification notification;
   notification.appName = QString::fromUtf8(appName);
-  if (!_applicationId.isEmpty()) {
-    // The icon is installed under the application id, and the desktop entry is named after it.
+  if (!_pixels) _pixels = _iconPixels ? _iconPixels() : std::nullopt;
+  if (*_pixels) {
+    // The protocol prefers the pixels to a name; a name the server cannot find would only show as
+    // a broken icon where a server draws one, so none is sent.
+    notification.hints.insert(QString::fromLatin1("image-data"), QVariant::fromValue(**_pixels));
+  } else if (!_applicationId.isEmpty()) {
+    // The icon is installed under the application id.
     notification.appIcon = _applicationId;
-    notification.hints.insert(QString::fromLatin1("desktop-entry"), _applicationId);
   }
+  // The desktop entry is named after the application id.
+  if (!_applicationId.isEmpty()) notification.hints.insert(QString::fromLatin1("desktop-entry"), _applicationId);
   const auto previous = _serverIds.find(id);
   notification.replacesId = previous == _serverIds.end() ? 0 : previous->second;
   notification.summary = QString::fromStdString(title);
@@ -134,8 +142,10 @@ const NotificationCategory* FreedesktopNotificationFacility::_category(
 void FreedesktopNotificationFacility::_onActionInvoked(uint serverId, const QString& actionKey) {
   const auto found = _posted.find(serverId);
   if (found == _posted.end()) return;  // another application's notification, or one already answered
-  NotificationResponse response{
-      .id = found->second.id, .actionIdentifier = actionKey.toStdString(), .payload = found->second.payload};
+  NotificationResponse response{.id = found->second.id,
+                               .actionIdentifier = actionKey.toStdString(),
+                               .payload = found->second.payload,
+                               .activationToken = std::move(found->second.activationToken)};
   // Forgotten first, so that the close that follows (ours, or the server's own after a click) is
   // not reported a second time as a dismissal.
   _forget(serverId);
@@ -153,6 +163,12 @@ void FreedesktopNotificationFacility::_onNotificationClosed(uint serverId, uint 
               .actionIdentifier = NotificationResponse::dismissActionIdentifier,
               .payload = posted.payload});
   }
+}
+
+void FreedesktopNotificationFacility::_onActivationToken(uint serverId, const QString& token) {
+  // Only the action that follows uses it; a token for another application's notification is not
+  // ours to keep.
+  if (const auto found = _posted.find(serverId); found != _posted.end()) found->second.activationToken = token.toStdString();
 }
 
 void FreedesktopNotificationFacility::_forget(uint serverId) {

@@ -8,6 +8,7 @@
 #include "platform/support/latch.h"
 
 #include "platform/notifications/notification_facility.h"
+#include "platform/notifications/notification_image.h"
 #include "platform/notifications/notification_server.h"
 
 namespace kestrow::platform {
@@ -26,7 +27,8 @@ namespace kestrow::platform {
 // - Responses: an invoked action is reported with its key ("default" for a body click). The
 //   user's dismissal (close reason 2) is reported as `NotificationResponse::dismissActionIdentifier`
 //   for categories with the custom-dismiss option; expiry and closing by a call are not responses.
-//   The protocol carries no payload, so the facility keeps it and hands it back.
+//   The protocol carries no payload, so the facility keeps it and hands it back. The activation
+//   token the server sends just before an action goes with that action's response.
 // - Presentation: the server shows every notification whether or not we are in front, so of the
 //   presentation options only the sound has a counterpart: a notification that must not play a
 //   sound carries the hint "suppress-sound". Alert, banner, list and badge have none.
@@ -42,11 +44,18 @@ class FreedesktopNotificationFacility final : public NotificationFacility {
   // The label the server may show for a click on the notification body.
   static constexpr const char* defaultActionLabel = "Open";
 
+  // The program's icon as pixels, for a desktop that cannot find it by its name (a program run from
+  // its build, whose icon is installed nowhere); nothing when the desktop can. Asked once, at the
+  // first post.
+  using IconPixels = std::function<std::optional<NotificationImage>()>;
+
   // On the session bus. `applicationId` names the desktop entry and the icon of the program the
   // notifications come from; the server shows that icon beside them and ties them to the entry.
-  // Empty, the notifications carry neither.
-  explicit FreedesktopNotificationFacility(QString applicationId = {});
-  explicit FreedesktopNotificationFacility(std::unique_ptr<NotificationServer> server, QString applicationId = {});
+  // Empty, the notifications carry neither. When `iconPixels` gives pixels, they go as the
+  // "image-data" hint in the name's place, so that the server shows them instead of a broken icon.
+  explicit FreedesktopNotificationFacility(QString applicationId = {}, IconPixels iconPixels = {});
+  explicit FreedesktopNotificationFacility(std::unique_ptr<NotificationServer> server, QString applicationId = {},
+                                           IconPixels iconPixels = {});
   ~FreedesktopNotificationFacility() override;
 
   QCoro::Task<std::optional<bool>> initialize(NotificationSettings settings,
@@ -60,16 +69,21 @@ class FreedesktopNotificationFacility final : public NotificationFacility {
     int id = 0;
     std::string payload{};
     bool reportsDismissal = false;
+    std::string activationToken{};
   };
 
   const NotificationCategory* _category(const std::optional<std::string>& identifier) const;
   void _onActionInvoked(uint serverId, const QString& actionKey);
   void _onNotificationClosed(uint serverId, uint reason);
+  void _onActivationToken(uint serverId, const QString& token);
   void _forget(uint serverId);
   void _respond(NotificationResponse response);
 
   std::unique_ptr<NotificationServer> _server;
   QString _applicationId;
+  IconPixels _iconPixels;
+  // What `_iconPixels` gave, once asked.
+  std::optional<std::optional<NotificationImage>> _pixels;
   NotificationSettings _settings;
   ResponseCallback _onResponse;
   std::map<int, uint> _serverIds;    // our id -> the server's id of its latest notification

@@ -102,6 +102,9 @@ struct NotificationResponse {
   // One of the two above, or the identifier of the action button pressed.
   std::string actionIdentifier{};
   std::string payload{};
+  // The desktop's token for bringing a window forward in answer to this response (Wayland's
+  // xdg-activation), when the notification server gave one; empty otherwise.
+  std::string activationToken{};
 
   bool operator==(const NotificationResponse&) const = default;
 };

@@ -33,6 +33,9 @@ class NotificationServer {
   struct Listener {
     std::function<void(uint serverId, const QString& actionKey)> actionInvoked;
     std::function<void(uint serverId, uint reason)> notificationClosed;
+    // The server's activation token for the action it is about to report (sent just before
+    // ActionInvoked), for the window the action brings forward.
+    std::function<void(uint serverId, const QString& token)> activationToken;
   };
 
   virtual ~NotificationServer() = default;

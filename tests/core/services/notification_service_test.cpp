@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "core/services/notification_service.h"
 #include "support/await_task.h"
@@ -135,6 +136,37 @@ TEST_F(NotificationServiceTest, EveryKindOfResponseRunsTheCallbackOnce) {
     facility->respond({.id = 0, .actionIdentifier = kind, .payload = ""});
     EXPECT_EQ(runs[0], ++expected);
   }
+}
+
+// Opening a notification brings the window forward with the click's token, after the bell is
+// silenced; "Stop alarm" and a dismissal only silence it.
+TEST_F(NotificationServiceTest, OnlyOpeningANotificationOpensTheWindow) {
+  std::vector<std::string> journal;
+  service.setOnOpen([&journal](const std::string& token) { journal.push_back("open " + token); });
+  awaitTask(service.showPhaseNotification("phase", "body", true, [&journal] { journal.push_back("callback"); }));
+  struct Case {
+    std::string kind;
+    std::string token;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {NotificationResponse::defaultActionIdentifier, "token-1", {"callback", "open token-1"}},
+      {NotificationResponse::defaultActionIdentifier, "", {"callback", "open "}},
+      {"stop_alarm_action", "token-2", {"callback"}},
+      {NotificationResponse::dismissActionIdentifier, "", {"callback"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind + " " + c.token);
+    journal.clear();
+    facility->respond({.id = 0, .actionIdentifier = c.kind, .payload = "", .activationToken = c.token});
+    EXPECT_EQ(journal, c.expected);
+  }
+  // Also a notification posted without a callback (the one about phases that passed while closed)
+  // opens the window.
+  awaitTask(service.showPhaseNotification("while closed", "body", true));
+  journal.clear();
+  facility->respond({.id = 0, .actionIdentifier = NotificationResponse::defaultActionIdentifier});
+  EXPECT_EQ(journal, std::vector<std::string>{"open "});
 }
 
 TEST_F(NotificationServiceTest, CallbackMayPostTheNextNotificationWhileItRuns) {

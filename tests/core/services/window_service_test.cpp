@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -55,6 +56,26 @@ TEST(WindowService, WindowManagerFailureReachesTheCallerButAShowFailureDoesNot) 
   showFails->failShow = true;
   EXPECT_NO_THROW(awaitTask(WindowService(showFails).configureMainWindow()));
   EXPECT_EQ(showFails->calls, (Calls{"waitUntilReadyToShow", "show"}));  // no focus after a failed show
+}
+
+// The panel icon, a click on a notification and a second launch all bring the window forward this
+// way: shown (restored if minimised), then focused, with the click's token kept for the compositor.
+TEST(WindowService, BringsTheWindowForwardWithTheClicksToken) {
+  auto manager = std::make_shared<FakeWindowManager>();
+  WindowService service(manager);
+  unsetenv("XDG_ACTIVATION_TOKEN");
+  awaitTask(service.bringForward());
+  EXPECT_EQ(manager->calls, (Calls{"show", "shown", "focus"}));
+  EXPECT_EQ(std::getenv("XDG_ACTIVATION_TOKEN"), nullptr);
+
+  awaitTask(service.bringForward("sway-token-1"));
+  ASSERT_NE(std::getenv("XDG_ACTIVATION_TOKEN"), nullptr);
+  EXPECT_STREQ(std::getenv("XDG_ACTIVATION_TOKEN"), "sway-token-1");
+  unsetenv("XDG_ACTIVATION_TOKEN");
+
+  auto failing = std::make_shared<FakeWindowManager>();
+  failing->failShow = true;
+  EXPECT_THROW(awaitTask(WindowService(failing).bringForward()), std::runtime_error);
 }
 
 }  // namespace

@@ -102,6 +102,37 @@ TEST(FreedesktopFacility, TheApplicationIdNamesTheIconAndTheDesktopEntry) {
   }
 }
 
+// Where no icon theme holds the icon, its pixels go instead of the name, which the server could
+// only show as a broken icon; they are asked for once.
+TEST(FreedesktopFacility, TheIconsPixelsTakeThePlaceOfANameNoThemeHolds) {
+  const NotificationImage pixels{.width = 1, .height = 1, .rowstride = 4, .data = QByteArray("\x53\xb5\xea\xff", 4)};
+  for (const bool installed : {true, false}) {
+    SCOPED_TRACE(installed ? "installed" : "run from its build");
+    auto owned = std::make_unique<FakeServer>();
+    FakeServer* server = owned.get();
+    int asked = 0;
+    FreedesktopNotificationFacility facility(std::move(owned), QStringLiteral("io.example.Timer"),
+                                             [&]() -> std::optional<NotificationImage> {
+                                               ++asked;
+                                               if (installed) return std::nullopt;
+                                               return pixels;
+                                             });
+    awaitTask(facility.initialize({}, [](const NotificationResponse&) {}));
+    awaitTask(facility.show(0, "Title", "Body", "", {}));
+    awaitTask(facility.show(0, "Title", "Body", "", {}));
+    ASSERT_EQ(server->notified.size(), 2u);
+    for (const auto& notified : server->notified) {
+      EXPECT_EQ(notified.appIcon, installed ? QStringLiteral("io.example.Timer") : QString());
+      EXPECT_EQ(notified.hints.contains("image-data"), !installed);
+      if (!installed) {
+        EXPECT_EQ(notified.hints.value("image-data").value<NotificationImage>(), pixels);
+      }
+      EXPECT_EQ(notified.hints.value("desktop-entry").toString(), QStringLiteral("io.example.Timer"));
+    }
+    EXPECT_EQ(asked, 1);
+  }
+}
+
 TEST_F(FreedesktopFacilityTest, SoundAndUrgencyHints) {
   struct Case {
     const char* name;
@@ -190,6 +221,21 @@ TEST_F(FreedesktopFacilityTest, ActionsAreReportedOnceAndTheNotificationClosed) 
     EXPECT_EQ(responses[0], (NotificationResponse{.id = 0, .actionIdentifier = key.toStdString(), .payload = "the payload"}));
     EXPECT_EQ(server->closed, std::vector<uint>{id});
   }
+}
+
+// The server sends the click's activation token just before the action: it goes with that
+// action's response alone.
+TEST_F(FreedesktopFacilityTest, TheActivationTokenGoesWithTheActionItPrecedes) {
+  show(0);
+  const uint id = server->nextId - 1;
+  server->listener.activationToken(99, "another application's");
+  server->listener.activationToken(id, "the click's");
+  server->listener.actionInvoked(id, "default");
+  show(0);
+  server->listener.actionInvoked(server->nextId - 1, "default");
+  ASSERT_EQ(responses.size(), 2u);
+  EXPECT_EQ(responses[0].activationToken, "the click's");
+  EXPECT_EQ(responses[1].activationToken, "") << "a token is used once";
 }
 
 TEST_F(FreedesktopFacilityTest, OnlyTheUsersDismissalOfAnOptedInCategoryIsAResponse) {

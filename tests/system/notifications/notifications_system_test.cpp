@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -114,6 +115,47 @@ TEST_F(NotificationsOnDunst, ShowsKestrowsIcon) {
   ASSERT_TRUE(QTest::qWaitFor([] { return count("displayed") == 0; }, 5000));
   EXPECT_TRUE(latestInHistory("icon_path").endsWith(QStringLiteral("/" KESTROW_APP_ID ".png")))
       << latestInHistory("icon_path").toStdString();
+}
+
+// How many pixels of `colour` the test display shows.
+int pixelsOnScreen(QRgb colour) {
+  QProcess import;
+  import.start(QStringLiteral("import"), {QStringLiteral("-display"), qEnvironmentVariable("KESTROW_TEST_DISPLAY"),
+                                          QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("png:-")});
+  if (!import.waitForFinished(10000)) return 0;
+  const QImage shot = QImage::fromData(import.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);
+  int found = 0;
+  for (int y = 0; y < shot.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
+    for (int x = 0; x < shot.width(); ++x) found += (line[x] & 0xffffff) == (colour & 0xffffff) ? 1 : 0;
+  }
+  return found;
+}
+
+// A Kestrow run from its build, whose icon no theme holds, sends the icon's pixels: dunst shows
+// them beside the notification (here a magenta square nothing else on the screen has).
+TEST(NotificationsOnDunstWithPixels, DunstShowsTheIconsPixels) {
+  constexpr QRgb magenta = 0xffff00ff;
+  dunstctl({QStringLiteral("close-all")});
+  ASSERT_TRUE(QTest::qWaitFor([] { return count("displayed") == 0; }, 5000));
+  ASSERT_EQ(pixelsOnScreen(magenta), 0);
+  auto connection = QDBusConnection::connectToBus(busAddress("KESTROW_TEST_DBUS_ADDRESS"), QStringLiteral("kestrow-pixels"));
+  ASSERT_TRUE(connection.isConnected());
+  {
+    QByteArray square;
+    for (int pixel = 0; pixel < 16 * 16; ++pixel) square.append("\xff\x00\xff\xff", 4);
+    const platform::NotificationImage pixels{.width = 16, .height = 16, .rowstride = 64, .data = square};
+    auto facility = std::make_shared<platform::FreedesktopNotificationFacility>(
+        std::make_unique<platform::DBusNotificationServer>(connection), QStringLiteral(KESTROW_APP_ID),
+        [pixels] { return pixels; });
+    NotificationService service(facility, std::make_shared<platform::QtTimers>(), NotificationService::RingingLeft(), posted);
+    awaitTask(service.initialize());
+    awaitTask(service.showPhaseNotification("Break time", "Take five.", true));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pixelsOnScreen(magenta) >= 16 * 16; }, 10000))
+        << "dunst shows " << pixelsOnScreen(magenta) << " pixels of the icon";
+    dunstctl({QStringLiteral("close-all")});
+  }
+  QDBusConnection::disconnectFromBus(QStringLiteral("kestrow-pixels"));
 }
 
 TEST_F(NotificationsOnDunst, EachNotificationReplacesThePrevious) {

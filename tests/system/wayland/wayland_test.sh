@@ -5,8 +5,9 @@
 # the first, which hands it to a compositor that takes tokens; the program starts when the
 # compositor hands it a connection; a press and drag on the top strip moves it through the
 # compositor, a double click there asks to zoom it, a drag on an edge resizes it, and Ctrl+Q from
-# the compositor's keyboard ends it. Screenshots of the home page and the settings page at both
-# scales go to the folder given.
+# the compositor's keyboard ends it; opening a notification hands the token its server sent with
+# the click to sway, which focuses the window. Screenshots of the home page and the settings page
+# at both scales go to the folder given.
 #
 # What each check looks at:
 # - The compositor's own account of the window: weston's scene graph (weston-debug, with weston
@@ -575,3 +576,73 @@ wtype -M ctrl q -m ctrl || fail "wtype could not type"
 expect_exit "Ctrl+Q" seat
 grep -Eq 'wl_keyboard@[0-9]+\.key\(' "$work/seat.log" || fail "the program heard no key"
 echo "PASS: Ctrl+Q from the compositor's keyboard ends the program with 0"
+
+# Opening a notification on sway: the server sends the click's activation token before the action
+# (ActivationToken, then ActionInvoked), the program hands the token to sway with the window, and
+# sway focuses it, here from under another window. No packaged server sends tokens yet, so one of
+# the test's own stands in (../notifications/token_notification_server.py); the token is sway's.
+# The notification is the one a start posts for phases that ran out while Kestrow was closed.
+# sway 1.7 crashes now and then a little after it has gone back from a workspace it then drops
+# (seen at the end of the part above too): so this part runs on a sway of its own, and covers the
+# window with another one rather than leaving its workspace.
+sway2_dir="$work/sway2"
+mkdir -m 700 "$sway2_dir"
+if ((EUID == 0)); then chown nobody:nogroup "$sway2_dir"; fi
+export SWAYSOCK="$sway2_dir/ipc.sock"
+XDG_RUNTIME_DIR="$sway2_dir" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+  "${as_sway_user[@]}" sway -c "$sway_dir/config" >"$work/sway2.out" 2>&1 &
+pids+=("$!")
+for _ in $(seq 1 200); do
+  [[ "$(sway_output)" == "HEADLESS-1 1280x800+0+0" ]] && break
+  sleep 0.1
+done
+[[ "$(sway_output)" == "HEADLESS-1 1280x800+0+0" ]] || fail "the second sway did not start: $(cat "$work/sway2.out")"
+WAYLAND_DISPLAY=""
+for socket in "$sway2_dir"/wayland-*; do [[ -S "$socket" ]] && WAYLAND_DISPLAY="$socket"; done
+[[ -n "$WAYLAND_DISPLAY" ]] || fail "the second sway made no Wayland socket"
+# The helpers read their commands from pipes and say what they did in files: said <file> <pattern>
+# waits until the file has a line matching the pattern.
+said() {
+  for _ in $(seq 1 300); do
+    grep -Eq "$2" "$1" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+mkfifo "$work/notifications.in" "$work/seat2.in"
+/usr/bin/python3 "$system_dir/notifications/token_notification_server.py" <"$work/notifications.in" \
+  >"$work/notifications.said" 2>"$work/notifications.out" &
+pids+=("$!")
+exec {notifications_in}>"$work/notifications.in"
+said "$work/notifications.said" '^ready$' ||
+  fail "the notification server did not start: $(cat "$work/notifications.said" "$work/notifications.out")"
+/usr/bin/python3 "$system_dir/wayland/wlr_seat.py" <"$work/seat2.in" >"$work/seat2.said" 2>"$work/seat2.out" &
+pids+=("$!")
+exec {seat2_in}>"$work/seat2.in"
+said "$work/seat2.said" '^ready$' || fail "the second sway's seat did not come: $(cat "$work/seat2.out")"
+
+mkdir -p -m 700 "$XDG_STATE_HOME/Kestrow"
+started=$(($(date +%s%6N) - 90000000))
+printf '{"version":1,"sessionId":"wayland-open","status":"running","phases":[{"type":"focus","minutes":1},{"type":"breakTime","minutes":5}],"phaseIndex":0,"phaseStartedAt":%s,"endTime":%s,"soundEnabled":false,"notificationsEnabled":true}' \
+  "$started" $((started + 60000000)) >"$XDG_STATE_HOME/Kestrow/session.json"
+chmod 600 "$XDG_STATE_HOME/Kestrow/session.json"
+WAYLAND_DEBUG=1 "$program" 2>"$work/notified.log" &
+pid=$!
+pids+=("$pid")
+said "$work/notifications.said" '^notified ' || fail "the program posted no notification"
+expect_window "with the notification posted" "980x660$anywhere True True 0"
+# Another window takes the focus: a new one gets it on sway.
+weston-flower >"$work/cover.out" 2>&1 &
+pids+=("$!")
+expect_window "under another window" "980x660$anywhere False True 0"
+echo token >&"$seat2_in"
+said "$work/seat2.said" '^token ' || fail "the second sway gave no token: $(cat "$work/seat2.said" "$work/seat2.out")"
+token="$(sed -n 's/^token //p' "$work/seat2.said")"
+echo "open $token" >&"$notifications_in"
+said "$work/notifications.said" '^opened ' || fail "the notification server did not open it"
+expect_window "after the notification was opened" "980x660$anywhere True True 0"
+grep -Eq "xdg_activation_v1@[0-9]+\\.activate\\(\"$token\", wl_surface@" "$work/notified.log" ||
+  fail "the program did not hand the notification's token to sway"
+echo "PASS: opening a notification hands its token to sway, which focuses the window"
+kill "$pid"
+expect_exit "SIGTERM" notified

@@ -17,9 +17,13 @@ namespace kestrow {
 
 namespace {
 
-// The window's track (#33353A) would vanish on a dark panel; the outline grey, half see-through,
-// reads on dark and light panels alike.
-constexpr QRgb iconTrackColour = 0x8C8E9099;
+// The ring in the panel keeps the window's colours: the track's dark grey and the phase colour.
+// Neither reads on every panel (the track vanishes on a dark one, the light phase colours on a
+// light one), so each is edged in what sets it off where it would vanish: the track in a light
+// grey, the phase colour's marks in the track's dark grey. On a panel of any shade, the stroke or
+// its edge then stands at least 3:1 against it.
+constexpr QRgb trackEdgeColour = 0xFFC4C6CF;
+constexpr QRgb markEdgeColour = CircularProgressTimer::trackColour;
 
 }  // namespace
 
@@ -113,41 +117,55 @@ QImage TimerStatusIcon::paint(const Look& look, int size) {
   painter.setRenderHint(QPainter::Antialiasing);
   const double side = size;
   const double stroke = std::max(2.0, side * 0.15);
-  const double inset = stroke / 2 + side * 0.03;
+  // The edge on either side of every stroke: a whole pixel at the smallest size, so that it is
+  // drawn solid rather than smeared.
+  const double edge = std::max(1.0, side * 0.05);
+  const double inset = edge + stroke / 2;
   const QRectF ring(inset, inset, side - 2 * inset, side - 2 * inset);
   const QColor colour = CircularProgressTimer::phaseColourOf(look.phase);
+  const QColor trackEdge = QColor::fromRgba(trackEdgeColour);
+  const QColor markEdge = QColor::fromRgba(markEdgeColour);
+  // Each stroke goes twice: first wider in its edge colour, then itself on top.
+  const auto edged = [&](const QColor& itsEdge, const QColor& itself, double width, Qt::PenCapStyle cap,
+                         const auto& draw) {
+    painter.setPen(QPen(itsEdge, width + 2 * edge, Qt::SolidLine, cap, Qt::RoundJoin));
+    draw();
+    painter.setPen(QPen(itself, width, Qt::SolidLine, cap, Qt::RoundJoin));
+    draw();
+  };
 
-  painter.setPen(QPen(QColor::fromRgba(iconTrackColour), stroke, Qt::SolidLine, Qt::FlatCap));
-  painter.drawEllipse(ring);
+  edged(trackEdge, QColor::fromRgba(CircularProgressTimer::trackColour), stroke, Qt::FlatCap,
+        [&] { painter.drawEllipse(ring); });
   const int filled = std::clamp(look.filledSegments, 0, SegmentedCircularProgressPainter::segmentCount);
   if (filled == SegmentedCircularProgressPainter::segmentCount) {
-    painter.setPen(QPen(colour, stroke, Qt::SolidLine, Qt::FlatCap));
-    painter.drawEllipse(ring);
+    edged(markEdge, colour, stroke, Qt::FlatCap, [&] { painter.drawEllipse(ring); });
   } else if (filled > 0) {
     // Clockwise from twelve o'clock, as the window's ring fills.
-    painter.setPen(QPen(colour, stroke, Qt::SolidLine, Qt::RoundCap));
     const int span = -static_cast<int>(std::lround(360.0 * 16 * filled / SegmentedCircularProgressPainter::segmentCount));
-    painter.drawArc(ring, 90 * 16, span);
+    edged(markEdge, colour, stroke, Qt::RoundCap, [&] { painter.drawArc(ring, 90 * 16, span); });
   }
 
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(colour);
   const QPointF centre(side / 2, side / 2);
   if (look.status == TimerStatus::paused) {
-    // The pause mark: two bars inside the ring.
+    // The pause mark: two bars inside the ring, on one edge of the dark grey.
     const double barWidth = std::max(1.5, side * 0.12);
     const double barHeight = side * 0.36;
     const double gap = std::max(1.0, side * 0.08);
-    painter.drawRect(QRectF(centre.x() - gap / 2 - barWidth, centre.y() - barHeight / 2, barWidth, barHeight));
-    painter.drawRect(QRectF(centre.x() + gap / 2, centre.y() - barHeight / 2, barWidth, barHeight));
+    const QRectF left(centre.x() - gap / 2 - barWidth, centre.y() - barHeight / 2, barWidth, barHeight);
+    const QRectF right(centre.x() + gap / 2, centre.y() - barHeight / 2, barWidth, barHeight);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(markEdge);
+    painter.drawRect(left.united(right).adjusted(-edge, -edge, edge, edge));
+    painter.setBrush(colour);
+    painter.drawRect(left);
+    painter.drawRect(right);
   } else if (look.status == TimerStatus::completed) {
     QPainterPath tick;
     tick.moveTo(side * 0.33, side * 0.51);
     tick.lineTo(side * 0.45, side * 0.63);
     tick.lineTo(side * 0.68, side * 0.38);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(colour, std::max(1.5, side * 0.1), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.drawPath(tick);
+    edged(markEdge, colour, std::max(1.5, side * 0.1), Qt::RoundCap, [&] { painter.drawPath(tick); });
   }
   return image;
 }

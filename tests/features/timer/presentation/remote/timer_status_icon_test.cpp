@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
+
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <numbers>
+#include <utility>
 
 #include "features/timer/presentation/bloc/timer_bloc.h"
 #include "features/timer/presentation/remote/timer_remote.h"
@@ -190,6 +196,85 @@ TEST(TimerStatusIcon, PictureIsTheRingInMiniature) {
       const int barX = size * 2 / 5;
       EXPECT_TRUE(near(paused.pixel(barX, size / 2), colour)) << "the pause mark's left bar";
       EXPECT_FALSE(near(half.pixel(barX, size / 2), colour)) << "no pause mark while running";
+    }
+  }
+}
+
+// WCAG's relative luminance of a colour, and the contrast ratio of two.
+double luminance(QRgb colour) {
+  const auto channel = [](int value) {
+    const double c = value / 255.0;
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(qRed(colour)) + 0.7152 * channel(qGreen(colour)) + 0.0722 * channel(qBlue(colour));
+}
+double contrast(QRgb a, QRgb b) {
+  const double la = luminance(a);
+  const double lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The picture as the panel shows it: drawn over the panel's colour.
+QImage onPanel(const QImage& picture, QRgb panel) {
+  QImage shown(picture.size(), QImage::Format_RGB32);
+  shown.fill(panel);
+  QPainter painter(&shown);
+  painter.drawImage(0, 0, picture);
+  return shown;
+}
+
+// The strongest contrast against the panel of what lies on the line from `from` to `to` (in
+// fractions of the picture's side): where a stroke or its edge crosses it, what makes the stroke
+// stand out there.
+double strongestAlong(const QImage& shown, QRgb panel, QPointF from, QPointF to) {
+  const double side = shown.width();
+  double strongest = 1;
+  for (int step = 0; step <= 200; ++step) {
+    const QPointF at = (from + (to - from) * (step / 200.0)) * side;
+    const int x = std::clamp(static_cast<int>(at.x()), 0, shown.width() - 1);
+    const int y = std::clamp(static_cast<int>(at.y()), 0, shown.height() - 1);
+    strongest = std::max(strongest, contrast(shown.pixel(x, y), panel));
+  }
+  return strongest;
+}
+
+// On light and dark panels alike, the track, the part of the ring that has run and the pause and
+// completion marks each stand at least 3:1 against the panel, at every size the panel is offered.
+TEST(TimerStatusIcon, TrackAndMarksStandOutOnLightAndDarkPanels) {
+  const QRgb panels[] = {0xffffffff, 0xfff0f0f0, 0xff303030, 0xff000000};
+  // A line across the ring at `degrees` clockwise from twelve o'clock, from inside it to the edge.
+  const auto acrossRing = [](double degrees) {
+    const double angle = degrees * std::numbers::pi / 180;
+    const QPointF direction(std::sin(angle), -std::cos(angle));
+    return std::pair{QPointF(0.5, 0.5) + direction * 0.19, QPointF(0.5, 0.5) + direction * 0.5};
+  };
+  struct Line {
+    const char* what;
+    TimerStatus status;
+    std::pair<QPointF, QPointF> ends;
+  };
+  const Line lines[] = {
+      {"the run part at half past", TimerStatus::running, acrossRing(45)},
+      {"the run part at three o'clock", TimerStatus::running, acrossRing(90)},
+      {"the run part at twelve", TimerStatus::running, acrossRing(5)},
+      {"the track at nine o'clock", TimerStatus::running, acrossRing(270)},
+      {"the track at half to", TimerStatus::running, acrossRing(315)},
+      {"the pause mark's right bar", TimerStatus::paused, {QPointF(0.5, 0.5), QPointF(0.69, 0.5)}},
+      {"the whole ring once complete", TimerStatus::completed, acrossRing(270)},
+      {"the completion tick", TimerStatus::completed, {QPointF(0.39, 0.45), QPointF(0.39, 0.66)}},
+  };
+  for (const int size : TimerStatusIcon::iconSizes) {
+    for (const auto phase : {SessionPhaseType::focus, SessionPhaseType::breakTime}) {
+      for (const QRgb panel : panels) {
+        for (const auto& line : lines) {
+          const int filled = line.status == TimerStatus::completed ? 60 : 30;
+          const QImage shown = onPanel(TimerStatusIcon::paint({line.status, phase, filled}, size), panel);
+          const double strongest = strongestAlong(shown, panel, line.ends.first, line.ends.second);
+          EXPECT_GE(strongest, 3.0) << line.what << ", " << size << " px, "
+                                    << (phase == SessionPhaseType::focus ? "focus" : "break") << ", panel #"
+                                    << QString::number(panel & 0xffffff, 16).toStdString();
+        }
+      }
     }
   }
 }
