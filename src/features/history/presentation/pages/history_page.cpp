@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QScrollArea>
@@ -9,6 +10,7 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <string>
@@ -38,6 +40,7 @@ using namespace std::chrono_literals;
 
 constexpr int pageMargin = 24;
 constexpr int gap = 16;
+constexpr int minimumChartHeight = 120;
 
 QString plural(std::int64_t count, const char* one, const char* many) {
   return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
@@ -307,6 +310,7 @@ HistoryPage::HistoryPage(QWidget* parent)
       titledCard(_column, "chartCard", QStringLiteral("Focus minutes, last 14 days"), 8);
   _chartCard = chartCard;
   _chart = new FocusChart(chartCard);
+  _chart->setFixedHeight(FocusChart::preferredHeight);
   chartItems->addWidget(_chart);
   column->addWidget(chartCard);
 
@@ -323,6 +327,7 @@ HistoryPage::HistoryPage(QWidget* parent)
   column->addStretch(1);
 
   _scroll->setWidget(scrolled);
+  _scroll->viewport()->installEventFilter(this);
   _body->addWidget(_scroll);
   _body->setCurrentWidget(_loading);
 
@@ -388,6 +393,24 @@ void HistoryPage::_showOverview(const HistoryLoaded& loaded) {
   const auto sessions = sessionsOf(overview.todaysPhases);
   for (const auto& session : sessions) _sessionRows->addWidget(sessionRow(session));
   _noSessionsToday->setVisible(sessions.empty());
+  _fitChart();
+}
+
+bool HistoryPage::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == _scroll->viewport() && event->type() == QEvent::Resize) _fitChart();
+  return QWidget::eventFilter(watched, event);
+}
+
+void HistoryPage::_fitChart() {
+  // The chart alone gives up height, down to a minimum, so that a short window shows the day's
+  // sessions under it without scrolling; it takes its height back as soon as there is room.
+  QWidget* content = _scroll->widget();
+  if (content == nullptr || !_chartCard->isVisibleTo(_column)) return;
+  const int width = _scroll->viewport()->width();
+  const int needed = content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height();
+  const int spare = _scroll->viewport()->height() - needed;
+  const int height = std::clamp(_chart->maximumHeight() + spare, minimumChartHeight, FocusChart::preferredHeight);
+  if (height != _chart->maximumHeight()) _chart->setFixedHeight(height);
 }
 
 void HistoryPage::_export() {

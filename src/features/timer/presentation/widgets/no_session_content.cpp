@@ -68,7 +68,9 @@ NoSessionContent::NoSessionContent(std::int64_t targetMinutes, std::int64_t focu
   outer->addWidget(card);
   outer->addStretch(1);
   auto* column = new QVBoxLayout(card);
-  column->setContentsMargins(28, 32, 28, 28);
+  // Even margins of 24: the card, the completion line and "Stop alarm" under it fit the smallest
+  // window together.
+  column->setContentsMargins(28, 24, 28, 24);
   column->setSpacing(0);
 
   auto* title = new QLabel(QStringLiteral("Ready, set, focus!"), card);
