@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <functional>
+#include <limits>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -143,6 +145,68 @@ TEST(PageFit, EveryStateOfEveryPageShowsWholeInTheSmallestWindow) {
     QCoreApplication::processEvents();
     ASSERT_EQ(shown.root->size(), QSize(880, 600));
     EXPECT_EQ(unseenParts(*shown.root), std::vector<std::string>{});
+  }
+}
+
+// The vertical extent, in `within`'s coordinates, of the visible children of `column`.
+std::pair<int, int> extentOfChildren(const QWidget& column, const QWidget& within) {
+  int top = std::numeric_limits<int>::max(), bottom = std::numeric_limits<int>::min();
+  for (const QWidget* child : column.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (!child->isVisibleTo(&column)) continue;
+    const QRect place(child->mapTo(&within, QPoint(0, 0)), child->size());
+    top = std::min(top, place.top());
+    bottom = std::max(bottom, place.bottom() + 1);
+  }
+  return {top, bottom};
+}
+
+// A maximised window keeps a page's content as it is at the default size, in the middle of the
+// page rather than at its top, and still shows it whole.
+TEST(PageFit, AMaximisedWindowCentresThePagesAsAtTheDefaultSize) {
+  struct Case {
+    const char* name;
+    std::function<void(testing::ShownFrame&)> reach;
+    const char* content;  // the page's content, whose free room above and below is compared
+  };
+  const Case cases[] = {
+      {"setup", [](testing::ShownFrame&) {}, "homeContent"},
+      {"running", [](testing::ShownFrame& shown) { click(shown, "startButton"); }, "homeContent"},
+      {"completed, ringing",
+       [](testing::ShownFrame& shown) {
+         shown.frame.timer->add(TimerStarted{.totalTargetMinutes = 1, .settings = AppSettings({.focusDurationMinutes = 1})});
+         FakeTime::settle();
+         shown.frame.time->advance(1min);
+       },
+       "homeContent"},
+      {"history, empty", [](testing::ShownFrame& shown) { click(shown, "openHistoryButton"); }, "historyColumn"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::ShownFrame shown;
+    shown.frame.settings->add(SettingsRequested{});
+    FakeTime::settle();
+    c.reach(shown);
+    QCoreApplication::processEvents();
+    const QWidget* content = shown.navigator->currentPage()->findChild<QWidget*>(c.content);
+    ASSERT_NE(content, nullptr);
+    const QWidget& area = *content->parentWidget();
+    const int atDefaultSize = content->height();
+
+    shown.root->resize(1920, 1200);  // a maximised window on a large screen
+    // The ring grows with the window's height, and the content with it, over a few passes.
+    for (int pass = 0; pass < 4; ++pass) QCoreApplication::processEvents();
+    EXPECT_EQ(unseenParts(*shown.root), std::vector<std::string>{});
+    if (std::string(c.content) == "homeContent") {
+      EXPECT_GE(content->height(), atDefaultSize) << "as at the default size, or taller for a larger ring";
+      EXPECT_NEAR(content->x(), area.width() - content->geometry().right() - 1, 1);
+      EXPECT_NEAR(content->y(), area.height() - content->geometry().bottom() - 1, 1) << "in the middle";
+      EXPECT_GT(content->y(), 0);
+    } else {
+      const auto [top, bottom] = extentOfChildren(*content, area);
+      EXPECT_GT(top, 100);
+      // Margins of their own (a little more below the content than above it) aside.
+      EXPECT_NEAR(top, area.height() - bottom, 16) << "in the middle";
+    }
   }
 }
 

@@ -41,6 +41,7 @@ using namespace std::chrono_literals;
 constexpr int pageMargin = 24;
 constexpr int gap = 16;
 constexpr int minimumChartHeight = 120;
+constexpr int contentTop = 8;  // the least room between the title bar and the content
 
 QString plural(std::int64_t count, const char* one, const char* many) {
   return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
@@ -250,7 +251,7 @@ HistoryPage::HistoryPage(QWidget* parent)
   _scroll->viewport()->setAutoFillBackground(false);
   auto* scrolled = new QWidget;
   auto* centring = new QHBoxLayout(scrolled);
-  centring->setContentsMargins(pageMargin, 8, pageMargin, pageMargin);
+  centring->setContentsMargins(pageMargin, contentTop, pageMargin, pageMargin);
   _column = new QWidget(scrolled);
   _column->setObjectName("historyColumn");
   _column->setMaximumWidth(maximumContentWidth);
@@ -393,24 +394,33 @@ void HistoryPage::_showOverview(const HistoryLoaded& loaded) {
   const auto sessions = sessionsOf(overview.todaysPhases);
   for (const auto& session : sessions) _sessionRows->addWidget(sessionRow(session));
   _noSessionsToday->setVisible(sessions.empty());
-  _fitChart();
+  _fitContent();
 }
 
 bool HistoryPage::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == _scroll->viewport() && event->type() == QEvent::Resize) _fitChart();
+  if (watched == _scroll->viewport() && event->type() == QEvent::Resize) _fitContent();
   return QWidget::eventFilter(watched, event);
 }
 
-void HistoryPage::_fitChart() {
+void HistoryPage::_fitContent() {
   // The chart alone gives up height, down to a minimum, so that a short window shows the day's
-  // sessions under it without scrolling; it takes its height back as soon as there is room.
+  // sessions under it without scrolling; it takes its height back as soon as there is room. Room
+  // left over beyond that (a maximised window) goes half above the content, which then sits in
+  // the middle rather than at the top of an empty page.
   QWidget* content = _scroll->widget();
-  if (content == nullptr || !_chartCard->isVisibleTo(_column)) return;
+  if (content == nullptr) return;
+  const QMargins margins = content->layout()->contentsMargins();
   const int width = _scroll->viewport()->width();
-  const int needed = content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height();
-  const int spare = _scroll->viewport()->height() - needed;
-  const int height = std::clamp(_chart->maximumHeight() + spare, minimumChartHeight, FocusChart::preferredHeight);
-  if (height != _chart->maximumHeight()) _chart->setFixedHeight(height);
+  const int needed = (content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height()) -
+                     (margins.top() - contentTop);
+  int spare = _scroll->viewport()->height() - needed;
+  if (_chartCard->isVisibleTo(_column)) {
+    const int height = std::clamp(_chart->maximumHeight() + spare, minimumChartHeight, FocusChart::preferredHeight);
+    spare -= height - _chart->maximumHeight();
+    if (height != _chart->maximumHeight()) _chart->setFixedHeight(height);
+  }
+  const int top = contentTop + std::max(0, spare / 2);
+  if (top != margins.top()) content->layout()->setContentsMargins(pageMargin, top, pageMargin, pageMargin);
 }
 
 void HistoryPage::_export() {

@@ -55,7 +55,7 @@ class HistoryPage final : public QWidget {
   void _rebuild();
   void _showOverview(const HistoryLoaded& loaded);
   void _export();
-  void _fitChart();
+  void _fitContent();
 
   std::shared_ptr<HistoryBloc> _history;
   platform::Subscription _subscription;
