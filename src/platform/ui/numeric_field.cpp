@@ -6,6 +6,7 @@
 #include <QRegularExpressionValidator>
 #include <QTimer>
 
+#include "platform/ui/card.h"
 #include "platform/ui/material_paint.h"
 #include "platform/ui/theme.h"
 
@@ -68,12 +69,20 @@ bool NumericField::event(QEvent* event) {
   return QLineEdit::event(event);
 }
 
+void NumericField::showFocusRingOn(Card* box) {
+  _ringBox = box;
+  _showRing();
+}
+
+void NumericField::_showRing() {
+  if (_ringBox) _ringBox->setFocusRingShown(showsFocusRing());
+  update();
+}
+
 void NumericField::focusInEvent(QFocusEvent* event) {
-  // Re-activating the window gives focus back as it was: keep whatever the ring showed before.
-  if (event->reason() != Qt::ActiveWindowFocusReason) {
-    _keyboardFocus = event->reason() != Qt::MouseFocusReason && event->reason() != Qt::PopupFocusReason;
-  }
+  _focusRing.focusIn(event->reason());
   QLineEdit::focusInEvent(event);
+  _showRing();
   if (_selectAllOnFocus) {
     // After the press that brought the focus has placed the cursor.
     QTimer::singleShot(0, this, &QLineEdit::selectAll);
@@ -84,8 +93,14 @@ void NumericField::focusInEvent(QFocusEvent* event) {
 
 void NumericField::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
-  update();
+  _showRing();
   Q_EMIT focusChanged(false);
+}
+
+void NumericField::mousePressEvent(QMouseEvent* event) {
+  _focusRing.pointerPressed();
+  _showRing();
+  QLineEdit::mousePressEvent(event);
 }
 
 void NumericField::paintEvent(QPaintEvent* event) {
@@ -108,7 +123,7 @@ void NumericField::paintEvent(QPaintEvent* event) {
     painter.setBrush(Qt::NoBrush);
     const qreal inset = width / 2;
     painter.drawPath(material::roundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), radius));
-  } else if (hasFocus() && _keyboardFocus) {
+  } else if (showsFocusRing() && !_ringBox) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     material::paintFocusRing(painter, material::roundedRect(rect(), radius),

@@ -112,6 +112,7 @@ NoSessionContent::NoSessionContent(std::int64_t targetMinutes, std::int64_t focu
   _minutesField->setFont(theme.text.headlineMedium.withSize(40).withWeight(500).withColour(Qt::white).font());
   _minutesField->setText(QString::number(_targetMinutes));
   _minutesField->setAccessibleName(QStringLiteral("Target minutes"));
+  _minutesField->showFocusRingOn(box);
   fieldColumn->addWidget(_minutesField);
   auto* caption = centredLabel(QStringLiteral("mins"), theme.text.bodyMedium.withSize(13).withColour(QColor(0xFF9AA0AB)), box);
   fieldColumn->addWidget(caption);
