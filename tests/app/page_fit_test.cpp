@@ -185,19 +185,18 @@ TEST(PageFit, AMaximisedWindowCentresThePagesAsAtTheDefaultSize) {
     testing::ShownFrame shown;
     shown.frame.settings->add(SettingsRequested{});
     FakeTime::settle();
+    const int pageAtDefaultSize = shown.navigator->height();
+    shown.root->resize(1920, 1200);  // a maximised window on a large screen
     c.reach(shown);
-    QCoreApplication::processEvents();
+    // The ring grows with the window's height, and the content with it, over a few passes.
+    for (int pass = 0; pass < 4; ++pass) QCoreApplication::processEvents();
     const QWidget* content = shown.navigator->currentPage()->findChild<QWidget*>(c.content);
     ASSERT_NE(content, nullptr);
     const QWidget& area = *content->parentWidget();
-    const int atDefaultSize = content->height();
 
-    shown.root->resize(1920, 1200);  // a maximised window on a large screen
-    // The ring grows with the window's height, and the content with it, over a few passes.
-    for (int pass = 0; pass < 4; ++pass) QCoreApplication::processEvents();
     EXPECT_EQ(unseenParts(*shown.root), std::vector<std::string>{});
     if (std::string(c.content) == "homeContent") {
-      EXPECT_GE(content->height(), atDefaultSize) << "as at the default size, or taller for a larger ring";
+      EXPECT_GE(content->height(), pageAtDefaultSize) << "as at the default size, or taller for a larger ring";
       EXPECT_NEAR(content->x(), area.width() - content->geometry().right() - 1, 1);
       EXPECT_NEAR(content->y(), area.height() - content->geometry().bottom() - 1, 1) << "in the middle";
       EXPECT_GT(content->y(), 0);
@@ -209,6 +208,7 @@ TEST(PageFit, AMaximisedWindowCentresThePagesAsAtTheDefaultSize) {
     }
   }
 }
+
 
 }  // namespace
 }  // namespace kestrow

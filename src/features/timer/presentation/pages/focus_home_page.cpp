@@ -178,6 +178,7 @@ void FocusHomePage::_rebuild() {
   }
   _completionLine->setVisible(state.status == TimerStatus::completed);
   _stopAlarmBesideCompletion();
+  _placeContent();
 }
 
 void FocusHomePage::_stopAlarmBesideCompletion() {
