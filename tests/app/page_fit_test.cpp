@@ -145,6 +145,10 @@ TEST(PageFit, EveryStateOfEveryPageShowsWholeInTheSmallestWindow) {
     QCoreApplication::processEvents();
     ASSERT_EQ(shown.root->size(), QSize(880, 600));
     EXPECT_EQ(unseenParts(*shown.root), std::vector<std::string>{});
+    // The completion line keeps its 20 pixels above and below.
+    if (const auto* line = shown.root->findChild<QWidget*>("completionLine"); line && line->isVisible()) {
+      EXPECT_GE(line->height(), 40 + line->fontMetrics().height());
+    }
   }
 }
 

@@ -86,7 +86,9 @@ FocusHomePage::FocusHomePage(QWidget* parent)
   _completionLine->setObjectName("completionLine");
   _completionLine->setAlignment(Qt::AlignCenter);
   _completionLine->setTextStyle(theme.text.bodyLarge);
-  _completionLine->setContentsMargins(0, 20, 0, 20);
+  // 20 pixels above and below, as the label's own margin: the contents margins of a label (a
+  // frame) are reset to its frame's width when it is first polished.
+  _completionLine->setMargin(20);
   _completionLine->hide();
   column->addWidget(_completionLine);
   column->addWidget(_stopAlarm);
