@@ -75,7 +75,7 @@ void NumericField::showFocusRingOn(Card* box) {
 }
 
 void NumericField::_showRing() {
-  if (_ringBox) _ringBox->setFocusRingShown(showsFocusRing());
+  if (auto* box = qobject_cast<Card*>(_ringBox.data())) box->setFocusRingShown(showsFocusRing());
   update();
 }
 

@@ -62,7 +62,9 @@ class NumericField final : public QLineEdit {
   bool _outlined = true;
   bool _selectAllOnFocus = false;
   FocusRing _focusRing;
-  QPointer<Card> _ringBox;
+  // Held as a widget: the box may be part way through its own destruction when the field, its
+  // child, loses the focus.
+  QPointer<QWidget> _ringBox;
 };
 
 }  // namespace kestrow::platform
