@@ -106,6 +106,35 @@ struct HistoryFrame : testing::ShownFrame {
   }
 };
 
+// A day of the chart shows the kit's ring for the keyboard only: a click leaves none, not even
+// after the window has been away and comes back; the arrows show it, and a click takes it away.
+TEST(HistoryPage, AChartDayShowsItsRingForTheKeyboardOnly) {
+  HistoryFrame app(seeded());
+  ASSERT_NE(app.open(), nullptr);
+  app.root->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(app.root.get()));
+  const auto& bars = app.find<FocusChart>("focusChart")->bars();
+  ASSERT_EQ(bars.size(), 14u);
+
+  QTest::mouseClick(bars[5], Qt::LeftButton);
+  ASSERT_TRUE(bars[5]->hasFocus());
+  EXPECT_FALSE(bars[5]->showsFocusRing()) << "clicked";
+  QWidget elsewhere;
+  elsewhere.show();
+  elsewhere.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+  app.root->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(app.root.get()));
+  ASSERT_TRUE(bars[5]->hasFocus());
+  EXPECT_FALSE(bars[5]->showsFocusRing()) << "the window came back";
+
+  QTest::keyClick(bars[5], Qt::Key_Right);
+  ASSERT_TRUE(bars[6]->hasFocus());
+  EXPECT_TRUE(bars[6]->showsFocusRing()) << "walked to by the arrows";
+  QTest::mouseClick(bars[6], Qt::LeftButton);
+  EXPECT_FALSE(bars[6]->showsFocusRing()) << "clicked while it showed the ring";
+}
+
 TEST(HistoryPage, ShowsTodayTheWeekTheStreakAndTheLastTwoWeeks) {
   HistoryFrame app(seeded());
   ASSERT_NE(app.open(), nullptr);

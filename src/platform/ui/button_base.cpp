@@ -2,6 +2,7 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 #include "platform/ui/accessibility.h"
 #include "platform/ui/material_paint.h"
@@ -44,11 +45,14 @@ void ButtonBase::keyPressEvent(QKeyEvent* event) {
 }
 
 void ButtonBase::focusInEvent(QFocusEvent* event) {
-  // Re-activating the window gives focus back as it was: keep whatever the ring showed before.
-  if (event->reason() != Qt::ActiveWindowFocusReason) {
-    _keyboardFocus = event->reason() != Qt::MouseFocusReason && event->reason() != Qt::PopupFocusReason;
-  }
+  _focusRing.focusIn(event->reason());
   QAbstractButton::focusInEvent(event);
+}
+
+void ButtonBase::mousePressEvent(QMouseEvent* event) {
+  _focusRing.pointerPressed();
+  update();
+  QAbstractButton::mousePressEvent(event);
 }
 
 void ButtonBase::focusOutEvent(QFocusEvent* event) {

@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 
+#include "platform/ui/focus_ring.h"
+
 namespace kestrow::platform {
 
 // What every pressable Material control shares: hover, press and keyboard-focus states for the
@@ -17,9 +19,9 @@ class ButtonBase : public QAbstractButton {
  public:
   explicit ButtonBase(QWidget* parent = nullptr);
 
-  // Whether the focus arrived from the keyboard (Tab, a shortcut, code): only then is the ring
-  // drawn, so a mouse click does not leave a ring behind.
-  bool showsFocusRing() const { return hasFocus() && _keyboardFocus; }
+  // Whether the focus ring shows: for focus the keyboard gave it only (see FocusRing), so a click
+  // never leaves a ring behind.
+  bool showsFocusRing() const { return _focusRing.shows(hasFocus()); }
 
  protected:
   bool isHovered() const { return underMouse(); }
@@ -30,9 +32,10 @@ class ButtonBase : public QAbstractButton {
   void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
 
  private:
-  bool _keyboardFocus = false;
+  FocusRing _focusRing;
 };
 
 }  // namespace kestrow::platform

@@ -36,6 +36,12 @@ void Card::setRadius(qreal radius) {
   update();
 }
 
+void Card::setFocusRingShown(bool shown) {
+  if (_focusRingShown == shown) return;
+  _focusRingShown = shown;
+  update();
+}
+
 void Card::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
@@ -43,6 +49,9 @@ void Card::paintEvent(QPaintEvent*) {
   painter.setPen(_outlined ? QPen(outlineColour(), 1) : QPen(Qt::NoPen));
   painter.setBrush(colour());
   painter.drawPath(material::roundedRect(_outlined ? area : QRectF(rect()), _radius));
+  if (_focusRingShown) {
+    material::paintFocusRing(painter, material::roundedRect(rect(), _radius), toQColor(Theme::current().colours.primary));
+  }
 }
 
 }  // namespace kestrow::platform

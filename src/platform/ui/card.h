@@ -29,6 +29,11 @@ class Card : public QWidget {
   void setRadius(qreal radius);
   qreal radius() const { return _radius; }
 
+  // The kit's focus ring along the card's rounded outline, for a control inside that stands for
+  // the whole card (a field in a box of its own).
+  void setFocusRingShown(bool shown);
+  bool showsFocusRing() const { return _focusRingShown; }
+
  protected:
   void paintEvent(QPaintEvent* event) override;
 
@@ -37,6 +42,7 @@ class Card : public QWidget {
   QColor _outlineColour;
   bool _outlined = false;
   qreal _radius = defaultRadius;
+  bool _focusRingShown = false;
 };
 
 }  // namespace kestrow::platform

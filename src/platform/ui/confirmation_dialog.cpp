@@ -29,7 +29,8 @@ ConfirmationDialog* ConfirmationDialog::ask(QWidget* host, const Texts& texts,
   dialog->setGeometry(host->rect());
   dialog->show();
   dialog->raise();
-  dialog->_cancel->setFocus(Qt::TabFocusReason);
+  // Moved by the program: the ring shows when the question came from the keyboard.
+  dialog->_cancel->setFocus(Qt::OtherFocusReason);
   return dialog;
 }
 

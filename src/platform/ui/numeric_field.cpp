@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "platform/ui/card.h"
 #include "platform/ui/material_paint.h"
 #include "platform/ui/theme.h"
 
@@ -71,12 +72,20 @@ bool NumericField::event(QEvent* event) {
   return QLineEdit::event(event);
 }
 
+void NumericField::showFocusRingOn(Card* box) {
+  _ringBox = box;
+  _showRing();
+}
+
+void NumericField::_showRing() {
+  if (auto* box = qobject_cast<Card*>(_ringBox.data())) box->setFocusRingShown(showsFocusRing());
+  update();
+}
+
 void NumericField::focusInEvent(QFocusEvent* event) {
-  // Re-activating the window gives focus back as it was: keep whatever the ring showed before.
-  if (event->reason() != Qt::ActiveWindowFocusReason) {
-    _keyboardFocus = event->reason() != Qt::MouseFocusReason && event->reason() != Qt::PopupFocusReason;
-  }
+  _focusRing.focusIn(event->reason());
   QLineEdit::focusInEvent(event);
+  _showRing();
   if (_selectAllOnFocus) {
     // After the press that brought the focus has placed the cursor.
     QTimer::singleShot(0, this, &QLineEdit::selectAll);
@@ -87,7 +96,7 @@ void NumericField::focusInEvent(QFocusEvent* event) {
 
 void NumericField::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
-  update();
+  _showRing();
   Q_EMIT focusChanged(false);
 }
 
@@ -111,6 +120,12 @@ void NumericField::wheelEvent(QWheelEvent* event) {
   if (steps != 0) Q_EMIT stepRequested(steps);
 }
 
+void NumericField::mousePressEvent(QMouseEvent* event) {
+  _focusRing.pointerPressed();
+  _showRing();
+  QLineEdit::mousePressEvent(event);
+}
+
 void NumericField::paintEvent(QPaintEvent* event) {
   if (_outlined) {
     const ColourScheme& colours = Theme::current().colours;
@@ -131,7 +146,7 @@ void NumericField::paintEvent(QPaintEvent* event) {
     painter.setBrush(Qt::NoBrush);
     const qreal inset = width / 2;
     painter.drawPath(material::roundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), radius));
-  } else if (hasFocus() && _keyboardFocus) {
+  } else if (showsFocusRing() && !_ringBox) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     material::paintFocusRing(painter, material::roundedRect(rect(), radius),

@@ -1,8 +1,13 @@
 #pragma once
 
 #include <QLineEdit>
+#include <QPointer>
+
+#include "platform/ui/focus_ring.h"
 
 namespace kestrow::platform {
+
+class Card;
 
 // A Material outlined text field for whole non-negative numbers: only digits can be typed or
 // pasted. The field is its own text controller (text(), setText(), textEdited) and reports its
@@ -11,8 +16,9 @@ namespace kestrow::platform {
 //
 // Outline: 1 pixel in the theme's outline colour at rest, onSurface under the pointer, 2 pixels of
 // primary while focused; 4-pixel corners. setOutlined(false) leaves only the text, for fields
-// that sit inside a box of their own; such a field shows keyboard focus (Tab, a shortcut, code)
-// with the kit's focus ring along its bounds instead.
+// that sit inside a box of their own; such a field shows keyboard focus (see FocusRing) with the
+// kit's focus ring: along that box's own rounded outline when it is named (showFocusRingOn), else
+// along the field's bounds.
 //
 // While focused the field keeps Return and Enter for itself, ahead of any window shortcut bound to
 // them: they end the editing here, and must not also act on the page.
@@ -32,12 +38,13 @@ class NumericField final : public QLineEdit {
   void setOutlined(bool outlined);
   bool isOutlined() const { return _outlined; }
 
+  // The box the field sits in, which shows the field's focus ring on its outline.
+  void showFocusRingOn(Card* box);
+  bool showsFocusRing() const { return _focusRing.shows(hasFocus()); }
+
   // Selects the whole text whenever the field takes focus, so typing replaces it.
   void setSelectAllOnFocus(bool selectAll) { _selectAllOnFocus = selectAll; }
   bool selectsAllOnFocus() const { return _selectAllOnFocus; }
-
-  // Whether the focus arrived from the keyboard, which is when a ring shows it.
-  bool showsFocusRing() const { return hasFocus() && _keyboardFocus; }
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
@@ -51,17 +58,22 @@ class NumericField final : public QLineEdit {
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
 
  private:
   void _applyTheme();
+  void _showRing();
 
   bool _outlined = true;
   bool _selectAllOnFocus = false;
-  bool _keyboardFocus = false;
   // What the wheel turned short of a whole notch, kept for its next turn.
   int _wheelRemainder = 0;
+  FocusRing _focusRing;
+  // Held as a widget: the box may be part way through its own destruction when the field, its
+  // child, loses the focus.
+  QPointer<QWidget> _ringBox;
 };
 
 }  // namespace kestrow::platform

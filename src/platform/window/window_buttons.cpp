@@ -15,7 +15,7 @@
 namespace kestrow::platform {
 namespace {
 
-enum class Glyph { close, minimize, zoom };
+enum class Glyph { close, minimize, maximize, restore };
 
 // A small round button with a line-drawn glyph, light on the dark theme, filled when hovered.
 // Reached by Tab only, so a click on it never takes the focus away from a field being edited; with
@@ -33,6 +33,12 @@ class GlyphButton final : public ButtonBase {
   }
 
   QSize sizeHint() const override { return {28, 28}; }
+
+  void setGlyph(Glyph glyph) {
+    if (_glyph == glyph) return;
+    _glyph = glyph;
+    update();
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -59,9 +65,22 @@ class GlyphButton final : public ButtonBase {
       case Glyph::minimize:
         painter.drawLine(c + QPointF(-r, 0), c + QPointF(r, 0));
         break;
-      case Glyph::zoom:
+      case Glyph::maximize:
         painter.drawRoundedRect(QRectF(c - QPointF(r, r), c + QPointF(r, r)), 1.5, 1.5);
         break;
+      case Glyph::restore: {
+        // Two windows, one behind the other: the front one a little smaller and lower left, the
+        // back one showing only its top and right edges.
+        const qreal shift = 2;
+        const QRectF front(c + QPointF(-r, -r + shift), c + QPointF(r - shift, r));
+        painter.drawRoundedRect(front, 1.5, 1.5);
+        QPainterPath back;
+        back.moveTo(front.left() + shift, front.top() - shift);
+        back.lineTo(c.x() + r, c.y() - r);
+        back.lineTo(c.x() + r, front.bottom() - shift);
+        painter.drawPath(back);
+        break;
+      }
     }
   }
 
@@ -77,7 +96,7 @@ WindowButtons::WindowButtons(QWidget* parent) : QWidget(parent) {
   _row->setContentsMargins(0, 0, 0, 0);
   _row->setSpacing(4);
   _minimize = new GlyphButton(Glyph::minimize, QStringLiteral("minimizeWindowButton"), tr("Minimize"), this);
-  _zoom = new GlyphButton(Glyph::zoom, QStringLiteral("zoomWindowButton"), tr("Maximize"), this);
+  _zoom = new GlyphButton(Glyph::maximize, QStringLiteral("zoomWindowButton"), tr("Maximize"), this);
   _close = new GlyphButton(Glyph::close, QStringLiteral("closeWindowButton"), tr("Close"), this);
   setFixedHeight(_close->sizeHint().height());
   connect(_minimize, &QAbstractButton::clicked, this, [this] { window()->showMinimized(); });
@@ -135,8 +154,11 @@ bool WindowButtons::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void WindowButtons::_nameZoom() {
-  // The zoom button says what a press will do, so a screen reader user knows which way it goes.
-  const QString name = window()->isMaximized() ? tr("Restore") : tr("Maximize");
+  // The zoom button says and shows what a press will do, so its user knows which way it goes,
+  // whoever changed the window's state (the button, a double click, the desktop).
+  const bool maximized = window()->isMaximized();
+  static_cast<GlyphButton*>(_zoom)->setGlyph(maximized ? Glyph::restore : Glyph::maximize);
+  const QString name = maximized ? tr("Restore") : tr("Maximize");
   if (_zoom->accessibleName() == name) return;
   _zoom->setToolTip(name);
   _zoom->setAccessibleName(name);

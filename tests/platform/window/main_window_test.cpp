@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "platform/window/main_window.h"
@@ -193,6 +194,43 @@ TEST(WindowButtons, ScreenReadersHearWhatEachButtonWillDo) {
   accessible("zoomWindowButton")->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
   EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isMaximized(); }));
   EXPECT_EQ(accessible("zoomWindowButton")->text(QAccessible::Name), "Maximize");
+}
+
+// Whether the zoom button draws the restore glyph (a window behind another): the front window's
+// top edge crosses the middle of the button, which the maximise glyph's square leaves empty.
+bool drawsRestore(QWidget& zoom) {
+  const QImage image = renderOver(zoom, QColor(0xFF1E1F23));
+  return image.pixelColor(zoom.width() / 2, zoom.height() / 2 - 3).lightness() > 150;
+}
+
+// The zoom button shows what a press will do, whoever changed the window's state: its own press,
+// or the desktop (a keyboard shortcut of the window manager, a double click on its own border).
+TEST(WindowButtons, TheZoomButtonShowsRestoreWhileTheWindowIsMaximised) {
+  struct Way {
+    const char* name;
+    std::function<void(MainWindow&, QAbstractButton&)> maximise, restore;
+  };
+  const Way ways[] = {
+      {"its button", [](MainWindow&, QAbstractButton& zoom) { QTest::mouseClick(&zoom, Qt::LeftButton); },
+       [](MainWindow&, QAbstractButton& zoom) { QTest::mouseClick(&zoom, Qt::LeftButton); }},
+      {"the desktop", [](MainWindow& window, QAbstractButton&) { window.setWindowState(Qt::WindowMaximized); },
+       [](MainWindow& window, QAbstractButton&) { window.setWindowState(Qt::WindowNoState); }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    WindowWithButtons shown;
+    auto* zoom = shown.window.findChild<QAbstractButton*>("zoomWindowButton");
+    ASSERT_NE(zoom, nullptr);
+    EXPECT_FALSE(drawsRestore(*zoom));
+    way.maximise(shown.window, *zoom);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.window.isMaximized(); }));
+    EXPECT_TRUE(drawsRestore(*zoom));
+    EXPECT_EQ(zoom->accessibleName(), "Restore");
+    way.restore(shown.window, *zoom);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.window.isMaximized(); }));
+    EXPECT_FALSE(drawsRestore(*zoom));
+    EXPECT_EQ(zoom->accessibleName(), "Maximize");
+  }
 }
 
 TEST(MainWindow, DoubleClickOnTheEmptyTopStripZooms) {

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QPointer>
@@ -9,6 +10,7 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <utility>
@@ -36,6 +38,8 @@ using namespace std::chrono_literals;
 
 constexpr int pageMargin = 24;
 constexpr int gap = 16;
+constexpr int minimumChartHeight = 120;
+constexpr int contentTop = 8;  // the least room between the title bar and the content
 
 QString plural(std::int64_t count, const char* one, const char* many) {
   return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
@@ -218,7 +222,7 @@ HistoryPage::HistoryPage(QWidget* parent)
   _scroll->viewport()->setAutoFillBackground(false);
   auto* scrolled = new QWidget;
   auto* centring = new QHBoxLayout(scrolled);
-  centring->setContentsMargins(pageMargin, 8, pageMargin, pageMargin);
+  centring->setContentsMargins(pageMargin, contentTop, pageMargin, pageMargin);
   _column = new QWidget(scrolled);
   _column->setObjectName("historyColumn");
   _column->setMaximumWidth(maximumContentWidth);
@@ -278,6 +282,7 @@ HistoryPage::HistoryPage(QWidget* parent)
       titledCard(_column, "chartCard", QStringLiteral("Focus minutes, last 14 days"), 8);
   _chartCard = chartCard;
   _chart = new FocusChart(chartCard);
+  _chart->setFixedHeight(FocusChart::preferredHeight);
   chartItems->addWidget(_chart);
   column->addWidget(chartCard);
 
@@ -294,6 +299,7 @@ HistoryPage::HistoryPage(QWidget* parent)
   column->addStretch(1);
 
   _scroll->setWidget(scrolled);
+  _scroll->viewport()->installEventFilter(this);
   _body->addWidget(_scroll);
   _body->setCurrentWidget(_loading);
 
@@ -360,6 +366,33 @@ void HistoryPage::_showOverview(const HistoryLoaded& loaded) {
     _sessionRows->addWidget(sessionRow(session, overview.todaysPhases));
   }
   _noSessionsToday->setVisible(overview.todaysSessions.empty());
+  _fitContent();
+}
+
+bool HistoryPage::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == _scroll->viewport() && event->type() == QEvent::Resize) _fitContent();
+  return QWidget::eventFilter(watched, event);
+}
+
+void HistoryPage::_fitContent() {
+  // The chart alone gives up height, down to a minimum, so that a short window shows the day's
+  // sessions under it without scrolling; it takes its height back as soon as there is room. Room
+  // left over beyond that (a maximised window) goes half above the content, which then sits in
+  // the middle rather than at the top of an empty page.
+  QWidget* content = _scroll->widget();
+  if (content == nullptr) return;
+  const QMargins margins = content->layout()->contentsMargins();
+  const int width = _scroll->viewport()->width();
+  const int needed = (content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height()) -
+                     (margins.top() - contentTop);
+  int spare = _scroll->viewport()->height() - needed;
+  if (_chartCard->isVisibleTo(_column)) {
+    const int height = std::clamp(_chart->maximumHeight() + spare, minimumChartHeight, FocusChart::preferredHeight);
+    spare -= height - _chart->maximumHeight();
+    if (height != _chart->maximumHeight()) _chart->setFixedHeight(height);
+  }
+  const int top = contentTop + std::max(0, spare / 2);
+  if (top != margins.top()) content->layout()->setContentsMargins(pageMargin, top, pageMargin, pageMargin);
 }
 
 void HistoryPage::_export() {

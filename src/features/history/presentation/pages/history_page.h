@@ -48,12 +48,14 @@ class HistoryPage final : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void _attach();
   void _rebuild();
   void _showOverview(const HistoryLoaded& loaded);
   void _export();
+  void _fitContent();
 
   std::shared_ptr<HistoryBloc> _history;
   platform::Subscription _subscription;

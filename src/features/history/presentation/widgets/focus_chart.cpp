@@ -4,6 +4,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -140,7 +141,7 @@ void FocusBar::paintEvent(QPaintEvent*) {
   const qreal centre = area.width() / 2;
 
   // The state layer of the whole column, as a button's.
-  const bool focusRing = _keyboardFocus && hasFocus();
+  const bool focusRing = showsFocusRing();
   const qreal layer = platform::material::stateLayerOpacity(true, false, focusRing, _hovered);
   const QPainterPath column = platform::material::roundedRect(area.adjusted(2, 0, -2, 0), 8);
   platform::material::paintStateLayer(painter, column, platform::toQColor(theme.colours.onSurface), layer);
@@ -214,7 +215,7 @@ void FocusBar::leaveEvent(QEvent* event) {
 }
 
 void FocusBar::focusInEvent(QFocusEvent* event) {
-  _keyboardFocus = event->reason() != Qt::MouseFocusReason;
+  _focusRing.focusIn(event->reason());
   // A bar clicked becomes the one Tab comes back to.
   if (auto* chart = qobject_cast<FocusChart*>(parentWidget())) chart->setCurrent(this);
   update();
@@ -222,9 +223,14 @@ void FocusBar::focusInEvent(QFocusEvent* event) {
 }
 
 void FocusBar::focusOutEvent(QFocusEvent* event) {
-  _keyboardFocus = false;
   update();
   QWidget::focusOutEvent(event);
+}
+
+void FocusBar::mousePressEvent(QMouseEvent* event) {
+  _focusRing.pointerPressed();
+  update();
+  QWidget::mousePressEvent(event);
 }
 
 }  // namespace kestrow

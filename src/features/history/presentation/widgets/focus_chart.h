@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "features/history/domain/usecases/get_history_overview_usecase.h"
+#include "platform/ui/focus_ring.h"
 
 namespace kestrow {
 
@@ -59,6 +60,7 @@ class FocusBar final : public QWidget {
   void setDay(QDate day, std::int64_t minutes, std::int64_t scaleMinutes, bool isToday);
   QDate day() const { return _day; }
   std::int64_t minutes() const { return _minutes; }
+  bool showsFocusRing() const { return _focusRing.shows(hasFocus()); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -67,6 +69,7 @@ class FocusBar final : public QWidget {
   void leaveEvent(QEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
 
  private:
   QDate _day;
@@ -74,7 +77,7 @@ class FocusBar final : public QWidget {
   std::int64_t _scaleMinutes = 60;
   bool _isToday = false;
   bool _hovered = false;
-  bool _keyboardFocus = false;
+  platform::FocusRing _focusRing;
 };
 
 }  // namespace kestrow

@@ -31,8 +31,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Gaps chosen so the whole card fits the body of the smallest window (880 x 600) without scrolling.
-constexpr int rowGap = 8;
+// Gaps chosen so the whole card fits the body of the smallest window (880 x 600) without scrolling,
+// also with a failed save's message above the form.
+constexpr int rowGap = 6;
 
 // Holds the form card centred horizontally, as tall as it is, and at most maximumFormWidth wide
 // with the margin included. It asks for the card's own minimum height, so a short window scrolls
@@ -50,7 +51,10 @@ class FormColumn final : public QWidget {
   QSize minimumSizeHint() const override {
     if (_card == nullptr) return {};
     const QSize card = _card->minimumSizeHint();
-    return {card.width() + 2 * SettingsPage::formMargin, card.height() + 2 * SettingsPage::formMargin};
+    // A wrapped line (a failed save's message) is as tall as the card's width makes it.
+    const int cardHeight =
+        _card->hasHeightForWidth() ? std::max(card.height(), _card->heightForWidth(_cardWidth(width()))) : card.height();
+    return {card.width() + 2 * SettingsPage::formMargin, cardHeight + 2 * SettingsPage::formMargin};
   }
   QSize sizeHint() const override { return minimumSizeHint(); }
 
@@ -61,11 +65,15 @@ class FormColumn final : public QWidget {
   }
 
  private:
+  static int _cardWidth(int width) {
+    return std::max(0, std::min(width, SettingsPage::maximumFormWidth) - 2 * SettingsPage::formMargin);
+  }
+
   void _place() {
     if (_card == nullptr) return;
     const int slot = std::min(width(), SettingsPage::maximumFormWidth);
     const int left = (width() - slot) / 2 + SettingsPage::formMargin;
-    _card->setGeometry(left, SettingsPage::formMargin, std::max(0, slot - 2 * SettingsPage::formMargin),
+    _card->setGeometry(left, SettingsPage::formMargin, _cardWidth(width()),
                        std::max(0, height() - 2 * SettingsPage::formMargin));
   }
 
@@ -142,7 +150,7 @@ SettingsPage::SettingsPage(QWidget* parent)
   _formError = formError;
   _formError->setObjectName("settingsFormError");
   _formError->setWordWrap(true);
-  _formError->setContentsMargins(0, 0, 0, 12);
+  _formError->setContentsMargins(0, 0, 0, 8);
   formError->setTextStyle(theme.text.bodyMedium.withColour(theme.colours.error));
   _formError->hide();
   items->addWidget(_formError);
@@ -159,7 +167,7 @@ SettingsPage::SettingsPage(QWidget* parent)
   description->setObjectName("settingsDescription");
   description->setTextStyle(theme.text.bodyMedium);
   items->addWidget(description);
-  items->addSpacing(20);
+  items->addSpacing(14);
 
   _focusPicker = new DurationPicker(QStringLiteral("Focus duration"), AppSettings().focusDurationMinutes(),
                                     minFocusMinutes, maxFocusMinutes,
@@ -186,7 +194,7 @@ SettingsPage::SettingsPage(QWidget* parent)
   _notificationsSwitch->setObjectName("notificationsSwitch");
   items->addWidget(_notificationsSwitch);
   items->addStretch(1);
-  items->addSpacing(16);
+  items->addSpacing(12);
 
   _saveButton = new platform::FilledButton(QStringLiteral("Save changes"), QString(), card);
   _saveButton->setObjectName("saveButton");

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "core/navigation/routes.h"
+#include "core/services/window_service.h"
 #include "core/utils/int64_math.h"
 #include "features/settings/presentation/bloc/settings_bloc.h"
 #include "features/timer/domain/usecases/calculate_chunks_usecase.h"
@@ -38,8 +39,9 @@ FocusHomePage::FocusHomePage(QWidget* parent)
   setObjectName("focusHomePage");
   const auto& theme = platform::Theme::current();
 
-  // The content area is placed by hand in resizeEvent: centred, at the top, as wide as allowed.
+  // The content area is placed by hand (_placeContent): centred, at the top, as wide as allowed.
   _content->setObjectName("homeContent");
+  _content->installEventFilter(this);
 
   auto* column = new QVBoxLayout(_content);
   column->setContentsMargins(24, 20, 24, 20);
@@ -70,7 +72,9 @@ FocusHomePage::FocusHomePage(QWidget* parent)
   _completionLine->setObjectName("completionLine");
   _completionLine->setAlignment(Qt::AlignCenter);
   _completionLine->setTextStyle(theme.text.bodyLarge);
-  _completionLine->setContentsMargins(0, 20, 0, 20);
+  // 20 pixels above and below, as the label's own margin: the contents margins of a label (a
+  // frame) are reset to its frame's width when it is first polished.
+  _completionLine->setMargin(20);
   _completionLine->hide();
   column->addWidget(_completionLine);
   column->addWidget(_stopAlarm);
@@ -170,6 +174,7 @@ void FocusHomePage::_rebuild() {
   }
   _completionLine->setVisible(state.status == TimerStatus::completed);
   _stopAlarmBesideCompletion();
+  _placeContent();
 }
 
 void FocusHomePage::_stopAlarmBesideCompletion() {
@@ -217,8 +222,42 @@ void FocusHomePage::_startFromKeyboard() {
 
 void FocusHomePage::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  _placeContent();
+}
+
+bool FocusHomePage::eventFilter(QObject* watched, QEvent* event) {
+  // A panel that comes or goes, or grows with the window (the ring), changes what the content needs.
+  if ((watched == _content || watched == _scroll->widget()) && event->type() == QEvent::LayoutRequest) {
+    _placeContent();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void FocusHomePage::_placeContent() {
+  // Centred across the page, at its top up to the window's default size. A taller page (a maximised
+  // window) keeps the content as it is at the default size, or as tall as it needs when that is
+  // more, and centres it from top to bottom as well, rather than leaving all the room under it.
   const int contentWidth = std::min(width(), contentWidthLimit(width()));
-  _content->setGeometry((width() - contentWidth) / 2, 0, contentWidth, height());
+  int contentHeight = height();
+  if (const QWidget* frame = window(); frame != nullptr && frame != this) {
+    const int defaultHeight = WindowService::size.height() - (frame->height() - height());
+    QWidget* panel = _scroll->widget();
+    if (panel != nullptr) panel->installEventFilter(this);  // once: a filter is never installed twice
+    // What the column asks, with the panel whole in place of its scroll area.
+    QLayout* column = _content->layout();
+    int needed = column->contentsMargins().top() + column->contentsMargins().bottom();
+    for (int i = 0; i < column->count(); ++i) {
+      QLayoutItem* item = column->itemAt(i);
+      if (item->widget() == _scroll) {
+        needed += panel != nullptr ? panel->sizeHint().height() : 0;
+      } else if (!item->isEmpty() || item->spacerItem() != nullptr) {  // a gap counts as empty
+        needed += item->sizeHint().height();
+      }
+    }
+    contentHeight = std::min(height(), std::max(defaultHeight, needed));
+  }
+  const QRect place((width() - contentWidth) / 2, (height() - contentHeight) / 2, contentWidth, contentHeight);
+  if (_content->geometry() != place) _content->setGeometry(place);
 }
 
 void FocusHomePage::mousePressEvent(QMouseEvent* event) {

@@ -59,6 +59,7 @@ class FocusHomePage final : public QWidget {
  protected:
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
 
  private:
@@ -69,6 +70,7 @@ class FocusHomePage final : public QWidget {
   void _togglePause();
   void _startFromKeyboard();
   void _stopAlarmBesideCompletion();
+  void _placeContent();
 
   std::int64_t _targetMinutes = 25;
   std::shared_ptr<TimerBloc> _timer;

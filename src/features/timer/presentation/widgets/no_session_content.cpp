@@ -53,6 +53,12 @@ std::optional<std::int64_t> parseInteger(const QString& text) {
   return value;
 }
 
+// A gap of `height` in the card's column that gives way, down to nothing, rather than let the card
+// outgrow a short window (the smallest one, with the completion line and "Stop alarm" under it).
+void addGap(QVBoxLayout* column, int height) {
+  column->addSpacerItem(new QSpacerItem(0, height, QSizePolicy::Minimum, QSizePolicy::Preferred));
+}
+
 }  // namespace
 
 NoSessionContent::NoSessionContent(std::int64_t targetMinutes, std::int64_t focusMinutes, std::int64_t breakMinutes,
@@ -68,7 +74,7 @@ NoSessionContent::NoSessionContent(std::int64_t targetMinutes, std::int64_t focu
   outer->addWidget(card);
   outer->addStretch(1);
   auto* column = new QVBoxLayout(card);
-  column->setContentsMargins(28, 32, 28, 28);
+  column->setContentsMargins(28, 24, 28, 24);
   column->setSpacing(0);
 
   auto* title = new QLabel(QStringLiteral("Ready, set, focus!"), card);
@@ -77,7 +83,7 @@ NoSessionContent::NoSessionContent(std::int64_t targetMinutes, std::int64_t focu
   setTextColour(title, Qt::white);
   title->setObjectName("setupTitle");
   column->addWidget(title);
-  column->addSpacing(10);
+  addGap(column, 10);
   auto descriptionStyle = theme.text.bodyMedium.withSize(14).withColour(QColor(0xFFBBC0CD));
   descriptionStyle.height = 1.4;
   auto* description = centredLabel(QStringLiteral("Achieve your goals and get more done with focus\n"
@@ -86,7 +92,7 @@ NoSessionContent::NoSessionContent(std::int64_t targetMinutes, std::int64_t focu
                                    descriptionStyle, card);
   description->setObjectName("setupDescription");
   column->addWidget(description);
-  column->addSpacing(24);
+  addGap(column, 24);
 
   // The minutes box: the field with its caption, and the arrows beside it.
   auto* box = new platform::Card(card);
@@ -110,6 +116,7 @@ NoSessionContent::NoSessionContent(std::int64_t targetMinutes, std::int64_t focu
   _minutesField->setFont(theme.text.headlineMedium.withSize(40).withWeight(500).withColour(Qt::white).font());
   _minutesField->setText(QString::number(_targetMinutes));
   _minutesField->setAccessibleName(QStringLiteral("Target minutes"));
+  _minutesField->showFocusRingOn(box);
   fieldColumn->addWidget(_minutesField);
   auto* caption = centredLabel(QStringLiteral("mins"), theme.text.bodyMedium.withSize(13).withColour(QColor(0xFF9AA0AB)), box);
   fieldColumn->addWidget(caption);
@@ -134,12 +141,12 @@ NoSessionContent::NoSessionContent(std::int64_t targetMinutes, std::int64_t focu
   arrows->addStretch();
   boxRow->addLayout(arrows);
   column->addWidget(box, 0, Qt::AlignHCenter);
-  column->addSpacing(16);
+  addGap(column, 16);
 
   _preview = centredLabel(QString(), theme.text.bodyMedium.withColour(QColor(0xFFBBC0CD)), card);
   _preview->setObjectName("breaksPreview");
   column->addWidget(_preview);
-  column->addSpacing(8);
+  addGap(column, 8);
 
   _skipBreaksBox = new platform::Checkbox(QStringLiteral("Skip breaks"), card);
   _skipBreaksBox->setObjectName("skipBreaksCheckbox");
@@ -147,7 +154,7 @@ NoSessionContent::NoSessionContent(std::int64_t targetMinutes, std::int64_t focu
   _skipBreaksBox->setFillColour(QColor::fromRgba(focusBlue));
   _skipBreaksBox->setCheckColour(Qt::black);
   column->addWidget(_skipBreaksBox, 0, Qt::AlignHCenter);
-  column->addSpacing(16);
+  addGap(column, 16);
 
   _startButton = new platform::FilledButton(QStringLiteral("Start focus session"), QStringLiteral("play_arrow"), card);
   _startButton->setObjectName("startButton");
