@@ -9,15 +9,8 @@ set -euo pipefail
 program="$1"
 bus_config="$2"
 
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=tests/system/services/own_desktop.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../services/own_desktop.sh"
 fail() {
   echo "FAIL: $*"
   exit 1
@@ -28,14 +21,7 @@ fail() {
 export QT_QPA_PLATFORM=offscreen
 unset DISPLAY WAYLAND_DISPLAY
 
-dbus-daemon --config-file="$bus_config" --nofork --nopidfile --print-address=1 >"$work/address" 2>/dev/null &
-pids+=("$!")
-for _ in $(seq 1 200); do [[ -s "$work/address" ]] && break; sleep 0.05; done
-DBUS_SESSION_BUS_ADDRESS="$(head -n 1 "$work/address")"
-export DBUS_SESSION_BUS_ADDRESS
-export XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" XDG_DATA_HOME="$work/data"
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+own_bus "$bus_config" || fail "the session bus did not start"
 
 # Waits up to 30 s (the machine may be busy) for the last line of file $1 to match $2.
 last_line_is() {

@@ -9,34 +9,11 @@ set -euo pipefail
 program="$1"
 bus_config="$2"
 
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=tests/system/services/own_desktop.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../services/own_desktop.sh"
 fail() { echo "FAIL: $*"; exit 1; }
-
-# An X server of the test's own on the first free display (taken as the services take theirs, so
-# a test starting at the same moment cannot end up on the same one).
-service_pids=()
-# shellcheck source=tests/system/services/xvfb.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../services/xvfb.sh"
-start_xvfb 90 1280x800x24
-pids+=("${service_pids[@]}")
-export DISPLAY="$xvfb_display"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-
-dbus-daemon --config-file="$bus_config" --nofork --nopidfile --print-address=1 >"$work/address" 2>/dev/null &
-pids+=("$!")
-for _ in $(seq 1 100); do [[ -s "$work/address" ]] && break; sleep 0.05; done
-export DBUS_SESSION_BUS_ADDRESS="$(head -n 1 "$work/address")"
-export XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" XDG_DATA_HOME="$work/data"
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+own_display 90
+own_bus "$bus_config" || fail "the session bus did not start"
 
 # The top-level window titled "Kestrow" of process $1, once it is mapped.
 kestrow_window() {

@@ -13,15 +13,8 @@ program="$1"
 bus_config="$2"
 xfce4_notifyd=/usr/lib/x86_64-linux-gnu/xfce4/notifyd/xfce4-notifyd
 
-work="$(mktemp -d)"
-pids=()
-stop() {
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  pids=()
-}
-trap 'stop; rm -rf "$work"' EXIT
+# shellcheck source=tests/system/services/own_desktop.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../services/own_desktop.sh"
 fail() {
   echo "FAIL: $*"
   [[ -s "$case_dir/program.log" ]] && sed 's/^/  kestrow: /' "$case_dir/program.log"
@@ -61,22 +54,9 @@ run_case() {
   mkdir -p "$case_dir/runtime" "$case_dir/state/Kestrow"
   chmod 700 "$case_dir/runtime" "$case_dir/state" "$case_dir/state/Kestrow"
 
-  local display=90
-  while [[ -e "/tmp/.X11-unix/X$display" || -e "/tmp/.X$display-lock" ]]; do display=$((display + 1)); done
-  Xvfb ":$display" -noreset -nolisten tcp -screen 0 1280x800x24 >/dev/null 2>&1 &
-  pids+=("$!")
-  export DISPLAY=":$display"
-  wait_for xdpyinfo || fail "$server: the X server did not start"
-  unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-
-  dbus-daemon --config-file="$bus_config" --nofork --nopidfile --print-address=1 >"$case_dir/address" 2>/dev/null &
-  pids+=("$!")
-  wait_for test -s "$case_dir/address" || fail "$server: the session bus did not start"
-  export DBUS_SESSION_BUS_ADDRESS="$(head -n 1 "$case_dir/address")"
-  export XDG_CONFIG_HOME="$case_dir/config" XDG_STATE_HOME="$case_dir/state" XDG_DATA_HOME="$case_dir/data"
-  export XDG_RUNTIME_DIR="$case_dir/runtime"
-  # xfce4-notifyd keeps its settings in xfconf; with none on the bus it runs on its defaults.
-  export XDG_CACHE_HOME="$case_dir/cache"
+  own_display 90
+  # (xfce4-notifyd keeps its settings in xfconf; with none on this bus it runs on its defaults.)
+  own_bus "$bus_config" "$case_dir" || fail "$server: the session bus did not start"
 
   openbox --sm-disable >"$case_dir/openbox.log" 2>&1 &
   pids+=("$!")
@@ -106,7 +86,8 @@ run_case() {
   local kestrow=$!
   pids+=("$kestrow")
   window=""
-  for _ in $(seq 1 200); do
+  # Up to 30 s: the machine may be busy.
+  for _ in $(seq 1 600); do
     window="$(xdotool search --onlyvisible --pid "$kestrow" --name '^Kestrow$' 2>/dev/null | head -n 1 || true)"
     [[ -n "$window" ]] && break
     sleep 0.05
@@ -164,7 +145,7 @@ run_case() {
   esac
   wait_for is_forward || fail "$server, $away: opening the notification did not bring the window forward (map state $(map_state "$window"), WM_STATE $(wm_state "$window"), $(net_wm_state "$window"), active $(active_window))"
   echo "PASS: $server: opening the notification brings the $away window forward"
-  stop
+  own_desktop_stop
 }
 
 for server in dunst xfce4-notifyd; do

@@ -12,36 +12,17 @@ set -euo pipefail
 probe="$1"
 bus_config="$2"
 
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=tests/system/services/own_desktop.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../services/own_desktop.sh"
 fail() {
   echo "FAIL: $*"
   for log in "$work"/*.log; do [[ -s "$log" ]] && { echo "--- $log"; tail -n 20 "$log"; }; done
   exit 1
 }
-
-# An X server of the test's own on the first free display.
-service_pids=()
-# shellcheck source=tests/system/services/xvfb.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../services/xvfb.sh"
-start_xvfb 150 1280x800x24
-pids+=("${service_pids[@]}")
-export DISPLAY="$xvfb_display"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-
-dbus-daemon --config-file="$bus_config" --nofork --nopidfile --print-address=1 >"$work/address" 2>/dev/null &
-pids+=("$!")
-for _ in $(seq 1 100); do [[ -s "$work/address" ]] && break; sleep 0.05; done
-export DBUS_SESSION_BUS_ADDRESS="$(head -n 1 "$work/address")"
-export XDG_RUNTIME_DIR="$work/runtime" HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
-mkdir -m 700 "$XDG_RUNTIME_DIR" "$HOME"
+own_display 150
+own_bus "$bus_config" || fail "the session bus did not start"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
+mkdir -m 700 "$HOME"
 # The GTK back-end serves the desktops its portal file names; no accessibility bus is wanted.
 export XDG_CURRENT_DESKTOP=GNOME NO_AT_BRIDGE=1 GTK_A11Y=none
 folder="$work/home/Documents"
@@ -58,8 +39,11 @@ wait_for_name() {
 }
 
 # Starts the probe and waits for its first line, the window handle it passes.
+# (Emptied here first: the probe's own redirection truncates the file only once it has started,
+# and the wait below would meanwhile read the line the previous probe left.)
 start_probe() {
-  "$probe" "$folder" "$1" >"$work/probe.out" 2>"$work/probe.log" &
+  : >"$work/probe.out"
+  "$probe" "$folder" "$1" >>"$work/probe.out" 2>"$work/probe.log" &
   probe_pid=$!
   pids+=("$probe_pid")
   for _ in $(seq 1 200); do grep -q '^window ' "$work/probe.out" 2>/dev/null && return 0; sleep 0.05; done

@@ -28,5 +28,6 @@ start_xvfb() {
   done
   rm -f "$ready"
   service_pids+=("$pid")
+  # shellcheck disable=SC2034  # read by the caller
   xvfb_display=":$display"
 }

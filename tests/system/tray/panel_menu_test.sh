@@ -19,17 +19,10 @@ shots="$4"
 system_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 on_screen() { /usr/bin/python3 "$system_dir/tray/panel_screen.py" "$@"; }
 
-work="$(mktemp -d)"
+# shellcheck source=tests/system/services/own_desktop.sh
+source "$system_dir/services/own_desktop.sh"
 mkdir -p "$shots"
 rm -f "$shots/$panel"-*.png
-pids=()
-cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
 fail() {
   echo "FAIL ($panel): $*"
   import -window root "$shots/$panel-failure.png" 2>/dev/null && echo "screen at the failure: $shots/$panel-failure.png"
@@ -38,25 +31,9 @@ fail() {
   exit 1
 }
 
-# An X server of the test's own, on the first free display (the services' own way to take one
-# when other runs start at the same moment).
-service_pids=()
-# shellcheck source=tests/system/services/xvfb.sh
-source "$system_dir/services/xvfb.sh"
-start_xvfb 90 1280x800x24
-pids+=("${service_pids[@]}")
-export DISPLAY="$xvfb_display"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-
-dbus-daemon --config-file="$bus_config" --nofork --nopidfile --print-address=1 >"$work/address" 2>/dev/null &
-pids+=("$!")
-for _ in $(seq 1 200); do [[ -s "$work/address" ]] && break; sleep 0.05; done
-[[ -s "$work/address" ]] || fail "the session bus did not start"
-DBUS_SESSION_BUS_ADDRESS="$(head -n 1 "$work/address")"
-export DBUS_SESSION_BUS_ADDRESS
-export XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" XDG_DATA_HOME="$work/data"
-export XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/runtime" GSETTINGS_BACKEND=memory
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+own_display 90
+own_bus "$bus_config" || fail "the session bus did not start"
+export GSETTINGS_BACKEND=memory
 
 # One panel along the top with the tray alone in it.
 case "$panel" in
