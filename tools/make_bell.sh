@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Regenerates the transition bell, assets/audio/vantrel-creepy-halloween-bells-loop-408748.mp3.
+# Regenerates the transition bell, assets/audio/transition_bell.mp3.
 #
 # Two soft strikes a major third apart (E5, then C5 a second later), each a sum of decaying
 # partials in the proportions of a tuned bell (hum an octave below, minor-third tierce, fifth,
@@ -12,7 +12,7 @@
 # Needs awk, sox and lame (all Debian packages). Usage: tools/make_bell.sh [output.mp3]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-output="${1:-$root/assets/audio/vantrel-creepy-halloween-bells-loop-408748.mp3}"
+output="${1:-$root/assets/audio/transition_bell.mp3}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
