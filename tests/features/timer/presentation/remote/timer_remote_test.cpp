@@ -134,8 +134,8 @@ TEST(TimerRemote, AStartWithoutWordsKeepsTheBoundsOfOneFromTheBus) {
     std::optional<Kind> refused;
     std::int64_t phaseCount;
   } cases[] = {
-      {0, Kind::badRequest, 0},   {721, Kind::badRequest, 0}, {-5, Kind::badRequest, 0},
-      {1, std::nullopt, 1},       {720, std::nullopt, 48},    {std::nullopt, std::nullopt, 2},
+      {0, Kind::badRequest, 0}, {721, Kind::badRequest, 0}, {-5, Kind::badRequest, 0},
+      {1, std::nullopt, 1},     {720, std::nullopt, 48},    {std::nullopt, std::nullopt, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.minutes ? std::to_string(*c.minutes) : "none");
