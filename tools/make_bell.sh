@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Regenerates the transition bell, assets/audio/vantrel-creepy-halloween-bells-loop-408748.mp3.
+# Regenerates the transition bell, assets/audio/transition_bell.mp3.
 #
 # Two soft strikes a major third apart (E5, then C5 a second later), each a sum of decaying
 # partials in the proportions of a tuned bell (hum an octave below, minor-third tierce, fifth,
@@ -9,10 +9,16 @@
 # the end back to the start joins silence to silence: no click, whatever gap the player leaves.
 # Normalised to a peak of -1 dBFS, then encoded as mono MP3.
 #
+# sox dithers the samples it rounds to 16 bits with noise, and without -R that noise differs from
+# run to run, and with it every byte of the MP3 after its header. With -R it is seeded the same
+# each time, so two runs write the same file and a checksum tells whether the bell in the tree is
+# what the script makes. (The one in the tree was written before that, by an unseeded run: what
+# it was encoded from differs from a run now in that noise alone.)
+#
 # Needs awk, sox and lame (all Debian packages). Usage: tools/make_bell.sh [output.mp3]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-output="${1:-$root/assets/audio/vantrel-creepy-halloween-bells-loop-408748.mp3}"
+output="${1:-$root/assets/audio/transition_bell.mp3}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
@@ -55,11 +61,11 @@ awk -v rate="$rate" -v length_s="$length" 'BEGIN {
 
 # MP3 encoding moves the peak a little (its low-pass filter trims the highest partials), so encode
 # once, measure the decoded peak, and correct the gain before the final encoding.
-sox "$work/bell.dat" -b 16 "$work/bell.wav" gain -n -1
+sox -R "$work/bell.dat" -b 16 "$work/bell.wav" gain -n -1
 lame --quiet -m m -b 128 -q 0 "$work/bell.wav" "$work/first.mp3"
 lame --quiet --decode "$work/first.mp3" "$work/first.wav"
-peak="$(sox "$work/first.wav" -n stats 2>&1 | awk '/^Pk lev dB/ { print $4 }')"
+peak="$(sox -R "$work/first.wav" -n stats 2>&1 | awk '/^Pk lev dB/ { print $4 }')"
 correction="$(awk -v peak="$peak" 'BEGIN { printf "%.3f", -1 - peak }')"
-sox "$work/bell.dat" -b 16 "$work/bell.wav" gain -n -1 gain "$correction"
+sox -R "$work/bell.dat" -b 16 "$work/bell.wav" gain -n -1 gain "$correction"
 lame --quiet -m m -b 128 -q 0 "$work/bell.wav" "$output"
 echo "wrote $output"

@@ -27,8 +27,7 @@ class AudioService {
  public:
   static constexpr auto ringingWindow = std::chrono::seconds(15);
   static constexpr auto playerWaitLimit = std::chrono::milliseconds(250);
-  static inline const QString transitionSound =
-      QStringLiteral("audio/vantrel-creepy-halloween-bells-loop-408748.mp3");
+  static inline const QString transitionSound = QStringLiteral("audio/transition_bell.mp3");
 
   AudioService(std::shared_ptr<platform::AudioPlayer> player, std::shared_ptr<platform::Timers> timers);
   ~AudioService();

@@ -25,7 +25,7 @@ using testing::Gate;
 using testing::awaitTask;
 
 const std::string loop = "setReleaseMode(loop)";
-const std::string playBell = "play(audio/vantrel-creepy-halloween-bells-loop-408748.mp3)";
+const std::string playBell = "play(audio/transition_bell.mp3)";
 const std::string stop = "stop";
 
 class AudioServiceTest : public ::testing::Test {

@@ -193,9 +193,10 @@ void FocusHomePage::_setTarget(std::int64_t minutes) {
 }
 
 void FocusHomePage::_start(bool skipBreaks) {
-  // What the state machine would refuse is said here, where the user sees it; nothing starts.
-  if (startSession(*_timer, settingsInForce(*_settings), _targetMinutes, skipBreaks)) {
-    platform::showSnackBar(this, unplannableMessage, std::chrono::seconds(6));
+  // What the state machine would refuse is said here, where the user sees it, in the words the
+  // remote control gives too; nothing starts.
+  if (const auto reason = startSession(*_timer, settingsInForce(*_settings), _targetMinutes, skipBreaks)) {
+    platform::showSnackBar(this, *reason, std::chrono::seconds(6));
   }
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QPointer>
-#include <QString>
 #include <QWidget>
 
 #include <cstdint>
@@ -35,11 +34,6 @@ class FocusHomePage final : public QWidget {
   Q_OBJECT
 
  public:
-  // Shown instead of a start when the stored durations cannot be planned into a session (a
-  // hand-edited entry whose focus and break add up to nothing, say).
-  static inline const QString unplannableMessage =
-      QStringLiteral("The stored focus and break durations can't make a session. Change them in Settings.");
-
   static constexpr std::int64_t minimumTarget = 5;
   static constexpr std::int64_t maximumTarget = 720;
   static constexpr int wideContentWidth = 700;

@@ -59,6 +59,16 @@ TimerRemote::Refusal notPossible(QString message) {
   return {TimerRemote::Refusal::Kind::notPossible, std::move(message)};
 }
 
+TimerRemote::Refusal minutesOutOfRange() {
+  return badRequest(QStringLiteral("minutes must be a whole number from %1 to %2")
+                        .arg(TimerRemote::minimumMinutes)
+                        .arg(TimerRemote::maximumMinutes));
+}
+
+bool withinRange(std::int64_t minutes) {
+  return minutes >= TimerRemote::minimumMinutes && minutes <= TimerRemote::maximumMinutes;
+}
+
 }  // namespace
 
 RemoteStatus RemoteStatus::of(const TimerState& state) {
@@ -95,8 +105,7 @@ std::optional<QString> startSession(TimerBloc& timer, const AppSettings& setting
   try {
     CalculateChunksUseCase().call(minutes, settings);
   } catch (const std::exception&) {
-    return QStringLiteral(
-        "The stored focus and break durations can't make a session. Change them in Settings.");
+    return unplannableSessionReason;
   }
   timer.add(TimerStarted{minutes, settings});
   return std::nullopt;
@@ -132,32 +141,64 @@ std::optional<TimerRemote::Refusal> TimerRemote::act(const QString& action, cons
   if (!parameter.isEmpty())
     return badRequest(QStringLiteral("the action \"%1\" takes no parameter").arg(action));
 
-  const TimerStatus status = _timer->state().status;
-  if (action == QLatin1String("pause")) {
-    if (status == TimerStatus::running) _timer->add(TimerPaused{});
-    if (status != TimerStatus::running && status != TimerStatus::paused) {
-      return notPossible(QStringLiteral("there is no session to pause"));
-    }
-  } else if (action == QLatin1String("resume")) {
-    if (status == TimerStatus::paused) _timer->add(TimerResumed{});
-    if (status != TimerStatus::running && status != TimerStatus::paused) {
-      return notPossible(QStringLiteral("there is no session to resume"));
-    }
-  } else if (action == QLatin1String("toggle")) {
-    if (status == TimerStatus::running) {
-      _timer->add(TimerPaused{});
-    } else if (status == TimerStatus::paused) {
-      _timer->add(TimerResumed{});
-    } else {
-      return notPossible(QStringLiteral("there is no session to pause or resume"));
-    }
-  } else if (action == QLatin1String("stop")) {
-    if (status != TimerStatus::initial) _timer->add(TimerStopped{});
+  if (action == QLatin1String("pause")) return pause();
+  if (action == QLatin1String("resume")) return resume();
+  if (action == QLatin1String("toggle")) return toggle();
+  if (action == QLatin1String("stop")) {
+    stop();
   } else {
-    if (const auto& audio = _timer->audioService()) [[maybe_unused]]
-      auto stopping = audio->stopSound();
+    stopAlarm();
   }
   return std::nullopt;
+}
+
+std::optional<TimerRemote::Refusal> TimerRemote::start(std::optional<std::int64_t> minutes, bool skipBreaks) {
+  if (minutes && !withinRange(*minutes)) return minutesOutOfRange();
+  if (!minutes && _shownTarget) minutes = _shownTarget();
+  if (!minutes) minutes = settingsInForce(*_settings).focusDurationMinutes();
+  if (auto problem = startSession(*_timer, settingsInForce(*_settings), *minutes, skipBreaks)) {
+    return notPossible(*problem);
+  }
+  return std::nullopt;
+}
+
+std::optional<TimerRemote::Refusal> TimerRemote::pause() {
+  const TimerStatus status = _timer->state().status;
+  if (status == TimerStatus::running) _timer->add(TimerPaused{});
+  if (status != TimerStatus::running && status != TimerStatus::paused) {
+    return notPossible(QStringLiteral("there is no session to pause"));
+  }
+  return std::nullopt;
+}
+
+std::optional<TimerRemote::Refusal> TimerRemote::resume() {
+  const TimerStatus status = _timer->state().status;
+  if (status == TimerStatus::paused) _timer->add(TimerResumed{});
+  if (status != TimerStatus::running && status != TimerStatus::paused) {
+    return notPossible(QStringLiteral("there is no session to resume"));
+  }
+  return std::nullopt;
+}
+
+std::optional<TimerRemote::Refusal> TimerRemote::toggle() {
+  const TimerStatus status = _timer->state().status;
+  if (status == TimerStatus::running) {
+    _timer->add(TimerPaused{});
+  } else if (status == TimerStatus::paused) {
+    _timer->add(TimerResumed{});
+  } else {
+    return notPossible(QStringLiteral("there is no session to pause or resume"));
+  }
+  return std::nullopt;
+}
+
+void TimerRemote::stop() {
+  if (_timer->state().status != TimerStatus::initial) _timer->add(TimerStopped{});
+}
+
+void TimerRemote::stopAlarm() {
+  if (const auto& audio = _timer->audioService()) [[maybe_unused]]
+    auto stopping = audio->stopSound();
 }
 
 std::optional<TimerRemote::Refusal> TimerRemote::_start(const QVariantList& parameter) {
@@ -173,12 +214,9 @@ std::optional<TimerRemote::Refusal> TimerRemote::_start(const QVariantList& para
     const QVariantMap options = parameter.front().toMap();
     for (auto entry = options.begin(); entry != options.end(); ++entry) {
       if (entry.key() == QLatin1String("minutes")) {
+        // Refused here, in the order of the options, before any later one is looked at.
         minutes = wholeNumber(entry.value());
-        if (!minutes || *minutes < minimumMinutes || *minutes > maximumMinutes) {
-          return badRequest(QStringLiteral("minutes must be a whole number from %1 to %2")
-                                .arg(minimumMinutes)
-                                .arg(maximumMinutes));
-        }
+        if (!minutes || !withinRange(*minutes)) return minutesOutOfRange();
       } else if (entry.key() == QLatin1String("skipBreaks")) {
         if (entry.value().metaType() != QMetaType::fromType<bool>()) {
           return badRequest(QStringLiteral("skipBreaks must be true or false"));
@@ -191,12 +229,7 @@ std::optional<TimerRemote::Refusal> TimerRemote::_start(const QVariantList& para
       }
     }
   }
-  if (!minutes && _shownTarget) minutes = _shownTarget();
-  if (!minutes) minutes = settingsInForce(*_settings).focusDurationMinutes();
-  if (auto problem = startSession(*_timer, settingsInForce(*_settings), *minutes, skipBreaks)) {
-    return notPossible(*problem);
-  }
-  return std::nullopt;
+  return start(minutes, skipBreaks);
 }
 
 }  // namespace kestrow

@@ -38,9 +38,15 @@ struct RemoteStatus {
   bool operator==(const RemoteStatus&) const = default;
 };
 
-// Starts a session of `minutes` with the settings in force, breaks skipped when asked, exactly as
-// the home page's start button does; a running or paused session is replaced. Returns the reason
-// when the settings cannot make a session of it (nothing starts then).
+// Why a start is refused when the settings in force cannot be planned into a session (a
+// hand-edited entry whose focus and break add up to nothing, say): it names where to mend them.
+inline const QString unplannableSessionReason =
+    QStringLiteral("The stored focus and break durations can't make a session. Change them in Settings.");
+
+// Starts a session of `minutes` with the settings in force, breaks skipped when asked: the one
+// start of the home page's button and of the remote control alike; a running or paused session
+// is replaced. Returns the reason when the settings cannot make a session of it (nothing starts
+// then), which both show as it is.
 std::optional<QString> startSession(TimerBloc& timer, const AppSettings& settingsInForce,
                                     std::int64_t minutes, bool skipBreaks);
 
@@ -77,6 +83,16 @@ class TimerRemote {
 
   // Carries the action out, or says why not (nothing changes then).
   std::optional<Refusal> act(const QString& action, const QVariantList& parameter);
+
+  // The actions themselves, for callers in this program (the status icon's menu), which have no
+  // words to parse: each does what `act` does for its action.
+  // `minutes` from minimumMinutes to maximumMinutes; none for the target the setup panel shows.
+  std::optional<Refusal> start(std::optional<std::int64_t> minutes, bool skipBreaks);
+  std::optional<Refusal> pause();
+  std::optional<Refusal> resume();
+  std::optional<Refusal> toggle();
+  void stop();
+  void stopAlarm();
 
   RemoteStatus status() const;
 

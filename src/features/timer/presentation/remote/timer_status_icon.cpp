@@ -44,16 +44,20 @@ TimerStatusIcon::TimerStatusIcon(std::shared_ptr<TimerBloc> timer, std::shared_p
           case TimerStatusIcon::showWindow:
             if (_showWindow) _showWindow();
             break;
+          // The menu offers each entry only where it applies; one chosen just as the session changed
+          // is refused by the remote and changes nothing, which needs no word.
           case pauseOrResume:
-            _remote->act(_timer->state().status == TimerStatus::paused ? QStringLiteral("resume")
-                                                                       : QStringLiteral("pause"),
-                         {});
+            if (_timer->state().status == TimerStatus::paused) {
+              _remote->resume();
+            } else {
+              _remote->pause();
+            }
             break;
           case stopAlarm:
-            _remote->act(QStringLiteral("stop-alarm"), {});
+            _remote->stopAlarm();
             break;
           case stopSession:
-            _remote->act(QStringLiteral("stop"), {});
+            _remote->stop();
             break;
           case TimerStatusIcon::quit:
             if (_quit) _quit();

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "features/timer/presentation/remote/timer_remote.h"
 #include "features/timer/presentation/widgets/active_session_content.h"
 #include "features/timer/presentation/widgets/circular_progress_timer.h"
 #include "features/timer/presentation/widgets/no_session_content.h"
@@ -297,8 +298,8 @@ TEST(FocusHomePage, SettingsThatCannotMakeASessionAreSaidSoAndStartNothing) {
   auto* host = platform::SnackBarHost::of(home.page);
   ::testing::internal::CaptureStderr();
   home.click("startButton");
-  EXPECT_EQ(host->message().toStdString(), FocusHomePage::unplannableMessage.toStdString());
-  EXPECT_NE(FocusHomePage::unplannableMessage.indexOf("Settings"), -1) << "it names where to mend it";
+  EXPECT_EQ(host->message().toStdString(), unplannableSessionReason.toStdString());
+  EXPECT_NE(unplannableSessionReason.indexOf("Settings"), -1) << "it names where to mend it";
   EXPECT_EQ(home.frame.timer->state(), TimerState::initial());
   EXPECT_TRUE(home.showsSetup());
 
@@ -306,7 +307,7 @@ TEST(FocusHomePage, SettingsThatCannotMakeASessionAreSaidSoAndStartNothing) {
   home.page->setFocus();
   QTest::keyClick(home.page, Qt::Key_Return);
   FakeTime::settle();
-  EXPECT_EQ(host->message().toStdString(), FocusHomePage::unplannableMessage.toStdString());
+  EXPECT_EQ(host->message().toStdString(), unplannableSessionReason.toStdString());
   EXPECT_EQ(home.frame.timer->state(), TimerState::initial());
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "nothing is left for stderr to tell";
 
@@ -314,6 +315,46 @@ TEST(FocusHomePage, SettingsThatCannotMakeASessionAreSaidSoAndStartNothing) {
   home.click("skipBreaksCheckbox");
   home.click("startButton");
   EXPECT_EQ(home.frame.timer->state().status, TimerStatus::running);
+}
+
+// A start the settings in force cannot plan is refused in the same words wherever it comes from:
+// the page's start button (its snack bar) and the remote control, whose refusal the command line,
+// the bus and the status icon pass on. Neither starts anything.
+TEST(FocusHomePage, ARefusedStartSaysTheSameReasonOnThePageAndFromOutside) {
+  const std::string reason =
+      "The stored focus and break durations can't make a session. Change them in Settings.";
+  const QVariantList shownTarget;
+  const QVariantList sixtyMinutes{QVariant(QVariantMap{{"minutes", 60}})};
+  struct Case {
+    const char* name;
+    const char* stored;
+  };
+  const Case cases[] = {
+      {"focus and break add up to nothing", R"({"focusDurationMinutes":1,"breakDurationMinutes":-1})"},
+      {"a break that takes back the focus", R"({"focusDurationMinutes":-25,"breakDurationMinutes":25})"},
+      {"a sum that wraps round to nothing",
+       R"({"focusDurationMinutes":-9223372036854775808,"breakDurationMinutes":-9223372036854775808})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Home home(QSize(980, 660), c.stored);
+    TimerRemote remote(home.frame.timer, home.frame.settings);
+    remote.setShownTarget([page = home.page] { return std::optional<std::int64_t>(page->targetMinutes()); });
+    auto* host = platform::SnackBarHost::of(home.page);
+    ::testing::internal::CaptureStderr();
+
+    home.click("startButton");
+    EXPECT_EQ(host->message().toStdString(), reason) << "on the page";
+    for (const auto& parameter : {shownTarget, sixtyMinutes}) {
+      const auto refusal = remote.act("start", parameter);
+      ASSERT_TRUE(refusal.has_value());
+      EXPECT_EQ(refusal->kind, TimerRemote::Refusal::Kind::notPossible);
+      EXPECT_EQ(refusal->message.toStdString(), reason) << "from outside";
+    }
+    FakeTime::settle();
+    EXPECT_EQ(home.frame.timer->state(), TimerState::initial());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  }
 }
 
 TEST(FocusHomePage, StartSendsTheEffectiveSettings) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "features/timer/presentation/bloc/timer_bloc.h"
@@ -121,6 +122,28 @@ TEST(TimerRemote, ActionsCarryOutOrRefuseWithoutChangingAnything) {
         << (refusal ? refusal->message.toStdString() : "");
     EXPECT_TRUE(!refusal || !refusal->message.isEmpty());
     EXPECT_EQ(f.remote->status().status, c.status);
+    EXPECT_EQ(f.remote->status().phaseCount, c.phaseCount);
+  }
+}
+
+// A caller in the program hands the minutes over as a number, past the bus's checks: they are
+// held to the same bounds, and none means the target the setup panel shows.
+TEST(TimerRemote, AStartWithoutWordsKeepsTheBoundsOfOneFromTheBus) {
+  const struct {
+    std::optional<std::int64_t> minutes;
+    std::optional<Kind> refused;
+    std::int64_t phaseCount;
+  } cases[] = {
+      {0, Kind::badRequest, 0}, {721, Kind::badRequest, 0}, {-5, Kind::badRequest, 0},
+      {1, std::nullopt, 1},     {720, std::nullopt, 48},    {std::nullopt, std::nullopt, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.minutes ? std::to_string(*c.minutes) : "none");
+    RemoteFixture f(Before::nothing);
+    f.remote->setShownTarget([] { return std::optional<std::int64_t>(30); });
+    const auto refusal = f.remote->start(c.minutes, false);
+    testing::FakeTime::settle();
+    EXPECT_EQ(refusal ? std::optional<Kind>(refusal->kind) : std::nullopt, c.refused);
     EXPECT_EQ(f.remote->status().phaseCount, c.phaseCount);
   }
 }
