@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <string>
 #include <variant>
+#include <vector>
 
+#include "core/session/session_record.h"
 #include "features/settings/domain/entities/app_settings.h"
 #include "features/timer/presentation/bloc/timer_state.h"
 #include "platform/time/date_time.h"
@@ -42,10 +44,14 @@ struct TimerTicked {
 };
 
 // A session taken up again after Kestrow was closed: the state it stands at now (running, paused
-// or completed) and the switches it runs with.
+// or completed; initial when it is not shown again), the switches it runs with, its id, when its
+// current phase began, and the phases that ran out while Kestrow was closed (told before it).
 struct TimerRestored {
   TimerState state;
   AppSettings settings;
+  std::string sessionId;
+  platform::DateTime phaseStartedAt;
+  std::vector<PhaseEnded> passed;
   bool operator==(const TimerRestored&) const = default;
 };
 
