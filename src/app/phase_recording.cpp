@@ -4,7 +4,8 @@
 
 namespace kestrow {
 
-PhaseRecording::PhaseRecording(TimerBloc& timer, SessionKeeper& keeper, std::shared_ptr<PhaseRecorder> recorder)
+PhaseRecording::PhaseRecording(TimerBloc& timer, SessionKeeper& keeper,
+                               std::shared_ptr<PhaseRecorder> recorder)
     : _recorder(std::move(recorder)) {
   _records = timer.subscribeRecords(
       [recorder = std::weak_ptr<PhaseRecorder>(_recorder)](const SessionRecord& record) {

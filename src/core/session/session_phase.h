@@ -38,8 +38,7 @@ class PhaseList {
   // Implicit, so a plan can be written as a braced list of phases.
   PhaseList(std::vector<SessionPhase> phases)  // NOLINT(google-explicit-constructor)
       : _phases(std::make_shared<const std::vector<SessionPhase>>(std::move(phases))) {}
-  PhaseList(std::initializer_list<SessionPhase> phases)
-      : PhaseList(std::vector<SessionPhase>(phases)) {}
+  PhaseList(std::initializer_list<SessionPhase> phases) : PhaseList(std::vector<SessionPhase>(phases)) {}
 
   std::int64_t size() const { return static_cast<std::int64_t>(_phases->size()); }
   bool empty() const { return _phases->empty(); }

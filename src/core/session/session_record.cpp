@@ -27,12 +27,12 @@ struct Describe {
            std::to_string(r.remainingSeconds) + " s left)";
   }
   std::string operator()(const SessionResumed& r) const {
-    return "SessionResumed(" + r.sessionId + ", #" + std::to_string(r.index) + ", " + r.at.toString() + " to " +
-           r.endsAt.toString() + ")";
+    return "SessionResumed(" + r.sessionId + ", #" + std::to_string(r.index) + ", " + r.at.toString() +
+           " to " + r.endsAt.toString() + ")";
   }
   std::string operator()(const PhaseMoved& r) const {
-    return "PhaseMoved(" + r.sessionId + ", #" + std::to_string(r.index) + ", " + r.startedAt.toString() + " to " +
-           r.endsAt.toString() + ")";
+    return "PhaseMoved(" + r.sessionId + ", #" + std::to_string(r.index) + ", " + r.startedAt.toString() +
+           " to " + r.endsAt.toString() + ")";
   }
   std::string operator()(const SessionCompleted& r) const {
     return "SessionCompleted(" + r.sessionId + ", " + r.at.toString() + ")";
@@ -44,8 +44,8 @@ struct Describe {
   }
   std::string operator()(const SessionRestored& r) const {
     return "SessionRestored(" + r.sessionId + ", #" + std::to_string(r.index) + " of " +
-           std::to_string(r.phases.size()) + ", from " + r.phaseStartedAt.toString() + " to " + at(r.endsAt) + ", " +
-           std::to_string(r.remainingSeconds) + " s left" + (r.completed ? ", completed)" : ")");
+           std::to_string(r.phases.size()) + ", from " + r.phaseStartedAt.toString() + " to " + at(r.endsAt) +
+           ", " + std::to_string(r.remainingSeconds) + " s left" + (r.completed ? ", completed)" : ")");
   }
 };
 

@@ -112,8 +112,8 @@ struct SessionRestored {
   bool operator==(const SessionRestored&) const = default;
 };
 
-using SessionRecord = std::variant<SessionStarted, PhaseEnded, PhaseStarted, SessionPaused, SessionResumed, PhaseMoved,
-                                   SessionCompleted, SessionEnded, SessionRestored>;
+using SessionRecord = std::variant<SessionStarted, PhaseEnded, PhaseStarted, SessionPaused, SessionResumed,
+                                   PhaseMoved, SessionCompleted, SessionEnded, SessionRestored>;
 
 // The record's kind and fields, for test messages and logs.
 std::string toString(const SessionRecord& record);

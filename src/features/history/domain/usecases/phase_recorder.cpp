@@ -14,13 +14,14 @@ namespace kestrow {
 namespace {
 
 PhaseRecord withOffsets(const PhaseEnded& ended) {
-  PhaseRecord phase{ended.sessionId, ended.type,     ended.plannedSeconds, ended.startedAt, 0,
-                    ended.endedAt,   0,              ended.secondsRun,     ended.outcome};
+  PhaseRecord phase{ended.sessionId, ended.type, ended.plannedSeconds, ended.startedAt, 0,
+                    ended.endedAt,   0,          ended.secondsRun,     ended.outcome};
   if (phase.end.microsecondsSinceEpoch < phase.start.microsecondsSinceEpoch) {
     // A wall clock set back after the phase began, and before its end was placed again, puts the
     // end first; a record never ends before it starts, so the start is counted back from the end.
     try {
-      phase.start = phase.end.add(-std::chrono::seconds(std::clamp<std::int64_t>(phase.secondsRun, 0, 1LL << 40)));
+      phase.start =
+          phase.end.add(-std::chrono::seconds(std::clamp<std::int64_t>(phase.secondsRun, 0, 1LL << 40)));
     } catch (const platform::DateTimeRangeError&) {
       phase.start = phase.end;
     }

@@ -125,7 +125,9 @@ QCoro::Task<> TimerBloc::_onTimerStarted(const TimerStarted& event, platform::Em
   const TimerState before = emit.state();
   std::vector<SessionRecord> records;
   if (const auto replaced = _cutShort(before, now, PhaseOutcome::replaced)) records.emplace_back(*replaced);
-  if (before.status != TimerStatus::initial) records.emplace_back(SessionEnded{_sessionId, SessionEndReason::replaced, now});
+  if (before.status != TimerStatus::initial) {
+    records.emplace_back(SessionEnded{_sessionId, SessionEndReason::replaced, now});
+  }
   _sessionId = newSessionId();
   _phaseStartedAt = now;
   TimerState started{TimerStatus::running, phases, 0, seconds, seconds, end};
@@ -165,7 +167,9 @@ QCoro::Task<> TimerBloc::_onTimerStopped(const TimerStopped&, platform::Emitter<
   const auto now = _clock->now();
   std::vector<SessionRecord> records;
   if (const auto stopped = _cutShort(before, now, PhaseOutcome::stopped)) records.emplace_back(*stopped);
-  if (before.status != TimerStatus::initial) records.emplace_back(SessionEnded{_sessionId, SessionEndReason::stopped, now});
+  if (before.status != TimerStatus::initial) {
+    records.emplace_back(SessionEnded{_sessionId, SessionEndReason::stopped, now});
+  }
   emit(TimerState::initial());
   for (const auto& record : records) _records.announce(record);
   co_return;
@@ -202,7 +206,9 @@ QCoro::Task<> TimerBloc::_onTimerTicked(const TimerTicked& event, platform::Emit
 QCoro::Task<> TimerBloc::_onTimerRestored(const TimerRestored& event, platform::Emitter<TimerState>& emit) {
   const auto& restored = event.state;
   // What ran out while Kestrow was closed is told even when nothing is taken up.
-  for (const auto& passed : event.passed) _records.announce(passed);
+  if (event.told) {
+    for (const auto& passed : event.told->passed) _records.announce(passed);
+  }
   // Only a session that stands somewhere is taken up; one that cannot run is not.
   if (restored.status == TimerStatus::initial || restored.phases.empty()) co_return;
   if (restored.status != TimerStatus::completed &&
@@ -220,8 +226,9 @@ QCoro::Task<> TimerBloc::_onTimerRestored(const TimerRestored& event, platform::
     _deadline = saturated(static_cast<Int128>(_clock->monotonic().count()) +
                           std::clamp<Int128>(left, 0, std::max<Int128>(length, 0)));
   }
-  _sessionId = event.sessionId;
-  _phaseStartedAt = event.phaseStartedAt;
+  // The session keeps its id across the restart, so that its phases stay one session in the history.
+  _sessionId = event.told ? event.told->sessionId : newSessionId();
+  _phaseStartedAt = event.told ? event.told->phaseStartedAt : _clock->now();
   const bool completed = restored.status == TimerStatus::completed;
   emit(restored);
   _records.announce(SessionRestored{_sessionId, restored.phases, restored.currentPhaseIndex, _phaseStartedAt,

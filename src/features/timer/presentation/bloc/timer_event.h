@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -43,16 +44,27 @@ struct TimerTicked {
   bool operator==(const TimerTicked&) const = default;
 };
 
-// A session taken up again after Kestrow was closed: the state it stands at now (running, paused
-// or completed; initial when it is not shown again), the switches it runs with, its id, when its
-// current phase began, and the phases that ran out while Kestrow was closed (told before it).
-struct TimerRestored {
-  TimerState state;
-  AppSettings settings;
+// What the timer tells of a session it takes up: its id, when its current phase began, and the
+// phases that ran out while Kestrow was closed (told before it).
+struct RestoredSessionTold {
   std::string sessionId;
   platform::DateTime phaseStartedAt;
   std::vector<PhaseEnded> passed;
-  bool operator==(const TimerRestored&) const = default;
+  bool operator==(const RestoredSessionTold&) const = default;
+};
+
+// A session taken up again after Kestrow was closed: the state it stands at now (running, paused
+// or completed; initial when it is not shown again), the switches it runs with, and what the timer
+// tells of it.
+struct TimerRestored {
+  TimerState state;
+  AppSettings settings;
+  // Shared, not copied with every copy of the event; without it the session gets a new id.
+  std::shared_ptr<const RestoredSessionTold> told;
+  bool operator==(const TimerRestored& other) const {
+    return state == other.state && settings == other.settings &&
+           (told == other.told || (told && other.told && *told == *other.told));
+  }
 };
 
 // Events of different types never compare equal: the variant compares the alternative first.

@@ -63,7 +63,9 @@ std::optional<RestoredSession> SessionKeeper::restore() {
   switch (restored.outcome) {
     case RestoredSession::Outcome::nothing:
       if (!passed.empty()) {
-        _timer->add(TimerRestored{TimerState::initial(), AppSettings(fields), stored->sessionId, {}, passed});
+        _timer->add(TimerRestored{TimerState::initial(), AppSettings(fields),
+                                  std::make_shared<const RestoredSessionTold>(
+                                      RestoredSessionTold{stored->sessionId, stored->phaseStartedAt, passed})});
         platform::EventQueue::drain();
       }
       _clear();
@@ -102,7 +104,9 @@ std::optional<RestoredSession> SessionKeeper::restore() {
   }
   _stored = session;
 
-  _timer->add(TimerRestored{state, AppSettings(fields), session.sessionId, session.phaseStartedAt, passed});
+  _timer->add(TimerRestored{state, AppSettings(fields),
+                            std::make_shared<const RestoredSessionTold>(
+                                RestoredSessionTold{session.sessionId, session.phaseStartedAt, passed})});
   // Delivered now, so that the first screen already shows the session.
   platform::EventQueue::drain();
   if (session != *stored) _save(session);

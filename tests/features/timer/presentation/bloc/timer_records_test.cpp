@@ -42,19 +42,24 @@ struct Told {
   platform::DateTime origin = f.time->now();
   std::vector<std::string> lines;
   std::map<std::string, std::string> names;
-  platform::Subscription records = f.timer->subscribeRecords([this](const SessionRecord& r) { lines.push_back(line(r)); });
+  platform::Subscription records =
+      f.timer->subscribeRecords([this](const SessionRecord& r) { lines.push_back(line(r)); });
 
   std::string at(const platform::DateTime& instant) const {
     const auto seconds = (instant.microsecondsSinceEpoch - origin.microsecondsSinceEpoch) / 1'000'000;
     return std::to_string(seconds) + "s";
   }
-  std::string at(const std::optional<platform::DateTime>& instant) const { return instant ? at(*instant) : "none"; }
+  std::string at(const std::optional<platform::DateTime>& instant) const {
+    return instant ? at(*instant) : "none";
+  }
   std::string name(const std::string& id) {
     if (id == "kept") return id;
     const auto [found, added] = names.emplace(id, std::string(1, static_cast<char>('A' + names.size())));
     return found->second;
   }
-  static std::string kind(SessionPhaseType type) { return type == SessionPhaseType::focus ? "focus" : "break"; }
+  static std::string kind(SessionPhaseType type) {
+    return type == SessionPhaseType::focus ? "focus" : "break";
+  }
 
   std::string line(const SessionRecord& record) {
     return std::visit(
@@ -62,22 +67,24 @@ struct Told {
           using R = std::decay_t<decltype(r)>;
           const std::string session = name(r.sessionId);
           if constexpr (std::is_same_v<R, SessionStarted>) {
-            return "started " + session + " " + std::to_string(r.phases.size()) + " phases " + at(r.at) + ".." +
-                   at(r.endsAt);
+            return "started " + session + " " + std::to_string(r.phases.size()) + " phases " + at(r.at) +
+                   ".." + at(r.endsAt);
           } else if constexpr (std::is_same_v<R, PhaseEnded>) {
             return "ended " + session + " #" + std::to_string(r.index) + " " + kind(r.type) + " " +
                    toString(r.outcome) + " " + at(r.startedAt) + ".." + at(r.endedAt) + " ran " +
                    std::to_string(r.secondsRun) + "/" + std::to_string(r.plannedSeconds);
           } else if constexpr (std::is_same_v<R, PhaseStarted>) {
-            return "next " + session + " #" + std::to_string(r.index) + " " + at(r.at) + ".." + at(r.endsAt) + " " +
-                   std::to_string(r.remainingSeconds) + " left";
+            return "next " + session + " #" + std::to_string(r.index) + " " + at(r.at) + ".." + at(r.endsAt) +
+                   " " + std::to_string(r.remainingSeconds) + " left";
           } else if constexpr (std::is_same_v<R, SessionPaused>) {
             return "paused " + session + " #" + std::to_string(r.index) + " " + at(r.at) + " " +
                    std::to_string(r.remainingSeconds) + " left";
           } else if constexpr (std::is_same_v<R, SessionResumed>) {
-            return "resumed " + session + " #" + std::to_string(r.index) + " " + at(r.at) + ".." + at(r.endsAt);
+            return "resumed " + session + " #" + std::to_string(r.index) + " " + at(r.at) + ".." +
+                   at(r.endsAt);
           } else if constexpr (std::is_same_v<R, PhaseMoved>) {
-            return "moved " + session + " #" + std::to_string(r.index) + " " + at(r.startedAt) + ".." + at(r.endsAt);
+            return "moved " + session + " #" + std::to_string(r.index) + " " + at(r.startedAt) + ".." +
+                   at(r.endsAt);
           } else if constexpr (std::is_same_v<R, SessionCompleted>) {
             return "completed " + session + " " + at(r.at);
           } else if constexpr (std::is_same_v<R, SessionEnded>) {
@@ -85,8 +92,8 @@ struct Told {
                    (r.reason == SessionEndReason::stopped ? "stopped" : "replaced") + " " + at(r.at);
           } else {
             static_assert(std::is_same_v<R, SessionRestored>);
-            return "restored " + session + " #" + std::to_string(r.index) + " " + at(r.phaseStartedAt) + ".." +
-                   at(r.endsAt) + " " + std::to_string(r.remainingSeconds) + " left" +
+            return "restored " + session + " #" + std::to_string(r.index) + " " + at(r.phaseStartedAt) +
+                   ".." + at(r.endsAt) + " " + std::to_string(r.remainingSeconds) + " left" +
                    (r.completed ? " completed" : "");
           }
         },
@@ -114,7 +121,8 @@ struct Told {
     StoredSession session;
     session.sessionId = "kept";
     session.status = StoredSession::Status::running;
-    session.phases = {{SessionPhaseType::focus, 25}, {SessionPhaseType::breakTime, 5}, {SessionPhaseType::focus, 25}};
+    session.phases = {
+        {SessionPhaseType::focus, 25}, {SessionPhaseType::breakTime, 5}, {SessionPhaseType::focus, 25}};
     session.phaseIndex = 0;
     session.phaseStartedAt = origin.add(std::chrono::seconds(began));
     session.endTime = origin.add(std::chrono::seconds(ends));
@@ -145,9 +153,10 @@ TEST(TimerRecords, TellEachThingThatHappensToASessionOnceAndInOrder) {
          t.start(3);
          t.pass(3min + 1s);
        },
-       {"started A 3 phases 0s..60s", "ended A #0 focus completed 0s..60s ran 60/60", "next A #1 60s..120s 60 left",
-        "ended A #1 break completed 60s..120s ran 60/60", "next A #2 120s..180s 60 left",
-        "ended A #2 focus completed 120s..180s ran 60/60", "completed A 180s"}},
+       {"started A 3 phases 0s..60s", "ended A #0 focus completed 0s..60s ran 60/60",
+        "next A #1 60s..120s 60 left", "ended A #1 break completed 60s..120s ran 60/60",
+        "next A #2 120s..180s 60 left", "ended A #2 focus completed 120s..180s ran 60/60",
+        "completed A 180s"}},
       {"paused and resumed: the pause does not count",
        [](Told& t) {
          t.start(3);
@@ -202,8 +211,8 @@ TEST(TimerRecords, TellEachThingThatHappensToASessionOnceAndInOrder) {
          t.pass(1s);
          t.pass(49s);
        },
-       {"started A 1 phases 0s..60s", "moved A #0 3600s..3660s", "ended A #0 focus completed 3600s..3660s ran 60/60",
-        "completed A 3660s"}},
+       {"started A 1 phases 0s..60s", "moved A #0 3600s..3660s",
+        "ended A #0 focus completed 3600s..3660s ran 60/60", "completed A 3660s"}},
       {"taken up with a phase passed while Kestrow was closed",
        [](Told& t) {
          t.takeUp(-1620, -120);
@@ -215,7 +224,8 @@ TEST(TimerRecords, TellEachThingThatHappensToASessionOnceAndInOrder) {
        [](Told& t) { t.takeUp(-4000, -2500); },
        {"ended kept #0 focus restored -4000s..-2500s ran 1500/1500",
         "ended kept #1 break restored -2500s..-2200s ran 300/300",
-        "ended kept #2 focus restored -2200s..-700s ran 1500/1500", "restored kept #2 -2200s..none 0 left completed"}},
+        "ended kept #2 focus restored -2200s..-700s ran 1500/1500",
+        "restored kept #2 -2200s..none 0 left completed"}},
       {"taken up long after it was over: only the phases are told",
        [](Told& t) { t.takeUp(-90000, -88500); },
        {"ended kept #0 focus restored -90000s..-88500s ran 1500/1500",
