@@ -66,7 +66,11 @@ QWidget* KestrowApp::build(QWidget* parent) const {
   auto* historyScope = new platform::Scope<HistoryBloc>(_historyStateMachine, application);
   historyScope->setObjectName("historyScope");
   auto* settingsScope = new platform::Scope<SettingsBloc>(_settingsStateMachine, historyScope);
-  auto* timerScope = new platform::Scope<TimerBloc>(_timerStateMachine, settingsScope, parent);
+  // The other features read the settings in force through the settings' domain alone.
+  auto* inForceScope =
+      new platform::Scope<SettingsInForce>(std::shared_ptr<SettingsInForce>(_settingsStateMachine), settingsScope);
+  inForceScope->setObjectName("settingsInForceScope");
+  auto* timerScope = new platform::Scope<TimerBloc>(_timerStateMachine, inForceScope, parent);
   timerScope->setObjectName("timerScope");
   settingsScope->setObjectName("settingsScope");
   return timerScope;

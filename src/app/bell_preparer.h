@@ -26,7 +26,6 @@ class BellPreparer final : public QObject {
 
  private:
   std::shared_ptr<AudioService> _audio;
-  TimerStatus _last;
   std::unique_ptr<platform::Timer> _takenUp;
   platform::Subscription _subscription;
 };

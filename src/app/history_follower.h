@@ -10,9 +10,9 @@
 
 namespace kestrow {
 
-// Reads the history again whenever a phase ends while the history has been looked at, so that an
-// open history page follows the session. The keeper records the phase first: it was told of the
-// state before this was.
+// Reads the history again whenever the timer tells that a phase ended while the history has been
+// looked at, so that an open history page follows the session. The recorder keeps the phase
+// first: it was told before this was, and its write was posted before this reading.
 class HistoryFollower final : public QObject {
  public:
   HistoryFollower(const std::shared_ptr<TimerBloc>& timer, std::shared_ptr<HistoryBloc> history,
@@ -20,7 +20,6 @@ class HistoryFollower final : public QObject {
 
  private:
   std::shared_ptr<HistoryBloc> _history;
-  TimerState _last;
   platform::Subscription _subscription;
 };
 

@@ -10,6 +10,7 @@
 #include "app/bell_preparer.h"
 #include "app/history_follower.h"
 #include "app/injection_container.h"
+#include "app/phase_recording.h"
 #include "app/timer_bus_object.h"
 #include "core/services/audio_service.h"
 #include "core/services/notification_service.h"
@@ -58,17 +59,21 @@ QCoro::Task<> startKestrow(platform::ServiceLocator& registry, platform::WindowM
   auto timerStateMachine = registry.get<TimerBloc>();
   // The session of the last run, taken up before the first screen; the keeper then stores every
   // change of the session for as long as the program runs.
-  auto keeper = std::make_shared<SessionKeeper>(
-      timerStateMachine, registry.get<TimerRepository>(), registry.get<platform::Clock>(),
-      [](const std::string& problem) {
-        std::fprintf(stderr, "kestrow: %s\n", problem.c_str());
-        std::fflush(stderr);
-      });
+  const auto report = [](const std::string& problem) {
+    std::fprintf(stderr, "kestrow: %s\n", problem.c_str());
+    std::fflush(stderr);
+  };
+  auto keeper = std::make_shared<SessionKeeper>(timerStateMachine, registry.get<TimerRepository>(),
+                                                registry.get<platform::Clock>(), report);
   registry.registerLazySingleton<SessionKeeper>([keeper] { return keeper; });
+  // Every phase that ends goes into the history, told by the timer as the keeper's restore is.
+  auto recording =
+      std::make_shared<PhaseRecording>(*timerStateMachine, *keeper, std::make_shared<PhaseRecorder>(report));
+  registry.registerLazySingleton<PhaseRecording>([recording] { return recording; });
   // The history comes once the window is up (runKestrowApp), or earlier when a phase that ended
   // must be recorded before the session is stored.
   if (registry.isRegistered<HistoryRepository>()) {
-    keeper->expectHistory([&registry] { return registry.get<HistoryRepository>(); });
+    recording->recorder().expectHistory([&registry] { return registry.get<HistoryRepository>(); });
   }
   if (const auto restored = keeper->restore()) {
     if (const auto message = SessionKeeper::whileClosedMessage(*restored, timerStateMachine->state())) {
@@ -116,8 +121,8 @@ void runKestrowApp(std::shared_ptr<TimerBloc> timerStateMachine,
 
   // The history opens once the window is up: a long one takes a moment to check.
   QTimer::singleShot(std::chrono::milliseconds(300), frame, [] {
-    if (sl.isRegistered<SessionKeeper>() && sl.isRegistered<HistoryRepository>()) {
-      sl.get<SessionKeeper>()->setHistory(sl.get<HistoryRepository>());
+    if (sl.isRegistered<PhaseRecording>() && sl.isRegistered<HistoryRepository>()) {
+      sl.get<PhaseRecording>()->recorder().setHistory(sl.get<HistoryRepository>());
     }
   });
 

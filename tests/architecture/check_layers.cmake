@@ -11,10 +11,12 @@
 #                           support, state and time, and any feature's domain
 #   features/<f>/data       its own domain and data, other features' domain, core (not its
 #                           services), the platform's storage
-#   features/<f>/presentation  its own domain and presentation, other features' domain and
-#                           presentation, core, the whole platform
-#   features/<f>/di         everything of its own feature, other features' domain, data and
-#                           presentation, core, the platform
+#   features/<f>/presentation  its own domain and presentation, other features' domain, core,
+#                           the whole platform
+#   features/<f>/di         everything of its own feature, other features' domain, core, the
+#                           platform
+# No feature includes another's data or presentation: what two features share is in a domain or in
+# core, and what ties their screens and stores together is done in app/.
 #   app/, main.cpp          everything
 # The desktop's back-ends (the platform's qt_*, qsettings_*, freedesktop_*, dbus_*, shared_*, pulse_*
 # and decoded_* headers) are chosen in app/ alone: core and the features see only the platform's interfaces.
@@ -89,6 +91,7 @@ function(forbidden from to included out)
       else()
         set(own FALSE)
       endif()
+      set(target_feature "${CMAKE_MATCH_1}")
       set(target_layer "${CMAKE_MATCH_2}")
       if(layer STREQUAL "domain")
         set(allowed "domain")
@@ -98,15 +101,20 @@ function(forbidden from to included out)
           list(APPEND allowed "data")
         endif()
       elseif(layer STREQUAL "presentation")
-        set(allowed "domain;presentation")
-      else()
-        set(allowed "domain;data;presentation")
+        set(allowed "domain")
         if(own)
-          list(APPEND allowed "di")
+          list(APPEND allowed "presentation")
+        endif()
+      else()
+        set(allowed "domain")
+        if(own)
+          list(APPEND allowed "data;presentation;di")
         endif()
       endif()
-      if(NOT target_layer IN_LIST allowed)
-        set(reason "a feature's ${layer} includes no ${target_layer} of ${CMAKE_MATCH_1}")
+      if(NOT own AND target_layer MATCHES "^(data|presentation)$")
+        set(reason "a feature includes no ${target_layer} of another feature (${target_feature})")
+      elseif(NOT target_layer IN_LIST allowed)
+        set(reason "a feature's ${layer} includes no ${target_layer} of ${target_feature}")
       endif()
     elseif(to STREQUAL "core:services" AND layer MATCHES "^(domain|data)$")
       set(reason "a feature's ${layer} reaches no desktop service")

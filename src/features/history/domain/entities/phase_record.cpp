@@ -1,33 +1,6 @@
 #include "features/history/domain/entities/phase_record.h"
 
-#include <array>
-#include <utility>
-
 namespace kestrow {
-namespace {
-
-constexpr std::array<std::pair<PhaseOutcome, const char*>, 4> outcomeNames = {{
-    {PhaseOutcome::completed, "completed"},
-    {PhaseOutcome::stopped, "stopped"},
-    {PhaseOutcome::replaced, "replaced"},
-    {PhaseOutcome::restored, "restored"},
-}};
-
-}  // namespace
-
-std::string toString(PhaseOutcome outcome) {
-  for (const auto& [value, name] : outcomeNames) {
-    if (value == outcome) return name;
-  }
-  return "<" + std::to_string(static_cast<int>(outcome)) + ">";
-}
-
-std::optional<PhaseOutcome> phaseOutcomeFromString(const std::string& text) {
-  for (const auto& [value, name] : outcomeNames) {
-    if (text == name) return value;
-  }
-  return std::nullopt;
-}
 
 std::optional<std::string> whyInvalid(const PhaseRecord& phase) {
   if (phase.sessionId.empty()) return "A phase needs the id of its session.";

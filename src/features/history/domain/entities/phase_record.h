@@ -4,18 +4,10 @@
 #include <optional>
 #include <string>
 
-#include "features/timer/domain/entities/session_phase.h"
+#include "core/session/session_phase.h"
 #include "platform/time/date_time.h"
 
 namespace kestrow {
-
-// How a phase ended: it ran out, or was cut short by a stop, by a new start, or by restoring the
-// session after Kestrow restarted.
-enum class PhaseOutcome { completed, stopped, replaced, restored };
-
-// "completed", "stopped", "replaced", "restored"; the form kept in the history file.
-std::string toString(PhaseOutcome outcome);
-std::optional<PhaseOutcome> phaseOutcomeFromString(const std::string& text);
 
 // One phase that has ended, as the history keeps it.
 struct PhaseRecord {

@@ -5,6 +5,7 @@
 
 #include "features/settings/domain/usecases/get_settings_usecase.h"
 #include "features/settings/domain/usecases/update_settings_usecase.h"
+#include "features/settings/domain/entities/settings_in_force.h"
 #include "features/settings/presentation/bloc/settings_event.h"
 #include "features/settings/presentation/bloc/settings_state.h"
 #include "platform/state/bloc.h"
@@ -13,7 +14,7 @@
 namespace kestrow {
 
 // The one place screens read the settings from and change them through.
-class SettingsBloc final : public platform::Bloc<SettingsEvent, SettingsState> {
+class SettingsBloc final : public platform::Bloc<SettingsEvent, SettingsState>, public SettingsInForce {
  public:
   SettingsBloc(std::shared_ptr<GetSettingsUseCase> getSettings,
                std::shared_ptr<UpdateSettingsUseCase> updateSettings);
@@ -21,7 +22,10 @@ class SettingsBloc final : public platform::Bloc<SettingsEvent, SettingsState> {
   // The settings of the last loaded state: what sessions use and the settings page starts from.
   // A failed save leaves them in force, as it leaves the stored entry as it was. None before the
   // first load, or when it failed.
-  const std::shared_ptr<const AppSettings>& settingsInForce() const { return _inForce; }
+  const std::shared_ptr<const AppSettings>& settingsInForce() const override { return _inForce; }
+  platform::Subscription watchSettings(std::function<void()> changed) override {
+    return subscribe([changed = std::move(changed)](const SettingsState&) { changed(); });
+  }
 
   // Calls `listener` with the outcome of every save (true when it was stored), until the returned
   // handle is dropped. A save that fails like the one before it leaves the state as it was, so

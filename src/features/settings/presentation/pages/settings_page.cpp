@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <chrono>
 
-#include "features/history/presentation/bloc/history_bloc.h"
 #include "features/settings/presentation/bloc/settings_bloc.h"
 #include "features/settings/presentation/widgets/duration_picker.h"
 #include "features/settings/presentation/widgets/settings_toggle_switch.h"
@@ -309,21 +308,19 @@ void SettingsPage::_askToClearHistory() {
 }
 
 void SettingsPage::_clearHistory() {
-  auto history = platform::findInScope<HistoryBloc>(this);
+  if (!_historyClearing.watch || !_historyClearing.clear) return;
   // Clears are only asked for here, so every outcome heard is one of this page's.
   if (!_clearWatch) {
-    _clearWatch = history->watchClears([this](const std::optional<HistoryProblem>& problem) {
+    _clearWatch = _historyClearing.watch([this](const std::optional<std::string>& problem) {
       if (problem) {
         platform::showSnackBar(
-            this,
-            QStringLiteral("Couldn't clear the history: %1").arg(QString::fromStdString(problem->message)),
-            8s);
+            this, QStringLiteral("Couldn't clear the history: %1").arg(QString::fromStdString(*problem)), 8s);
       } else {
         platform::showSnackBar(this, historyClearedConfirmation(), 4s);
       }
     });
   }
-  history->add(HistoryCleared{});
+  _historyClearing.clear();
 }
 
 void SettingsPage::_withdrawConfirmation() {

@@ -2,8 +2,10 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "features/settings/domain/entities/app_settings.h"
 #include "platform/state/subscription.h"
@@ -38,8 +40,9 @@ class CircularProgressIndicator;
 // never over the button); should the save fail, the confirmations are taken down as the error
 // shows.
 //
-// "Clear history" in the title bar deletes the focus history after a confirmation; it is not one of
-// the settings and "Save changes" does not touch it.
+// "Clear history" in the title bar deletes the focus history after a confirmation, through the
+// action the frame gives it (the history is not the settings'); it is not one of the settings and
+// "Save changes" does not touch it.
 //
 // Escape and Alt+Left go back, as the back control in the title bar does.
 class SettingsPage final : public QWidget {
@@ -54,8 +57,17 @@ class SettingsPage final : public QWidget {
   static constexpr std::int64_t minBreakMinutes = 0;
   static constexpr std::int64_t maxBreakMinutes = 60;
 
+  // How the page clears the history: `watch` hears every outcome of a clear (why it failed, or
+  // nothing when it worked) for as long as what it returns is kept, and `clear` asks for one.
+  struct HistoryClearing {
+    std::function<std::shared_ptr<void>(std::function<void(std::optional<std::string>)>)> watch;
+    std::function<void()> clear;
+  };
+
   explicit SettingsPage(QWidget* parent = nullptr);
   ~SettingsPage() override;
+
+  void setHistoryClearing(HistoryClearing clearing) { _historyClearing = std::move(clearing); }
 
   // Shown for 4 seconds at the bottom of the window on every press of "Save changes".
   static QString savedConfirmation();
@@ -84,6 +96,7 @@ class SettingsPage final : public QWidget {
   platform::Subscription _subscription;
   std::shared_ptr<void> _saveWatch;
   std::shared_ptr<void> _clearWatch;
+  HistoryClearing _historyClearing;
 
   platform::AppBar* _appBar;
   QStackedLayout* _body;

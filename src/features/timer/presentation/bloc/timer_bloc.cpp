@@ -6,6 +6,9 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include <QUuid>
 
 #include "core/utils/int64_math.h"
 
@@ -18,6 +21,44 @@ __extension__ using Int128 = __int128;
 std::chrono::microseconds saturated(Int128 microseconds) {
   return std::chrono::microseconds(static_cast<std::int64_t>(
       std::clamp<Int128>(microseconds, int64::minValue, int64::maxValue)));
+}
+
+std::string newSessionId() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(); }
+
+// Plans are checked to fit; wrapping keeps even a wrong one defined.
+std::int64_t phaseSeconds(const PhaseList& phases, std::int64_t index) {
+  return index >= 0 && index < phases.size() ? int64::wrappingMul(phases[index].durationMinutes, 60) : 0;
+}
+
+// Whether `state` has a phase under way (running or paused), which a stop or a new start cuts short.
+bool underWay(const TimerState& state) {
+  return state.status == TimerStatus::running || state.status == TimerStatus::paused;
+}
+
+// How long the current phase of `state` has counted down by `now`, `since` after `state` was
+// published.
+std::int64_t secondsRunBy(const TimerState& state, const platform::DateTime& now, std::chrono::microseconds since) {
+  std::int64_t remaining = state.remainingSeconds;
+  if (state.status == TimerStatus::running && state.targetEndTime) {
+    // The end on the wall clock tells what has gone since the state, to the second; but the wall
+    // clock may have been set meanwhile, so it is believed only within the time that has passed
+    // (whole seconds up: the state's seconds left were taken down to whole seconds).
+    const std::int64_t passed = std::chrono::ceil<std::chrono::seconds>(std::max(since, since.zero())).count();
+    const std::int64_t byWall = ManageTimerUseCase().calculateRemainingSeconds(now, *state.targetEndTime);
+    remaining = std::clamp(byWall, int64::saturatingAdd(remaining, -passed), remaining);
+  }
+  return std::clamp<std::int64_t>(int64::wrappingSub(state.currentPhaseTotalSeconds, remaining), 0,
+                                  state.currentPhaseTotalSeconds);
+}
+
+// `instant` moved by the difference from `from` to `to`, or left as it is when that leaves the
+// calendar.
+platform::DateTime movedBy(const platform::DateTime& instant, const platform::DateTime& from,
+                           const platform::DateTime& to) {
+  const Int128 moved = static_cast<Int128>(instant.microsecondsSinceEpoch) + to.microsecondsSinceEpoch -
+                       from.microsecondsSinceEpoch;
+  if (moved < -platform::DateTime::maxMicroseconds || moved > platform::DateTime::maxMicroseconds) return instant;
+  return platform::DateTime{static_cast<std::int64_t>(moved), instant.isUtc};
 }
 
 }  // namespace
@@ -40,6 +81,29 @@ TimerBloc::TimerBloc(std::shared_ptr<CalculateChunksUseCase> calculateChunks,
   on(&TimerBloc::_onTimerStopped);
   on(&TimerBloc::_onTimerTicked);
   on(&TimerBloc::_onTimerRestored);
+  _published = subscribe([this](const TimerState&) { _publishedAt = _clock->monotonic(); });
+}
+
+std::optional<PhaseEnded> TimerBloc::_cutShort(const TimerState& state, const platform::DateTime& now,
+                                               PhaseOutcome outcome) const {
+  if (!underWay(state) || state.currentPhaseIndex < 0 || state.currentPhaseIndex >= state.phases.size()) {
+    return std::nullopt;
+  }
+  const std::int64_t index = state.currentPhaseIndex;
+  return PhaseEnded{_sessionId,
+                    index,
+                    state.phases[index].type,
+                    phaseSeconds(state.phases, index),
+                    outcome,
+                    _phaseStartedAt,
+                    now,
+                    secondsRunBy(state, now, _clock->monotonic() - _publishedAt)};
+}
+
+PhaseEnded TimerBloc::_ranOut(const TimerState& state, std::int64_t index, const platform::DateTime& now) const {
+  const std::int64_t planned = phaseSeconds(state.phases, index);
+  return PhaseEnded{_sessionId, index, state.phases[index].type, planned, PhaseOutcome::completed,
+                    _phaseStartedAt, now, planned};
 }
 
 QCoro::Task<> TimerBloc::_onTimerStarted(const TimerStarted& event, platform::Emitter<TimerState>& emit) {
@@ -57,7 +121,19 @@ QCoro::Task<> TimerBloc::_onTimerStarted(const TimerStarted& event, platform::Em
 
   ++_generation;
   _deadline = _after(monotonic, seconds);
-  emit(TimerState{TimerStatus::running, phases, 0, seconds, seconds, end});
+  // A session under way is replaced: its phase ends where the new session starts.
+  const TimerState before = emit.state();
+  std::vector<SessionRecord> records;
+  if (const auto replaced = _cutShort(before, now, PhaseOutcome::replaced)) records.emplace_back(*replaced);
+  if (before.status != TimerStatus::initial) {
+    records.emplace_back(SessionEnded{_sessionId, SessionEndReason::replaced, now});
+  }
+  _sessionId = newSessionId();
+  _phaseStartedAt = now;
+  TimerState started{TimerStatus::running, phases, 0, seconds, seconds, end};
+  records.emplace_back(SessionStarted{_sessionId, started.phases, now, end});
+  emit(std::move(started));
+  for (const auto& record : records) _records.announce(record);
   _startTicker();
   co_return;
 }
@@ -67,7 +143,9 @@ QCoro::Task<> TimerBloc::_onTimerPaused(const TimerPaused&, platform::Emitter<Ti
   if (state.status != TimerStatus::running || !state.targetEndTime) co_return;
   _cancelTicker();
   const auto remaining = std::min(_secondsLeft(_clock->monotonic()), state.remainingSeconds);
+  const std::int64_t index = state.currentPhaseIndex;
   emit(state.copyWith({.status = TimerStatus::paused, .remainingSeconds = remaining, .clearTargetEndTime = true}));
+  _records.announce(SessionPaused{_sessionId, index, _clock->now(), remaining});
 }
 
 QCoro::Task<> TimerBloc::_onTimerResumed(const TimerResumed&, platform::Emitter<TimerState>& emit) {
@@ -75,14 +153,25 @@ QCoro::Task<> TimerBloc::_onTimerResumed(const TimerResumed&, platform::Emitter<
   if (state.status != TimerStatus::paused || !state.hasActivePhase()) co_return;
   const auto end = _manageTimer->buildTargetEndTime(state.remainingSeconds, _clock->now());
   _deadline = _after(_clock->monotonic(), state.remainingSeconds);
+  const std::int64_t index = state.currentPhaseIndex;
+  const auto now = _clock->now();
   emit(state.copyWith({.status = TimerStatus::running, .targetEndTime = end}));
+  _records.announce(SessionResumed{_sessionId, index, now, end});
   _startTicker();
 }
 
 QCoro::Task<> TimerBloc::_onTimerStopped(const TimerStopped&, platform::Emitter<TimerState>& emit) {
   _cancelTicker();
   ++_generation;
+  const TimerState before = emit.state();
+  const auto now = _clock->now();
+  std::vector<SessionRecord> records;
+  if (const auto stopped = _cutShort(before, now, PhaseOutcome::stopped)) records.emplace_back(*stopped);
+  if (before.status != TimerStatus::initial) {
+    records.emplace_back(SessionEnded{_sessionId, SessionEndReason::stopped, now});
+  }
   emit(TimerState::initial());
+  for (const auto& record : records) _records.announce(record);
   co_return;
 }
 
@@ -107,11 +196,19 @@ QCoro::Task<> TimerBloc::_onTimerTicked(const TimerTicked& event, platform::Emit
       end <= platform::DateTime::maxMicroseconds) {
     movedEnd = platform::DateTime{static_cast<std::int64_t>(end), false};
   }
+  const std::int64_t index = state.currentPhaseIndex;
+  // The phase keeps its place between its start and its end on the clock as it is now set.
+  if (movedEnd) _phaseStartedAt = movedBy(_phaseStartedAt, *state.targetEndTime, *movedEnd);
   emit(state.copyWith({.remainingSeconds = std::min(remaining, state.remainingSeconds), .targetEndTime = movedEnd}));
+  if (movedEnd) _records.announce(PhaseMoved{_sessionId, index, _phaseStartedAt, *movedEnd});
 }
 
 QCoro::Task<> TimerBloc::_onTimerRestored(const TimerRestored& event, platform::Emitter<TimerState>& emit) {
   const auto& restored = event.state;
+  // What ran out while Kestrow was closed is told even when nothing is taken up.
+  if (event.told) {
+    for (const auto& passed : event.told->passed) _records.announce(passed);
+  }
   // Only a session that stands somewhere is taken up; one that cannot run is not.
   if (restored.status == TimerStatus::initial || restored.phases.empty()) co_return;
   if (restored.status != TimerStatus::completed &&
@@ -129,7 +226,13 @@ QCoro::Task<> TimerBloc::_onTimerRestored(const TimerRestored& event, platform::
     _deadline = saturated(static_cast<Int128>(_clock->monotonic().count()) +
                           std::clamp<Int128>(left, 0, std::max<Int128>(length, 0)));
   }
+  // The session keeps its id across the restart, so that its phases stay one session in the history.
+  _sessionId = event.told ? event.told->sessionId : newSessionId();
+  _phaseStartedAt = event.told ? event.told->phaseStartedAt : _clock->now();
+  const bool completed = restored.status == TimerStatus::completed;
   emit(restored);
+  _records.announce(SessionRestored{_sessionId, restored.phases, restored.currentPhaseIndex, _phaseStartedAt,
+                                    restored.targetEndTime, completed ? 0 : restored.remainingSeconds, completed});
   if (restored.status == TimerStatus::running) _startTicker();
 }
 
@@ -142,10 +245,13 @@ QCoro::Task<> TimerBloc::_moveToNextPhaseOrComplete(const TimerTicked& tick, pla
 
   if (index + 1 >= state.phases.size()) {
     _cancelTicker();
+    const auto now = _clock->now();
     emit(state.copyWith({.status = TimerStatus::completed,
                          .remainingSeconds = 0,
                          .currentPhaseTotalSeconds = 0,
                          .clearTargetEndTime = true}));
+    _records.announce(_ranOut(state, index, now));
+    _records.announce(SessionCompleted{_sessionId, now});
     co_await _audioService->playTransitionSound(soundEnabled);
     if (superseded()) co_return;
     co_await _notify(tick, "Focus session complete", "Great work. You have reached your target time.");
@@ -178,6 +284,10 @@ QCoro::Task<> TimerBloc::_moveToNextPhaseOrComplete(const TimerTicked& tick, pla
   }
   if (superseded()) co_return;
 
+  // The phase that ran out ends, and the next begins, at the instant the timer moves on.
+  const auto movedOn = _clock->now();
+  const PhaseEnded ranOut = _ranOut(state, index, movedOn);
+  _phaseStartedAt = movedOn;
   const auto& now = emit.state();
   if (now.status == TimerStatus::paused) {
     // Paused while the bell rang: move on, but keep the session paused at the new phase's start.
@@ -185,6 +295,8 @@ QCoro::Task<> TimerBloc::_moveToNextPhaseOrComplete(const TimerTicked& tick, pla
                        .remainingSeconds = nextSeconds,
                        .currentPhaseTotalSeconds = nextSeconds,
                        .clearTargetEndTime = true}));
+    _records.announce(ranOut);
+    _records.announce(PhaseStarted{_sessionId, index + 1, movedOn, std::nullopt, nextSeconds});
     co_return;
   }
   _deadline = nextDeadline;
@@ -193,6 +305,8 @@ QCoro::Task<> TimerBloc::_moveToNextPhaseOrComplete(const TimerTicked& tick, pla
                      .remainingSeconds = nextSeconds,
                      .currentPhaseTotalSeconds = nextSeconds,
                      .targetEndTime = end}));
+  _records.announce(ranOut);
+  _records.announce(PhaseStarted{_sessionId, index + 1, movedOn, end, nextSeconds});
 
   if (next.type == current.type) co_return;
   const std::string word = toBreak ? "Break" : "Focus";

@@ -3,15 +3,19 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <functional>
 #include <optional>
+#include <string>
 
 #include "core/services/audio_service.h"
 #include "core/services/notification_service.h"
+#include "core/session/session_record.h"
 #include "features/settings/domain/entities/app_settings.h"
 #include "features/timer/domain/usecases/calculate_chunks_usecase.h"
 #include "features/timer/domain/usecases/manage_timer_usecase.h"
 #include "features/timer/presentation/bloc/timer_event.h"
 #include "features/timer/presentation/bloc/timer_state.h"
+#include "platform/state/announcer.h"
 #include "platform/state/bloc.h"
 #include "platform/time/clock.h"
 #include "platform/time/timers.h"
@@ -33,6 +37,9 @@ namespace kestrow {
 // - a stop or a new start wins: the advance publishes and posts nothing more;
 // - a pause wins too: the advance moves to the next phase but leaves it paused (its full
 //   length, no end time, no ticker) and skips the second bell and notification.
+//
+// Beside its states it tells what happened to the session (session_record.h), each once and in
+// order, right after the state it led to: whoever keeps something of a session follows those.
 class TimerBloc final : public platform::Bloc<TimerEvent, TimerState> {
  public:
   TimerBloc(std::shared_ptr<CalculateChunksUseCase> calculateChunks,
@@ -45,6 +52,11 @@ class TimerBloc final : public platform::Bloc<TimerEvent, TimerState> {
   const AppSettings& settings() const { return _settings; }
   // The bell this machine rings, for the controls that silence it.
   const std::shared_ptr<AudioService>& audioService() const { return _audioService; }
+
+  // Calls `listener` with every record made from now on.
+  platform::Subscription subscribeRecords(std::function<void(const SessionRecord&)> listener) {
+    return _records.subscribe(std::move(listener));
+  }
 
  private:
   QCoro::Task<> _onTimerStarted(const TimerStarted& event, platform::Emitter<TimerState>& emit);
@@ -63,6 +75,11 @@ class TimerBloc final : public platform::Bloc<TimerEvent, TimerState> {
   static std::chrono::microseconds _after(std::chrono::microseconds from, std::int64_t seconds);
   // Whole seconds from `monotonic` to the running phase's end, 0 once it has passed.
   std::int64_t _secondsLeft(std::chrono::microseconds monotonic) const;
+  // The phase of `state` (the one published last, running or paused) cut short at `now`.
+  std::optional<PhaseEnded> _cutShort(const TimerState& state, const platform::DateTime& now,
+                                      PhaseOutcome outcome) const;
+  // The run-out phase `index` of `state`, ended at `now`.
+  PhaseEnded _ranOut(const TimerState& state, std::int64_t index, const platform::DateTime& now) const;
 
   std::shared_ptr<CalculateChunksUseCase> _calculateChunks;
   std::shared_ptr<ManageTimerUseCase> _manageTimer;
@@ -87,6 +104,16 @@ class TimerBloc final : public platform::Bloc<TimerEvent, TimerState> {
     bool operator==(const AdvancingPhase&) const = default;
   };
   std::optional<AdvancingPhase> _advancing;
+
+  // The session under way and when its current phase began on the wall clock (moved with its end
+  // when the clock is set).
+  std::string _sessionId;
+  platform::DateTime _phaseStartedAt;
+  // When the last state was published, on the monotonic clock: a phase cut short has run from
+  // that state's seconds left on.
+  std::chrono::microseconds _publishedAt{0};
+  platform::Announcer<SessionRecord> _records;
+  platform::Subscription _published;
 };
 
 }  // namespace kestrow

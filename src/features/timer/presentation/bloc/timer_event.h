@@ -2,9 +2,12 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <variant>
+#include <vector>
 
+#include "core/session/session_record.h"
 #include "features/settings/domain/entities/app_settings.h"
 #include "features/timer/presentation/bloc/timer_state.h"
 #include "platform/time/date_time.h"
@@ -41,12 +44,27 @@ struct TimerTicked {
   bool operator==(const TimerTicked&) const = default;
 };
 
+// What the timer tells of a session it takes up: its id, when its current phase began, and the
+// phases that ran out while Kestrow was closed (told before it).
+struct RestoredSessionTold {
+  std::string sessionId;
+  platform::DateTime phaseStartedAt;
+  std::vector<PhaseEnded> passed;
+  bool operator==(const RestoredSessionTold&) const = default;
+};
+
 // A session taken up again after Kestrow was closed: the state it stands at now (running, paused
-// or completed) and the switches it runs with.
+// or completed; initial when it is not shown again), the switches it runs with, and what the timer
+// tells of it.
 struct TimerRestored {
   TimerState state;
   AppSettings settings;
-  bool operator==(const TimerRestored&) const = default;
+  // Shared, not copied with every copy of the event; without it the session gets a new id.
+  std::shared_ptr<const RestoredSessionTold> told;
+  bool operator==(const TimerRestored& other) const {
+    return state == other.state && settings == other.settings &&
+           (told == other.told || (told && other.told && *told == *other.told));
+  }
 };
 
 // Events of different types never compare equal: the variant compares the alternative first.

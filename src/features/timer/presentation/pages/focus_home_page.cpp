@@ -15,7 +15,7 @@
 #include "core/navigation/routes.h"
 #include "core/services/window_service.h"
 #include "core/utils/int64_math.h"
-#include "features/settings/presentation/bloc/settings_bloc.h"
+#include "features/settings/domain/entities/settings_in_force.h"
 #include "features/timer/domain/usecases/calculate_chunks_usecase.h"
 #include "features/timer/presentation/bloc/timer_bloc.h"
 #include "features/timer/presentation/remote/timer_remote.h"
@@ -119,9 +119,9 @@ void FocusHomePage::_attach() {
   // The state machines are found through the frame, which this page is only part of once shown.
   if (_timer) return;
   _timer = platform::findInScope<TimerBloc>(this);
-  _settings = platform::findInScope<SettingsBloc>(this);
+  _settings = platform::findInScope<SettingsInForce>(this);
   _stopAlarm->watch(_timer->audioService());
-  _settingsSubscription = _settings->subscribe([this](const SettingsState&) { _rebuild(); });
+  _settingsSubscription = _settings->watchSettings([this] { _rebuild(); });
   _timerSubscription = _timer->subscribe([this](const TimerState&) { _rebuild(); });
   _rebuild();
 }

@@ -16,7 +16,7 @@ namespace kestrow {
 class ActiveSessionContent;
 class NoSessionContent;
 class StopAlarmControl;
-class SettingsBloc;
+class SettingsInForce;
 class TimerBloc;
 class AppSettings;
 
@@ -68,7 +68,7 @@ class FocusHomePage final : public QWidget {
 
   std::int64_t _targetMinutes = 25;
   std::shared_ptr<TimerBloc> _timer;
-  std::shared_ptr<SettingsBloc> _settings;
+  std::shared_ptr<SettingsInForce> _settings;
   platform::Subscription _timerSubscription;
   platform::Subscription _settingsSubscription;
 

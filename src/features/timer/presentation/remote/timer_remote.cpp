@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "core/utils/time_formatter.h"
-#include "features/settings/presentation/bloc/settings_bloc.h"
 #include "features/timer/domain/usecases/calculate_chunks_usecase.h"
 #include "features/timer/presentation/bloc/timer_bloc.h"
 
@@ -111,12 +110,12 @@ std::optional<QString> startSession(TimerBloc& timer, const AppSettings& setting
   return std::nullopt;
 }
 
-AppSettings settingsInForce(const SettingsBloc& settings) {
+AppSettings settingsInForce(const SettingsInForce& settings) {
   if (const auto& inForce = settings.settingsInForce()) return inForce->copyWith({});
   return AppSettings();
 }
 
-TimerRemote::TimerRemote(std::shared_ptr<TimerBloc> timer, std::shared_ptr<SettingsBloc> settings)
+TimerRemote::TimerRemote(std::shared_ptr<TimerBloc> timer, std::shared_ptr<SettingsInForce> settings)
     : _timer(std::move(timer)), _settings(std::move(settings)) {}
 
 void TimerRemote::setShownTarget(std::function<std::optional<std::int64_t>()> shownTarget) {

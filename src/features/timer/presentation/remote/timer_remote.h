@@ -9,12 +9,12 @@
 #include <optional>
 
 #include "features/settings/domain/entities/app_settings.h"
+#include "features/settings/domain/entities/settings_in_force.h"
 #include "features/timer/presentation/bloc/timer_state.h"
 #include "platform/state/subscription.h"
 
 namespace kestrow {
 
-class SettingsBloc;
 class TimerBloc;
 
 // What the timer shows, in the words its remote control speaks (the session bus and the command
@@ -52,7 +52,7 @@ std::optional<QString> startSession(TimerBloc& timer, const AppSettings& setting
 
 // The settings a session starts with: those last loaded, or the defaults while they load or when
 // they cannot be read.
-AppSettings settingsInForce(const SettingsBloc& settings);
+AppSettings settingsInForce(const SettingsInForce& settings);
 
 // The timer driven from outside its window. The actions and their parameters (all of them come
 // from other programs, and are checked):
@@ -76,7 +76,7 @@ class TimerRemote {
     QString message;
   };
 
-  TimerRemote(std::shared_ptr<TimerBloc> timer, std::shared_ptr<SettingsBloc> settings);
+  TimerRemote(std::shared_ptr<TimerBloc> timer, std::shared_ptr<SettingsInForce> settings);
 
   // Where a start without minutes takes its target from: the setup panel's, when it can say.
   void setShownTarget(std::function<std::optional<std::int64_t>()> shownTarget);
@@ -103,7 +103,7 @@ class TimerRemote {
   std::optional<Refusal> _start(const QVariantList& parameter);
 
   std::shared_ptr<TimerBloc> _timer;
-  std::shared_ptr<SettingsBloc> _settings;
+  std::shared_ptr<SettingsInForce> _settings;
   std::function<std::optional<std::int64_t>()> _shownTarget;
 };
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "features/history/domain/repositories/history_repository.h"
+#include "core/session/session_record.h"
 #include "features/timer/domain/entities/stored_session.h"
 #include "features/timer/domain/repositories/timer_repository.h"
 #include "features/timer/domain/usecases/restore_session_usecase.h"
@@ -20,19 +20,19 @@ namespace kestrow {
 class TimerBloc;
 
 // Keeps the session across runs of Kestrow: takes a stored one up again at start-up, and stores
-// every published state that changes the session (a start, pause, resume, phase change, stop or
-// completion; never the ticks in between). A store that fails is reported once, through `report`,
-// and the timer runs on; the next write that works clears the report.
+// every change the timer tells of (a start, pause, resume, phase change, a phase's end moved by
+// the wall clock, stop or completion; the ticks in between tell nothing). A store that fails is
+// reported once, through `report`, and the timer runs on; the next write that works clears the
+// report.
 //
 // Only one Kestrow keeps the session (the one that claims it first): a second one of the same user
 // says so once, takes nothing up and stores nothing; its own sessions run and go into the history,
 // but are not kept across restarts.
 //
-// With a history, it also records every phase that ends: run out (completed), cut short by a stop
-// (stopped) or by a new start (replaced), or run out while Kestrow was closed (restored, at its
-// planned times). The phase is recorded before the session is stored, so that a crash between
-// the two records it again at the next start, where the history keeps it once; the other order
-// would lose it.
+// The phases that end are the history's to keep; but a phase must be in the history before the
+// session is stored past it, so that a crash between the two records it again at the next start
+// (where the history keeps it once), where the other order would lose it. So before every write
+// the keeper calls what `setBeforeStoring` gave it, which records what waits for the history.
 class SessionKeeper {
  public:
   using Report = std::function<void(const std::string&)>;
@@ -40,13 +40,9 @@ class SessionKeeper {
   SessionKeeper(std::shared_ptr<TimerBloc> timer, std::shared_ptr<TimerRepository> repository,
                 std::shared_ptr<const platform::Clock> clock, Report report);
 
-  // Where the phases that end are recorded from now on; those that ended before (the phases that
-  // passed while Kestrow was closed) are recorded now. Opening a long history takes a moment, so
-  // it comes once the window is up.
-  void setHistory(std::shared_ptr<HistoryRepository> history);
-  // Says how to open the history before it is set: should the session have to be stored past a
-  // phase that ended before then, the history is opened at once and the phase recorded first.
-  void expectHistory(std::function<std::shared_ptr<HistoryRepository>()> open);
+  // Called before every write of the session file, so that the phases that ended before are kept
+  // first.
+  void setBeforeStoring(std::function<void()> beforeStoring) { _beforeStoring = std::move(beforeStoring); }
 
   SessionKeeper(const SessionKeeper&) = delete;
   SessionKeeper& operator=(const SessionKeeper&) = delete;
@@ -72,18 +68,12 @@ class SessionKeeper {
   const std::optional<StoredSession>& stored() const { return _stored; }
 
  private:
-  // `now` and `seen`: when the state was published, on the wall and the monotonic clock.
-  void _onState(const TimerState& state, const platform::DateTime& now, std::chrono::microseconds seen);
-  // Whether `state` only counts the running phase down from the last one.
-  bool _isTick(const TimerState& state) const;
-  // Records the current phase of the kept session as ended at `end` after `secondsRun`.
-  void _recordCurrent(PhaseOutcome outcome, platform::DateTime end, std::int64_t secondsRun);
-  void _record(const PhaseRecord& phase);
+  void _onRecord(const SessionRecord& record);
+  // Stores `next` unless the store holds it already.
+  void _store(StoredSession next);
   void _save(const StoredSession& session);
   void _clear();
   void _problem(const std::optional<SessionStoreProblem>& problem);
-  // Records what waits for the history, opening it if it is not there yet.
-  void _beforeStoring();
 
   std::shared_ptr<TimerBloc> _timer;
   std::shared_ptr<TimerRepository> _repository;
@@ -92,24 +82,13 @@ class SessionKeeper {
   bool _reported = false;
   // Set when another Kestrow keeps the session: the store is then never read or written.
   std::optional<SessionHeldElsewhere> _heldElsewhere;
-  std::shared_ptr<HistoryRepository> _history;
-  bool _historyReported = false;
-  // Ended before there was a history to record them in.
-  std::vector<PhaseRecord> _unrecorded;
-  std::function<std::shared_ptr<HistoryRepository>()> _openHistory;
-  // The last state published, for the seconds a phase cut short had run, and when it was
-  // published on the monotonic clock.
-  TimerState _last;
-  std::chrono::microseconds _lastSeen{0};
-  // States published and not yet handled: a tick after one of them waits its turn.
-  int _pending = 0;
+  std::function<void()> _beforeStoring;
 
-  // The session under way, known by its plan's shared list (every start makes a new one).
-  const void* _plan = nullptr;
+  // The session under way, as stored.
   std::optional<StoredSession> _stored;
   // Gone with the keeper, so that a write posted just before it went does nothing.
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
-  platform::Subscription _states;
+  platform::Subscription _records;
 };
 
 }  // namespace kestrow

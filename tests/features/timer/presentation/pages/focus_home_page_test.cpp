@@ -33,7 +33,7 @@ struct Home {
   testing::FrameFixture frame;
   FocusHomePage* page = new FocusHomePage;
   std::unique_ptr<QWidget> root{new platform::Scope<TimerBloc>(
-      frame.timer, new platform::Scope<SettingsBloc>(frame.settings, page))};
+      frame.timer, new platform::Scope<SettingsInForce>(frame.settings, page))};
 
   explicit Home(QSize size = {980, 660}, const char* stored = nullptr) {
     if (stored != nullptr) frame.preferences->entries.insert_or_assign("app_settings", platform::StoredValue::text(stored));
@@ -384,7 +384,7 @@ TEST(FocusHomePage, StartSendsTheEffectiveSettings) {
   // While the settings are still loading the defaults are used.
   testing::FrameFixture frame;
   auto* page = new FocusHomePage;
-  std::unique_ptr<QWidget> root(new platform::Scope<TimerBloc>(frame.timer, new platform::Scope<SettingsBloc>(frame.settings, page)));
+  std::unique_ptr<QWidget> root(new platform::Scope<TimerBloc>(frame.timer, new platform::Scope<SettingsInForce>(frame.settings, page)));
   root->show();
   FakeTime::settle();
   ASSERT_TRUE(std::holds_alternative<SettingsLoading>(frame.settings->state()));

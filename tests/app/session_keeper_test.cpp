@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/phase_recording.h"
 #include "features/history/domain/usecases/export_history.h"
 #include "features/timer/presentation/bloc/timer_bloc.h"
 #include "support/frame_fixture.h"
@@ -72,6 +73,10 @@ struct KeeperFixture : testing::FrameFixture {
   std::shared_ptr<FakeTimerRepository> repository = std::make_shared<FakeTimerRepository>();
   std::vector<std::string> reports;
   SessionKeeper keeper{timer, repository, time, [this](const std::string& line) { reports.push_back(line); }};
+  // Wired as start-up wires them: the history's recorder follows the timer beside the keeper.
+  std::shared_ptr<PhaseRecorder> recorder =
+      std::make_shared<PhaseRecorder>([this](const std::string& line) { reports.push_back(line); });
+  PhaseRecording recording{*timer, keeper, recorder};
 
   void start(std::int64_t minutes, AppSettings settings = AppSettings()) {
     timer->add(TimerStarted{minutes, settings});
@@ -248,7 +253,7 @@ TEST(SessionKeeper, RecordsEveryPhaseThatEnds) {
   auto history = std::make_shared<ListHistory>();
   std::size_t recordedWhenStored = 0;
   f.repository->onSave = [&] { recordedWhenStored = history->phases.size(); };
-  f.keeper.expectHistory([&] { return history; });
+  f.recorder->expectHistory([&] { return history; });
   ASSERT_TRUE(f.keeper.restore().has_value());
   testing::FakeTime::settle();
   // The session moved past the passed phase: the history was opened early, and the phase recorded
@@ -256,7 +261,7 @@ TEST(SessionKeeper, RecordsEveryPhaseThatEnds) {
   ASSERT_EQ(f.repository->saves.size(), 1U);
   EXPECT_EQ(f.repository->saves.back().phaseIndex, 1);
   EXPECT_EQ(recordedWhenStored, 1U);
-  f.keeper.setHistory(history);
+  f.recorder->setHistory(history);
   ASSERT_EQ(history->phases.size(), 1U);
   EXPECT_EQ(history->phases[0].sessionId, "kept");
   EXPECT_EQ(history->phases[0].outcome, PhaseOutcome::restored);
@@ -301,7 +306,7 @@ TEST(SessionKeeper, RecordsEveryPhaseThatEnds) {
 TEST(SessionKeeper, RecordsEachPhaseEndingWhereTheNextStarts) {
   KeeperFixture f;
   auto history = std::make_shared<ListHistory>();
-  f.keeper.setHistory(history);
+  f.recorder->setHistory(history);
   std::optional<platform::DateTime> completedAt;
   const auto watch = f.timer->subscribe([&](const TimerState& state) {
     if (state.status == TimerStatus::completed && !completedAt) completedAt = f.time->now();
@@ -353,7 +358,7 @@ TEST(SessionKeeper, LeavesASessionAnotherKestrowKeepsAlone) {
   const std::string held = "another Kestrow (process 4242) keeps the session in /state/Kestrow/session.json";
   f.repository->claim = SessionHeldElsewhere{held, 4242};
   auto history = std::make_shared<ListHistory>();
-  f.keeper.setHistory(history);
+  f.recorder->setHistory(history);
   EXPECT_EQ(f.keeper.restore(), std::nullopt);
   EXPECT_EQ(f.repository->loads, 0) << "not even read";
   EXPECT_EQ(f.timer->state().status, TimerStatus::initial);
@@ -421,7 +426,7 @@ TEST(SessionKeeper, AWallClockSetWhileAPhaseRunsKeepsEveryRecordInOrder) {
     SCOPED_TRACE(c.name);
     KeeperFixture f;
     auto history = std::make_shared<ListHistory>();
-    f.keeper.setHistory(history);
+    f.recorder->setHistory(history);
     const auto began = f.time->now();
     f.start(30, AppSettings({.soundEnabled = false, .notificationsEnabled = false}));
     for (std::size_t step = 0; step < c.steps.size(); ++step) {

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "core/session/session_phase.h"
+#include "platform/time/date_time.h"
+
+namespace kestrow {
+
+// What happened to a session, as the timer tells it: once each, in the order it happened, beside
+// the states it publishes. Whoever keeps something of a session (its file, the history, the bell)
+// follows these instead of working it out from one state to the next. Every record names its
+// session by the id it got at its start (a session taken up from an earlier run keeps its id, so
+// that its phases before and after the restart are one session in the history).
+//
+// Instants are on the wall clock as it was set when the record was made.
+
+// A session began: its plan, and its first phase running from `at` to `endsAt`.
+struct SessionStarted {
+  std::string sessionId;
+  PhaseList phases;
+  platform::DateTime at;
+  platform::DateTime endsAt;
+  bool operator==(const SessionStarted&) const = default;
+};
+
+// A phase ended: ran out (completed; its seconds run are its planned length), cut short by a stop
+// or a new start, or ran out while Kestrow was closed (restored, at its planned times). It ends at
+// the instant the timer moved on, which is where the next phase starts.
+struct PhaseEnded {
+  std::string sessionId;
+  std::int64_t index = 0;
+  SessionPhaseType type = SessionPhaseType::focus;
+  std::int64_t plannedSeconds = 0;
+  PhaseOutcome outcome = PhaseOutcome::completed;
+  platform::DateTime startedAt;
+  platform::DateTime endedAt;
+  std::int64_t secondsRun = 0;
+  bool operator==(const PhaseEnded&) const = default;
+};
+
+// The next phase of the session began at `at`: running until `endsAt`, or, when the session was
+// paused while the bell rang, paused (no end) with all of its `remainingSeconds` left.
+struct PhaseStarted {
+  std::string sessionId;
+  std::int64_t index = 0;
+  platform::DateTime at;
+  std::optional<platform::DateTime> endsAt;
+  std::int64_t remainingSeconds = 0;
+  bool operator==(const PhaseStarted&) const = default;
+};
+
+struct SessionPaused {
+  std::string sessionId;
+  std::int64_t index = 0;
+  platform::DateTime at;
+  std::int64_t remainingSeconds = 0;
+  bool operator==(const SessionPaused&) const = default;
+};
+
+struct SessionResumed {
+  std::string sessionId;
+  std::int64_t index = 0;
+  platform::DateTime at;
+  platform::DateTime endsAt;
+  bool operator==(const SessionResumed&) const = default;
+};
+
+// The wall clock was set while the phase ran: its end, and its start with it, now lie where the
+// clock puts them (the time left is as it was).
+struct PhaseMoved {
+  std::string sessionId;
+  std::int64_t index = 0;
+  platform::DateTime startedAt;
+  platform::DateTime endsAt;
+  bool operator==(const PhaseMoved&) const = default;
+};
+
+// The last phase ran out: the session is complete (and shown so until it is stopped or replaced).
+struct SessionCompleted {
+  std::string sessionId;
+  platform::DateTime at;
+  bool operator==(const SessionCompleted&) const = default;
+};
+
+// Why a session left the timer.
+enum class SessionEndReason { stopped, replaced };
+
+// The session left the timer: stopped (also once complete), or replaced by a new start. A phase
+// still under way has ended just before (PhaseEnded).
+struct SessionEnded {
+  std::string sessionId;
+  SessionEndReason reason = SessionEndReason::stopped;
+  platform::DateTime at;
+  bool operator==(const SessionEnded&) const = default;
+};
+
+// A session of an earlier run was taken up again where the clock puts it: at phase `index`, which
+// began at `phaseStartedAt`, running until `endsAt`, paused with `remainingSeconds` left (no end),
+// or complete. The phases that ran out meanwhile came just before (PhaseEnded, restored).
+struct SessionRestored {
+  std::string sessionId;
+  PhaseList phases;
+  std::int64_t index = 0;
+  platform::DateTime phaseStartedAt;
+  std::optional<platform::DateTime> endsAt;
+  std::int64_t remainingSeconds = 0;
+  bool completed = false;
+  bool operator==(const SessionRestored&) const = default;
+};
+
+using SessionRecord = std::variant<SessionStarted, PhaseEnded, PhaseStarted, SessionPaused, SessionResumed,
+                                   PhaseMoved, SessionCompleted, SessionEnded, SessionRestored>;
+
+// The record's kind and fields, for test messages and logs.
+std::string toString(const SessionRecord& record);
+
+}  // namespace kestrow
