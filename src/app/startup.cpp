@@ -10,7 +10,6 @@
 #include "app/bell_preparer.h"
 #include "app/history_follower.h"
 #include "app/injection_container.h"
-#include "app/timer_bus_object.h"
 #include "core/services/audio_service.h"
 #include "core/services/notification_service.h"
 #include "core/services/window_service.h"
@@ -22,6 +21,7 @@
 #include "platform/ui/snack_bar_host.h"
 #include "platform/window/shared_main_window.h"
 #include "platform/window/window_buttons.h"
+#include "remote/timer_bus_object.h"
 
 namespace kestrow {
 

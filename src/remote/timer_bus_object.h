@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "features/timer/presentation/remote/timer_remote.h"
+#include "remote/bus_address.h"
 #include "platform/instance/single_instance.h"
 
 namespace kestrow {
@@ -53,7 +54,7 @@ class TimerBusObject final : public QDBusAbstractAdaptor {
   Q_PROPERTY(QString targetEndTime READ targetEndTime)
 
  public:
-  static inline const QString interfaceName = QStringLiteral("io.github.kestrow.Kestrow.Timer");
+  static inline const QString interfaceName = bus::timerInterface;
 
   // Made on the instance's object, whose path it shares and whose life it lives; from then on the
   // instance's actions go to `remote`. `elapsedMilliseconds` is the monotonic clock the count of

@@ -1,4 +1,4 @@
-#include "app/timer_bus_object.h"
+#include "remote/timer_bus_object.h"
 
 #include <QCoreApplication>
 #include <QDBusMessage>

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "app/timer_bus_object.h"
 #include "features/timer/presentation/remote/timer_remote.h"
 #include "platform/instance/single_instance.h"
+#include "remote/bus_address.h"
+#include "remote/timer_bus_object.h"
 #include "support/await_task.h"
 #include "support/frame_fixture.h"
 #include "support/private_bus.h"
@@ -131,13 +131,13 @@ TEST(BusIntrospection, TheProgramsObjectOffersExactlyWhatTheDocumentationDescrib
   // timer's adaptor on it once the frame runs.
   testing::PrivateBus bus;
   testing::FrameFixture frame;
-  platform::SingleInstance instance(bus.connect(), KestrowApp::applicationId);
+  platform::SingleInstance instance(bus.connect(), bus::service);
   ASSERT_EQ(testing::awaitTask(instance.claim()), platform::SingleInstance::Role::primary);
   ASSERT_EQ(instance.objectPath(), QStringLiteral("/io/github/kestrow/Kestrow"));
   new TimerBusObject(std::make_shared<TimerRemote>(frame.timer, frame.settings), instance);
 
   const QDBusMessage reply =
-      testing::awaitTask(introspect(bus.connect(), KestrowApp::applicationId, instance.objectPath()));
+      testing::awaitTask(introspect(bus.connect(), bus::service, instance.objectPath()));
   ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
   const Interfaces offered = membersOf(reply.arguments().value(0).toString());
 
