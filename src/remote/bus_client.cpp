@@ -3,8 +3,12 @@
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QElapsedTimer>
-#include <QThread>
+#include <QDBusPendingCallWatcher>
+#include <QDBusServiceWatcher>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <chrono>
 
 #include "remote/bus_address.h"
 #include "remote/status_follower.h"
@@ -13,13 +17,25 @@
 namespace kestrow {
 namespace {
 
+// The answer to `call`, waited for in an event loop of its own, so that what this process
+// itself offers on the bus meanwhile is still answered.
+QDBusMessage answer(QDBusConnection& bus, const QDBusMessage& call, int timeoutMilliseconds) {
+  QDBusPendingCallWatcher pending(bus.asyncCall(call, timeoutMilliseconds));
+  if (!pending.isFinished()) {
+    QEventLoop loop;
+    QObject::connect(&pending, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+  return pending.reply();
+}
+
 // The timer's properties as Kestrow offers them, or nothing when they cannot be read; `error`
 // then holds the bus's error name.
 std::optional<QVariantMap> readTimer(QDBusConnection& bus, QString* error = nullptr) {
   auto call =
       QDBusMessage::createMethodCall(bus::service, bus::objectPath, bus::propertiesInterface, QStringLiteral("GetAll"));
   call << bus::timerInterface;
-  const QDBusMessage reply = bus.call(call, QDBus::Block, 5000);
+  const QDBusMessage reply = answer(bus, call, 5000);
   if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1) {
     if (error != nullptr) *error = reply.errorName();
     return std::nullopt;
@@ -36,7 +52,7 @@ int act(QDBusConnection& bus, const QString& action, const QVariantList& paramet
   auto call = QDBusMessage::createMethodCall(
       bus::service, bus::objectPath, bus::applicationInterface, QStringLiteral("ActivateAction"));
   call << action << QVariant::fromValue(parameter) << QVariantMap();
-  const QDBusMessage reply = bus.call(call, QDBus::Block, 10000);
+  const QDBusMessage reply = answer(bus, call, 10000);
   if (reply.type() == QDBusMessage::ReplyMessage) return exitStatus::done;
   const QString name = reply.errorName();
   if (name == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
@@ -49,16 +65,56 @@ int act(QDBusConnection& bus, const QString& action, const QVariantList& paramet
                                                                          : exitStatus::failed;
 }
 
-// Waits until a Kestrow just opened offers its timer: at most 30 s.
-bool awaitTimer(QDBusConnection& bus) {
-  QElapsedTimer waited;
-  waited.start();
-  while (waited.elapsed() < 30000) {
-    if (readTimer(bus)) return true;
-    QThread::msleep(100);
+// Waits for a Kestrow to offer its timer, for at most `limit`, without holding up the event
+// loop. Made before the first time the timer is asked for: the bus's NameOwnerChanged for the
+// name is listened to from then on, so a Kestrow that takes the name after that first question
+// is heard, however soon after. A Kestrow that holds the name but is still starting up (its timer
+// not offered yet) is asked again every tenth of a second; nothing else wakes the wait.
+class TimerAwaiter final {
+ public:
+  explicit TimerAwaiter(QDBusConnection bus)
+      : _bus(std::move(bus)), _names(bus::service, _bus, QDBusServiceWatcher::WatchForRegistration) {}
+
+  bool await(std::chrono::milliseconds limit) {
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, [&loop] { loop.exit(0); });
+    QTimer again;
+    again.setSingleShot(true);
+    const auto ask = [this, &loop, &again] {
+      auto call = QDBusMessage::createMethodCall(bus::service, bus::objectPath, bus::propertiesInterface,
+                                                 QStringLiteral("GetAll"));
+      call << bus::timerInterface;
+      auto* answer = new QDBusPendingCallWatcher(_bus.asyncCall(call, 5000), &loop);
+      QObject::connect(answer, &QDBusPendingCallWatcher::finished, &loop,
+                       [&loop, &again](QDBusPendingCallWatcher* answered) {
+                         answered->deleteLater();
+                         const QDBusMessage reply = answered->reply();
+                         if (reply.type() == QDBusMessage::ReplyMessage) {
+                           loop.exit(1);
+                           return;
+                         }
+                         // Nobody holds the name: the bus says when someone takes it.
+                         const QString error = reply.errorName();
+                         if (error == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
+                             error == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")) {
+                           return;
+                         }
+                         if (!again.isActive()) again.start(std::chrono::milliseconds(100));
+                       });
+    };
+    QObject::connect(&again, &QTimer::timeout, &loop, ask);
+    QObject::connect(&_names, &QDBusServiceWatcher::serviceRegistered, &loop, ask);
+    deadline.start(limit);
+    ask();
+    return loop.exec() == 1;
   }
-  return false;
-}
+
+ private:
+  QDBusConnection _bus;
+  QDBusServiceWatcher _names;
+};
 
 }  // namespace
 
@@ -90,6 +146,7 @@ int runCommand(const Command& command, QDBusConnection bus, std::FILE* out, std:
       return printLine(out, render(*properties, command.json)) ? exitStatus::done : exitStatus::failed;
     }
     case Kind::start: {
+      TimerAwaiter awaiter(bus);
       if (!readTimer(bus)) {
         if (!isRunning(bus)) {
           if (const auto failure = launch()) {
@@ -97,7 +154,7 @@ int runCommand(const Command& command, QDBusConnection bus, std::FILE* out, std:
             return exitStatus::failed;
           }
         }
-        if (!awaitTimer(bus)) {
+        if (!awaiter.await(std::chrono::seconds(30))) {
           std::fprintf(err, "kestrow: Kestrow did not come up on the session bus within 30 seconds\n");
           return exitStatus::failed;
         }
