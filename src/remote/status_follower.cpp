@@ -12,7 +12,12 @@
 namespace kestrow {
 
 StatusFollower::StatusFollower(QDBusConnection bus, std::FILE* out, bool json, bool wait, QObject* parent)
-    : QObject(parent), _bus(std::move(bus)), _out(out), _json(json), _wait(wait) {
+    : QObject(parent),
+      _bus(std::move(bus)),
+      _timerProxy(bus::service, bus::objectPath, _bus),
+      _out(out),
+      _json(json),
+      _wait(wait) {
   _clock.start();
   _count.setSingleShot(true);
   _count.setTimerType(Qt::PreciseTimer);
@@ -33,7 +38,7 @@ void StatusFollower::start() {
                this, SLOT(_ownerChanged(QString, QString, QString)));
   _bus.connect(bus::service, bus::objectPath, bus::propertiesInterface, QStringLiteral("PropertiesChanged"), this,
                SLOT(_changed(QDBusMessage)));
-  _bus.connect(bus::service, bus::objectPath, bus::timerInterface, QStringLiteral("Quitting"), this, SLOT(_quitting()));
+  connect(&_timerProxy, &TimerProxy::Quitting, this, &StatusFollower::_quitting);
   _read();
 }
 

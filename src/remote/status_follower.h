@@ -12,6 +12,7 @@
 #include <string>
 
 #include "remote/followed_timer.h"
+#include "timer_proxy.h"
 
 class QDBusMessage;
 class QDBusPendingCallWatcher;
@@ -42,7 +43,6 @@ class StatusFollower final : public QObject {
 
  private Q_SLOTS:
   void _changed(const QDBusMessage& message);
-  void _quitting();
   void _ownerChanged(const QString& name, const QString& oldOwner, const QString& newOwner);
 
  private:
@@ -58,6 +58,7 @@ class StatusFollower final : public QObject {
     away,
   };
 
+  void _quitting();
   void _read();
   void _answered(QDBusPendingCallWatcher* call, unsigned reading);
   void _gone(bool clean);
@@ -67,6 +68,8 @@ class StatusFollower final : public QObject {
   std::chrono::milliseconds _now() const { return std::chrono::milliseconds(_clock.elapsed()); }
 
   QDBusConnection _bus;
+  // The timer as the command line reads it, for its signal Quitting.
+  TimerProxy _timerProxy;
   std::FILE* _out;
   bool _json;
   bool _wait;
