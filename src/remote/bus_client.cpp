@@ -32,8 +32,8 @@ QDBusMessage answer(QDBusConnection& bus, const QDBusMessage& call, int timeoutM
 // The timer's properties as Kestrow offers them, or nothing when they cannot be read; `error`
 // then holds the bus's error name.
 std::optional<QVariantMap> readTimer(QDBusConnection& bus, QString* error = nullptr) {
-  auto call =
-      QDBusMessage::createMethodCall(bus::service, bus::objectPath, bus::propertiesInterface, QStringLiteral("GetAll"));
+  auto call = QDBusMessage::createMethodCall(bus::service, bus::objectPath, bus::propertiesInterface,
+                                             QStringLiteral("GetAll"));
   call << bus::timerInterface;
   const QDBusMessage reply = answer(bus, call, 5000);
   if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1) {
@@ -49,8 +49,8 @@ bool isRunning(QDBusConnection& bus) {
 }
 
 int act(QDBusConnection& bus, const QString& action, const QVariantList& parameter, std::FILE* err) {
-  auto call = QDBusMessage::createMethodCall(
-      bus::service, bus::objectPath, bus::applicationInterface, QStringLiteral("ActivateAction"));
+  auto call = QDBusMessage::createMethodCall(bus::service, bus::objectPath, bus::applicationInterface,
+                                             QStringLiteral("ActivateAction"));
   call << action << QVariant::fromValue(parameter) << QVariantMap();
   const QDBusMessage reply = answer(bus, call, 10000);
   if (reply.type() == QDBusMessage::ReplyMessage) return exitStatus::done;

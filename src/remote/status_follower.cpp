@@ -43,8 +43,8 @@ void StatusFollower::start() {
 }
 
 void StatusFollower::_read() {
-  auto call =
-      QDBusMessage::createMethodCall(bus::service, bus::objectPath, bus::propertiesInterface, QStringLiteral("GetAll"));
+  auto call = QDBusMessage::createMethodCall(bus::service, bus::objectPath, bus::propertiesInterface,
+                                             QStringLiteral("GetAll"));
   call << bus::timerInterface;
   auto* watcher = new QDBusPendingCallWatcher(_bus.asyncCall(call, 5000), this);
   const unsigned reading = _reading;

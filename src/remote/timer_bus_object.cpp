@@ -105,7 +105,9 @@ QVariantMap TimerBusObject::_properties(bool withEndTime) const {
 void TimerBusObject::_keep(const QVariantMap& properties) {
   for (auto property = properties.begin(); property != properties.end(); ++property) {
     const QByteArray name = property.key().toLatin1();
-    if (_object.property(name.constData()) != property.value()) _object.setProperty(name.constData(), property.value());
+    if (_object.property(name.constData()) != property.value()) {
+      _object.setProperty(name.constData(), property.value());
+    }
   }
 }
 

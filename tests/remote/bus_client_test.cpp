@@ -46,7 +46,8 @@ TEST(BusClient, StartWaitsForTheKestrowItOpensToTakeTheNameAndOfferItsTimer) {
 
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
-  const int status = runCommand(Command{.kind = Command::Kind::start, .minutes = 25}, bus.connect(), out, err, launch);
+  const int status =
+      runCommand(Command{.kind = Command::Kind::start, .minutes = 25}, bus.connect(), out, err, launch);
   EXPECT_EQ(status, exitStatus::done);
   EXPECT_EQ(launched, 1);
   EXPECT_EQ(remote->status().line().toStdString(), "running focus 1/1 25:00 left");
