@@ -17,7 +17,6 @@
 #include <unistd.h>
 
 #include "app/app.h"
-#include "app/command_line.h"
 #include "app/injection_container.h"
 #include "app/startup.h"
 #include "app/termination_signals.h"
@@ -26,6 +25,9 @@
 #include "platform/desktop/desktop_button_layout.h"
 #include "platform/instance/single_instance.h"
 #include "platform/window/shared_main_window.h"
+#include "remote/bus_client.h"
+#include "remote/command_line.h"
+#include "remote/history_export.h"
 
 namespace {
 

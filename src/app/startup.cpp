@@ -11,7 +11,6 @@
 #include "app/history_follower.h"
 #include "app/injection_container.h"
 #include "app/phase_recording.h"
-#include "app/timer_bus_object.h"
 #include "core/services/audio_service.h"
 #include "core/services/notification_service.h"
 #include "core/services/window_service.h"
@@ -23,6 +22,7 @@
 #include "platform/ui/snack_bar_host.h"
 #include "platform/window/shared_main_window.h"
 #include "platform/window/window_buttons.h"
+#include "remote/timer_bus_object.h"
 
 namespace kestrow {
 

@@ -15,9 +15,12 @@
 #                           the whole platform
 #   features/<f>/di         everything of its own feature, other features' domain, core, the
 #                           platform
+#   remote/                 the remote control (the timer on the bus, the command line): core,
+#                           any feature's domain, data and presentation, the platform; no feature
+#                           includes it, and it includes nothing of app/
+#   app/, main.cpp          everything
 # No feature includes another's data or presentation: what two features share is in a domain or in
 # core, and what ties their screens and stores together is done in app/.
-#   app/, main.cpp          everything
 # The desktop's back-ends (the platform's qt_*, qsettings_*, freedesktop_*, dbus_*, shared_*, pulse_*
 # and decoded_* headers) are chosen in app/ alone: core and the features see only the platform's interfaces.
 # The linking of the CMake targets follows the same order; this check also catches the includes
@@ -29,12 +32,14 @@ endif()
 get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
 
 # The layer of a path below src/: platform:<part>, core, core:services, feature:<name>:<layer>,
-# app, main, or none (a file of no layer, left alone).
+# remote, app, main, or none (a file of no layer, left alone).
 function(layer_of path out)
   if(path MATCHES "^main\\.cpp$")
     set(layer "main")
   elseif(path MATCHES "^app/")
     set(layer "app")
+  elseif(path MATCHES "^remote/")
+    set(layer "remote")
   elseif(path MATCHES "^core/services/")
     set(layer "core:services")
   elseif(path MATCHES "^core/")
@@ -67,6 +72,12 @@ function(forbidden from to included out)
     # The frame and the composition root see everything.
   elseif(to STREQUAL "app")
     set(reason "only the program's entry includes the frame")
+  elseif(to STREQUAL "remote" AND NOT from STREQUAL "remote")
+    set(reason "only the frame and the program's entry include the remote control")
+  elseif(from STREQUAL "remote")
+    if(to MATCHES "^feature:[^:]+:di$")
+      set(reason "the remote control includes no feature's registrations")
+    endif()
   elseif(from MATCHES "^platform:(.*)$")
     set(part "${CMAKE_MATCH_1}")
     if(NOT to MATCHES "^platform:")

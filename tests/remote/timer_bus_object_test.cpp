@@ -1,4 +1,4 @@
-#include "app/timer_bus_object.h"
+#include "remote/timer_bus_object.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
 #include "features/timer/presentation/remote/timer_remote.h"
 #include "platform/instance/single_instance.h"
+#include "remote/bus_address.h"
 #include "support/await_task.h"
 #include "support/frame_fixture.h"
 #include "support/private_bus.h"
@@ -53,7 +53,7 @@ class ChangeListener : public QObject {
 struct BusFixture {
   testing::PrivateBus bus;
   testing::FrameFixture frame;
-  platform::SingleInstance instance{bus.connect(), KestrowApp::applicationId};
+  platform::SingleInstance instance{bus.connect(), bus::service};
   QDBusConnection peer = bus.connect();
   ChangeListener listener{*frame.time};
 
@@ -64,7 +64,7 @@ struct BusFixture {
     new TimerBusObject(std::make_shared<TimerRemote>(frame.timer, frame.settings), instance, [this] {
       return std::chrono::duration_cast<std::chrono::milliseconds>(frame.time->elapsed()).count();
     });
-    if (!peer.connect(KestrowApp::applicationId, instance.objectPath(),
+    if (!peer.connect(bus::service, instance.objectPath(),
                       QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"),
                       &listener, SLOT(changed(QString, QVariantMap, QStringList)))) {
       throw std::runtime_error("cannot listen to PropertiesChanged");
@@ -74,7 +74,7 @@ struct BusFixture {
   // A property as Get answers it. The answer comes after every signal sent before the call, so
   // those have been heard once it is back.
   QVariant get(const char* name) {
-    auto call = QDBusMessage::createMethodCall(KestrowApp::applicationId, instance.objectPath(),
+    auto call = QDBusMessage::createMethodCall(bus::service, instance.objectPath(),
                                                QStringLiteral("org.freedesktop.DBus.Properties"),
                                                QStringLiteral("Get"));
     call << TimerBusObject::interfaceName << QString::fromLatin1(name);

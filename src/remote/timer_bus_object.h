@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
+#include <QObject>
 #include <QString>
 #include <QVariantMap>
 
@@ -11,14 +11,20 @@
 
 #include "features/timer/presentation/remote/timer_remote.h"
 #include "platform/instance/single_instance.h"
+#include "remote/bus_address.h"
 
 namespace kestrow {
 
-// The timer on the session bus, at the application's object (an adaptor of the instance): the interface
-// io.github.kestrow.Kestrow.Timer with the timer's status as read-only properties (the words of
-// RemoteStatus; a missing phase, index or end time reads as "", -1 and ""), PropertiesChanged with
-// those that changed, and the application's actions (org.freedesktop.Application.ActivateAction)
-// carried out by the remote. docs/dbus.md describes it; the tests hold the two together.
+// The timer on the session bus, at the application's object (beside the instance's own
+// interface): io.github.kestrow.Kestrow.Timer, as io.github.kestrow.Kestrow.Timer.xml writes it,
+// offered through the adaptor generated from that file. Its read-only properties are the timer's
+// status (the words of RemoteStatus; a missing phase, index or end time reads as "", -1 and
+// ""), PropertiesChanged says those that changed, and the application's actions
+// (org.freedesktop.Application.ActivateAction) are carried out by the remote. docs/dbus.md
+// describes it; the tests hold the three together.
+//
+// The generated adaptor reads each property from the object it is made on, the instance's; this
+// object keeps them there, as the instance's dynamic properties, at every change of the timer.
 //
 // remainingSeconds is not signalled at every tick: that would wake every listener, and Kestrow's own
 // bus thread, each second a session runs. While running it counts down one a second from the value
@@ -26,34 +32,9 @@ namespace kestrow {
 // whenever the timer departs from that count (the machine slept, a tick came late).
 //
 // Quitting, a signal without arguments, comes as Kestrow quits cleanly, before its name goes.
-class TimerBusObject final : public QDBusAbstractAdaptor {
-  Q_OBJECT
-  Q_CLASSINFO("D-Bus Interface", "io.github.kestrow.Kestrow.Timer")
-  // Written out so that remainingSeconds can say that its changes are not all signalled.
-  Q_CLASSINFO(
-      "D-Bus Introspection",
-      "  <interface name=\"io.github.kestrow.Kestrow.Timer\">\n"
-      "    <property name=\"status\" type=\"s\" access=\"read\"/>\n"
-      "    <property name=\"phase\" type=\"s\" access=\"read\"/>\n"
-      "    <property name=\"phaseIndex\" type=\"i\" access=\"read\"/>\n"
-      "    <property name=\"phaseCount\" type=\"i\" access=\"read\"/>\n"
-      "    <property name=\"remainingSeconds\" type=\"x\" access=\"read\">\n"
-      "      <annotation name=\"org.freedesktop.DBus.Property.EmitsChangedSignal\" value=\"false\"/>\n"
-      "    </property>\n"
-      "    <property name=\"phaseTotalSeconds\" type=\"x\" access=\"read\"/>\n"
-      "    <property name=\"targetEndTime\" type=\"s\" access=\"read\"/>\n"
-      "    <signal name=\"Quitting\"/>\n"
-      "  </interface>\n")
-  Q_PROPERTY(QString status READ status)
-  Q_PROPERTY(QString phase READ phase)
-  Q_PROPERTY(int phaseIndex READ phaseIndex)
-  Q_PROPERTY(int phaseCount READ phaseCount)
-  Q_PROPERTY(qlonglong remainingSeconds READ remainingSeconds)
-  Q_PROPERTY(qlonglong phaseTotalSeconds READ phaseTotalSeconds)
-  Q_PROPERTY(QString targetEndTime READ targetEndTime)
-
+class TimerBusObject final : public QObject {
  public:
-  static inline const QString interfaceName = QStringLiteral("io.github.kestrow.Kestrow.Timer");
+  static inline const QString interfaceName = bus::timerInterface;
 
   // Made on the instance's object, whose path it shares and whose life it lives; from then on the
   // instance's actions go to `remote`. `elapsedMilliseconds` is the monotonic clock the count of
@@ -84,8 +65,12 @@ class TimerBusObject final : public QDBusAbstractAdaptor {
   // while running (to the nearest whole second, down to one), that value otherwise.
   std::int64_t _counted(std::int64_t now) const;
 
+  // Sets the properties the adaptor answers with.
+  void _keep(const QVariantMap& properties);
+
   std::shared_ptr<TimerRemote> _remote;
   RemoteStatus _shown;
+  QObject& _object;
   platform::Subscription _subscription;
   QDBusConnection _bus;
   QString _path;

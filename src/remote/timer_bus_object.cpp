@@ -1,4 +1,4 @@
-#include "app/timer_bus_object.h"
+#include "remote/timer_bus_object.h"
 
 #include <QCoreApplication>
 #include <QDBusMessage>
@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "core/utils/time_formatter.h"
+#include "timer_adaptor.h"
 
 namespace kestrow {
 namespace {
@@ -23,9 +24,10 @@ int clampedToInt(std::int64_t value) {
 
 TimerBusObject::TimerBusObject(std::shared_ptr<TimerRemote> remote, platform::SingleInstance& instance,
                                std::function<std::int64_t()> elapsedMilliseconds)
-    : QDBusAbstractAdaptor(&instance),
+    : QObject(&instance),
       _remote(std::move(remote)),
       _shown(_remote->status()),
+      _object(instance),
       _bus(instance.bus()),
       _path(instance.objectPath()),
       _elapsedMilliseconds(std::move(elapsedMilliseconds)) {
@@ -34,6 +36,10 @@ TimerBusObject::TimerBusObject(std::shared_ptr<TimerRemote> remote, platform::Si
     clock->start();
     _elapsedMilliseconds = [clock] { return clock->elapsed(); };
   }
+  // The adaptor offers the interface at the instance's path from now on, answering with what
+  // this object keeps on the instance.
+  _keep(_properties(true));
+  new TimerAdaptor(&instance);
   // Whoever reads the properties now counts from what they read.
   _signalledRemaining = _shown.remainingSeconds;
   _signalledAt = _elapsedMilliseconds();
@@ -71,6 +77,9 @@ QString TimerBusObject::targetEndTime() const {
 void TimerBusObject::sayQuitting() {
   if (_saidQuitting) return;
   _saidQuitting = true;
+  // Sent here rather than emitted by the adaptor, which relays its signals through the bus's own
+  // thread: the instance lets the name go at once after, from this thread, and Quitting must be
+  // on the connection before that.
   _bus.send(QDBusMessage::createSignal(_path, interfaceName, QStringLiteral("Quitting")));
 }
 
@@ -93,6 +102,15 @@ QVariantMap TimerBusObject::_properties(bool withEndTime) const {
   return properties;
 }
 
+void TimerBusObject::_keep(const QVariantMap& properties) {
+  for (auto property = properties.begin(); property != properties.end(); ++property) {
+    const QByteArray name = property.key().toLatin1();
+    if (_object.property(name.constData()) != property.value()) {
+      _object.setProperty(name.constData(), property.value());
+    }
+  }
+}
+
 std::int64_t TimerBusObject::_counted(std::int64_t now) const {
   if (_shown.status != QLatin1String("running")) return _signalledRemaining;
   // Never below one: a phase that runs out is followed by the next or the end, not shown at zero.
@@ -108,6 +126,7 @@ void TimerBusObject::_show(const RemoteStatus& status) {
   _shown = status;
   QVariantMap changed;
   const QVariantMap after = _properties(endMoved);
+  _keep(after);
   for (auto entry = after.begin(); entry != after.end(); ++entry) {
     if (before.value(entry.key()) != entry.value()) changed.insert(entry.key(), entry.value());
   }

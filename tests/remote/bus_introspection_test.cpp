@@ -7,6 +7,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <set>
@@ -14,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "app/timer_bus_object.h"
 #include "features/timer/presentation/remote/timer_remote.h"
 #include "platform/instance/single_instance.h"
+#include "remote/bus_address.h"
+#include "remote/timer_bus_object.h"
 #include "support/await_task.h"
 #include "support/frame_fixture.h"
 #include "support/private_bus.h"
@@ -100,11 +101,15 @@ Interfaces membersOf(const QString& xml) {
   return interfaces;
 }
 
+QString fileText(const char* path) {
+  QFile file(QString::fromUtf8(path));
+  if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(std::string("cannot read ") + path);
+  return QString::fromUtf8(file.readAll());
+}
+
 // The XML block under the "Introspection" heading of docs/dbus.md, its interfaces given one root.
 QString documentedXml() {
-  QFile file(QStringLiteral(KESTROW_DBUS_DOC));
-  if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " KESTROW_DBUS_DOC);
-  const QString text = QString::fromUtf8(file.readAll());
+  const QString text = fileText(KESTROW_DBUS_DOC);
   const qsizetype heading = text.indexOf(QLatin1String("\n## Introspection\n"));
   const QString opening = QStringLiteral("```xml\n");
   const qsizetype start = heading < 0 ? -1 : text.indexOf(opening, heading);
@@ -119,6 +124,22 @@ QCoro::Task<QDBusMessage> introspect(QDBusConnection peer, QString service, QStr
       service, path, QStringLiteral("org.freedesktop.DBus.Introspectable"), QStringLiteral("Introspect")));
 }
 
+// What the program's object offers, as another program on the bus finds it by introspection:
+// the instance holding the application's name, and the timer's adaptor on it once the frame runs.
+void offeredByTheProgram(Interfaces* offered) {
+  testing::PrivateBus bus;
+  testing::FrameFixture frame;
+  platform::SingleInstance instance(bus.connect(), bus::service);
+  ASSERT_EQ(testing::awaitTask(instance.claim()), platform::SingleInstance::Role::primary);
+  ASSERT_EQ(instance.objectPath(), QStringLiteral("/io/github/kestrow/Kestrow"));
+  new TimerBusObject(std::make_shared<TimerRemote>(frame.timer, frame.settings), instance);
+
+  const QDBusMessage reply =
+      testing::awaitTask(introspect(bus.connect(), bus::service, instance.objectPath()));
+  ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+  *offered = membersOf(reply.arguments().value(0).toString());
+}
+
 TEST(BusIntrospection, TheProgramsObjectOffersExactlyWhatTheDocumentationDescribes) {
   const Interfaces documented = membersOf(documentedXml());
   // Both interfaces are read from the document, so an empty or misread block cannot pass.
@@ -127,24 +148,13 @@ TEST(BusIntrospection, TheProgramsObjectOffersExactlyWhatTheDocumentationDescrib
         << KESTROW_DBUS_DOC " describes no members of " << name;
   }
 
-  // The objects as the program makes them: the instance holding the application's name, and the
-  // timer's adaptor on it once the frame runs.
-  testing::PrivateBus bus;
-  testing::FrameFixture frame;
-  platform::SingleInstance instance(bus.connect(), KestrowApp::applicationId);
-  ASSERT_EQ(testing::awaitTask(instance.claim()), platform::SingleInstance::Role::primary);
-  ASSERT_EQ(instance.objectPath(), QStringLiteral("/io/github/kestrow/Kestrow"));
-  new TimerBusObject(std::make_shared<TimerRemote>(frame.timer, frame.settings), instance);
-
-  const QDBusMessage reply =
-      testing::awaitTask(introspect(bus.connect(), KestrowApp::applicationId, instance.objectPath()));
-  ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
-  const Interfaces offered = membersOf(reply.arguments().value(0).toString());
+  Interfaces offered;
+  ASSERT_NO_FATAL_FAILURE(offeredByTheProgram(&offered));
 
   // Interface by interface, so that a failure shows the members that differ; one missing on either
   // side shows as no members there.
   std::set<std::string> names;
-  for (const Interfaces* side : {&offered, &documented}) {
+  for (const Interfaces* side : std::initializer_list<const Interfaces*>{&offered, &documented}) {
     for (const auto& [name, members] : *side) names.insert(name);
   }
   const auto membersIn = [](const Interfaces& side, const std::string& name) {
@@ -154,6 +164,29 @@ TEST(BusIntrospection, TheProgramsObjectOffersExactlyWhatTheDocumentationDescrib
   for (const std::string& name : names) {
     EXPECT_EQ(membersIn(offered, name), membersIn(documented, name))
         << "interface " << name << ": offered on the bus (first) against " KESTROW_DBUS_DOC " (second)";
+  }
+}
+
+// The timer's interface is written once, in the XML file the adaptor and the proxy are generated
+// from: the running object offers that file's interface and docs/dbus.md shows it, member for
+// member.
+TEST(BusIntrospection, TheTimerInterfaceIsItsXmlFileOnTheBusAndInTheDocumentation) {
+  const std::string timer = "io.github.kestrow.Kestrow.Timer";
+  const Interfaces written = membersOf(fileText(KESTROW_TIMER_INTERFACE_XML));
+  ASSERT_EQ(written.size(), 1u) << KESTROW_TIMER_INTERFACE_XML " holds one interface";
+  ASSERT_TRUE(written.contains(timer) && !written.at(timer).empty())
+      << KESTROW_TIMER_INTERFACE_XML " describes no members of " << timer;
+
+  Interfaces offered;
+  ASSERT_NO_FATAL_FAILURE(offeredByTheProgram(&offered));
+  const struct {
+    const char* where;
+    Interfaces interfaces;
+  } sides[] = {{"offered on the bus", offered}, {KESTROW_DBUS_DOC, membersOf(documentedXml())}};
+  for (const auto& side : sides) {
+    const auto found = side.interfaces.find(timer);
+    EXPECT_EQ(found == side.interfaces.end() ? std::vector<std::string>() : found->second, written.at(timer))
+        << side.where << " (first) against " KESTROW_TIMER_INTERFACE_XML " (second)";
   }
 }
 

@@ -1,4 +1,4 @@
-#include "app/followed_timer.h"
+#include "remote/followed_timer.h"
 
 #include <QDBusVariant>
 
