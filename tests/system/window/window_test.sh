@@ -31,7 +31,10 @@ check() {
   local name="$1" display="$2" px="$3" py="$4" start="$5" want_x="$6" want_y="$7"
   export DISPLAY="$display"
   xdotool mousemove "$px" "$py"
-  "$probe" "$start" >"$work/out" 2>"$work/err" &
+  # Emptied before the probe starts: its own redirection empties the file only once it runs, and
+  # the wait below would meanwhile find the line the previous probe left there.
+  : >"$work/out"
+  "$probe" "$start" >>"$work/out" 2>"$work/err" &
   probe_pid=$!
   # Generous: on a loaded machine a Qt program can take many seconds to map its first window.
   for _ in $(seq 1 300); do
