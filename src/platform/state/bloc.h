@@ -3,19 +3,17 @@
 #include <QCoro/QCoroTask>
 
 #include <array>
-#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <functional>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <utility>
 #include <variant>
-#include <vector>
 
+#include "platform/state/announcer.h"
 #include "platform/state/event_queue.h"
 #include "platform/state/subscription.h"
 #include "platform/support/type_name.h"
@@ -35,8 +33,7 @@ class StateStream {
  public:
   using Listener = std::function<void(const State&)>;
 
-  explicit StateStream(State initial)
-      : _state(std::move(initial)), _listeners(std::make_shared<Listeners>()) {}
+  explicit StateStream(State initial) : _state(std::move(initial)) {}
   StateStream(const StateStream&) = delete;
   StateStream& operator=(const StateStream&) = delete;
   virtual ~StateStream() = default;
@@ -44,44 +41,22 @@ class StateStream {
   const State& state() const { return _state; }
 
   // Calls `listener` with every state published from now on (not with the current one).
-  Subscription subscribe(Listener listener) {
-    const auto id = _listeners->nextId++;
-    _listeners->byId.emplace(id, std::move(listener));
-    return Subscription([weak = std::weak_ptr<Listeners>(_listeners), id] {
-      if (auto listeners = weak.lock()) listeners->byId.erase(id);
-    });
-  }
+  Subscription subscribe(Listener listener) { return _listeners.subscribe(std::move(listener)); }
 
  protected:
   void publish(State next) {
     if (_published && next == _state) return;
     _published = true;
     _state = std::move(next);
-    // A listener may subscribe or unsubscribe others while being told; walk a snapshot of the ids
-    // and skip any that have gone since.
-    std::vector<std::uint64_t> ids;
-    ids.reserve(_listeners->byId.size());
-    for (const auto& entry : _listeners->byId) ids.push_back(entry.first);
-    const auto keepAlive = _listeners;
-    for (const auto id : ids) {
-      const auto found = keepAlive->byId.find(id);
-      if (found == keepAlive->byId.end()) continue;
-      const Listener listener = found->second;
-      listener(_state);
-    }
+    _listeners.announce(_state);
   }
 
  private:
   friend class Emitter<State>;
 
-  struct Listeners {
-    std::map<std::uint64_t, Listener> byId;
-    std::uint64_t nextId = 0;
-  };
-
   State _state;
   bool _published = false;
-  std::shared_ptr<Listeners> _listeners;
+  Announcer<State> _listeners;
 };
 
 // What a handler publishes through.
