@@ -106,6 +106,19 @@ PhaseEnded TimerBloc::_ranOut(const TimerState& state, std::int64_t index, const
                     _phaseStartedAt, now, planned};
 }
 
+bool TimerBloc::canStart(std::int64_t minutes, const AppSettings& settings) const {
+  try {
+    const auto phases = _calculateChunks->call(minutes, settings).phases;
+    const auto now = _clock->now();
+    for (const auto& phase : phases) {
+      _manageTimer->buildTargetEndTime(int64::minutesToSeconds(phase.durationMinutes), now);
+    }
+    return !phases.empty();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 QCoro::Task<> TimerBloc::_onTimerStarted(const TimerStarted& event, platform::Emitter<TimerState>& emit) {
   _settings = event.settings;
   const auto phases = _calculateChunks->call(event.totalTargetMinutes, event.settings).phases;
@@ -205,14 +218,27 @@ QCoro::Task<> TimerBloc::_onTimerTicked(const TimerTicked& event, platform::Emit
 
 QCoro::Task<> TimerBloc::_onTimerRestored(const TimerRestored& event, platform::Emitter<TimerState>& emit) {
   const auto& restored = event.state;
+  // Only a session that stands somewhere is taken up; one that cannot run is not.
+  const bool takenUp =
+      restored.status != TimerStatus::initial && !restored.phases.empty() &&
+      (restored.status == TimerStatus::completed ||
+       (restored.hasActivePhase() && (restored.status != TimerStatus::running || restored.targetEndTime)));
+  std::vector<SessionRecord> records;
+  // A session under way gives way to the one taken up, as it would to a new start.
+  const TimerState before = emit.state();
+  if (takenUp) {
+    const auto now = _clock->now();
+    if (const auto replaced = _cutShort(before, now, PhaseOutcome::replaced)) records.emplace_back(*replaced);
+    if (before.status != TimerStatus::initial) {
+      records.emplace_back(SessionEnded{_sessionId, SessionEndReason::replaced, now});
+    }
+  }
   // What ran out while Kestrow was closed is told even when nothing is taken up.
   if (event.told) {
-    for (const auto& passed : event.told->passed) _records.announce(passed);
+    for (const auto& passed : event.told->passed) records.emplace_back(passed);
   }
-  // Only a session that stands somewhere is taken up; one that cannot run is not.
-  if (restored.status == TimerStatus::initial || restored.phases.empty()) co_return;
-  if (restored.status != TimerStatus::completed &&
-      (!restored.hasActivePhase() || (restored.status == TimerStatus::running && !restored.targetEndTime))) {
+  if (!takenUp) {
+    for (const auto& record : records) _records.announce(record);
     co_return;
   }
   _cancelTicker();
@@ -231,8 +257,9 @@ QCoro::Task<> TimerBloc::_onTimerRestored(const TimerRestored& event, platform::
   _phaseStartedAt = event.told ? event.told->phaseStartedAt : _clock->now();
   const bool completed = restored.status == TimerStatus::completed;
   emit(restored);
-  _records.announce(SessionRestored{_sessionId, restored.phases, restored.currentPhaseIndex, _phaseStartedAt,
-                                    restored.targetEndTime, completed ? 0 : restored.remainingSeconds, completed});
+  records.emplace_back(SessionRestored{_sessionId, restored.phases, restored.currentPhaseIndex, _phaseStartedAt,
+                                       restored.targetEndTime, completed ? 0 : restored.remainingSeconds, completed});
+  for (const auto& record : records) _records.announce(record);
   if (restored.status == TimerStatus::running) _startTicker();
 }
 

@@ -48,6 +48,11 @@ class TimerBloc final : public platform::Bloc<TimerEvent, TimerState> {
             std::shared_ptr<AudioService> audioService,
             std::shared_ptr<const platform::Clock> clock, std::shared_ptr<platform::Timers> timers);
 
+  // Whether a session of `minutes` with `settings` can start now: the planner takes it, and every
+  // phase's end falls on the calendar from now. A start it refuses does nothing but complain on
+  // stderr, so whoever starts one asks first and says why to the person.
+  bool canStart(std::int64_t minutes, const AppSettings& settings) const;
+
   // The settings the current session runs with.
   const AppSettings& settings() const { return _settings; }
   // The bell this machine rings, for the controls that silence it.

@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "core/utils/time_formatter.h"
-#include "features/timer/domain/usecases/calculate_chunks_usecase.h"
 #include "features/timer/presentation/bloc/timer_bloc.h"
 
 namespace kestrow {
@@ -100,12 +99,7 @@ QString RemoteStatus::line() const {
 std::optional<QString> startSession(TimerBloc& timer, const AppSettings& settingsInForce,
                                     std::int64_t minutes, bool skipBreaks) {
   const AppSettings settings = withSkippedBreaks(settingsInForce, skipBreaks);
-  // The planner refuses what the state machine would refuse too, where only stderr would see it.
-  try {
-    CalculateChunksUseCase().call(minutes, settings);
-  } catch (const std::exception&) {
-    return unplannableSessionReason;
-  }
+  if (!timer.canStart(minutes, settings)) return unplannableSessionReason;
   timer.add(TimerStarted{minutes, settings});
   return std::nullopt;
 }

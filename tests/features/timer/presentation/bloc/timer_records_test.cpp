@@ -220,6 +220,14 @@ TEST(TimerRecords, TellEachThingThatHappensToASessionOnceAndInOrder) {
        },
        {"ended kept #0 focus restored -1620s..-120s ran 1500/1500", "restored kept #1 -120s..180s 180 left",
         "ended kept #1 break completed -120s..180s ran 300/300", "next kept #2 180s..1680s 1500 left"}},
+      {"taken up while a session is under way: that one gives way first",
+       [](Told& t) {
+         t.start(3);
+         t.pass(20s);
+         t.takeUp(-1600, -100);
+       },
+       {"started A 3 phases 0s..60s", "ended A #0 focus replaced 0s..20s ran 20/60", "gone A replaced 20s",
+        "ended kept #0 focus restored -1600s..-100s ran 1500/1500", "restored kept #1 -100s..200s 180 left"}},
       {"taken up with every phase passed, within the hour",
        [](Told& t) { t.takeUp(-4000, -2500); },
        {"ended kept #0 focus restored -4000s..-2500s ran 1500/1500",

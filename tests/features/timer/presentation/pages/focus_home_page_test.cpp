@@ -334,6 +334,10 @@ TEST(FocusHomePage, ARefusedStartSaysTheSameReasonOnThePageAndFromOutside) {
       {"a break that takes back the focus", R"({"focusDurationMinutes":-25,"breakDurationMinutes":25})"},
       {"a sum that wraps round to nothing",
        R"({"focusDurationMinutes":-9223372036854775808,"breakDurationMinutes":-9223372036854775808})"},
+      // The planner takes these (each round adds a minute), but the break ends past the calendar's
+      // last day: the timer would refuse it on its own, leaving a start that seemed to work.
+      {"a phase that ends past the calendar",
+       R"({"focusDurationMinutes":-1000000000000,"breakDurationMinutes":1000000000001})"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
