@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "app/app.h"
-#include "app/bell_preparer.h"
+#include "features/timer/presentation/session/bell_preparer.h"
 #include "app/history_follower.h"
 #include "app/injection_container.h"
 #include "app/phase_recording.h"

@@ -24,7 +24,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/bell_preparer.h"
+#include "features/timer/presentation/session/bell_preparer.h"
 #include "core/services/audio_service.h"
 #include "core/services/notification_service.h"
 #include "features/timer/presentation/bloc/timer_bloc.h"

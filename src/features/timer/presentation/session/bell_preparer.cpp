@@ -1,4 +1,4 @@
-#include "app/bell_preparer.h"
+#include "features/timer/presentation/session/bell_preparer.h"
 
 #include <utility>
 #include <variant>
