@@ -7,11 +7,12 @@ namespace kestrow {
 
 namespace {
 
-constexpr std::array<std::pair<PhaseOutcome, const char*>, 4> outcomeNames = {{
+constexpr std::array<std::pair<PhaseOutcome, const char*>, 5> outcomeNames = {{
     {PhaseOutcome::completed, "completed"},
     {PhaseOutcome::stopped, "stopped"},
     {PhaseOutcome::replaced, "replaced"},
     {PhaseOutcome::restored, "restored"},
+    {PhaseOutcome::skipped, "skipped"},
 }};
 
 }  // namespace
@@ -29,7 +30,8 @@ std::string toString(SessionPhaseType type) {
 }
 
 std::string toString(const SessionPhase& phase) {
-  return "SessionPhase(" + toString(phase.type) + ", " + std::to_string(phase.durationMinutes) + ")";
+  return "SessionPhase(" + toString(phase.type) + ", " + std::to_string(phase.durationMinutes) +
+         (phase.longBreak ? ", long)" : ")");
 }
 
 std::string toString(PhaseOutcome outcome) {

@@ -20,10 +20,12 @@ enum class SessionPhaseType { focus, breakTime, completed };
 // "SessionPhaseType.focus" and so on.
 std::string toString(SessionPhaseType type);
 
-// One phase of a session, in whole minutes.
+// One phase of a session, in whole minutes. A break may be a long one (the person's preferences
+// make every N-th break of a plan long); it is a break for everything else.
 struct SessionPhase {
   SessionPhaseType type = SessionPhaseType::focus;
   std::int64_t durationMinutes = 0;
+  bool longBreak = false;
 
   bool operator==(const SessionPhase&) const = default;
 };
@@ -63,11 +65,11 @@ class PhaseList {
   std::shared_ptr<const std::vector<SessionPhase>> _phases;
 };
 
-// How a phase ended: it ran out, or was cut short by a stop, by a new start, or by restoring the
-// session after Kestrow restarted.
-enum class PhaseOutcome { completed, stopped, replaced, restored };
+// How a phase ended: it ran out, or was cut short by a stop, by a new start, by restoring the
+// session after Kestrow restarted, or by the person skipping the rest of it.
+enum class PhaseOutcome { completed, stopped, replaced, restored, skipped };
 
-// "completed", "stopped", "replaced", "restored"; the form kept in the history file.
+// "completed", "stopped", "replaced", "restored", "skipped"; the form kept in the history file.
 std::string toString(PhaseOutcome outcome);
 std::optional<PhaseOutcome> phaseOutcomeFromString(const std::string& text);
 

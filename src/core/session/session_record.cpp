@@ -16,11 +16,18 @@ struct Describe {
   std::string operator()(const PhaseEnded& r) const {
     return "PhaseEnded(" + r.sessionId + ", #" + std::to_string(r.index) + " " + toString(r.type) + ", " +
            toString(r.outcome) + ", " + r.startedAt.toString() + " to " + r.endedAt.toString() + ", run " +
-           std::to_string(r.secondsRun) + " of " + std::to_string(r.plannedSeconds) + " s)";
+           std::to_string(r.secondsRun) + " of " + std::to_string(r.plannedSeconds) + " s" +
+           (r.secondsAdded != 0 ? ", " + std::to_string(r.secondsAdded) + " s added" : std::string()) +
+           (r.longBreak ? ", long)" : ")");
   }
   std::string operator()(const PhaseStarted& r) const {
     return "PhaseStarted(" + r.sessionId + ", #" + std::to_string(r.index) + ", " + r.at.toString() + " to " +
-           at(r.endsAt) + ", " + std::to_string(r.remainingSeconds) + " s left)";
+           at(r.endsAt) + ", " + std::to_string(r.remainingSeconds) + " s left" + (r.waiting ? ", waiting)" : ")");
+  }
+  std::string operator()(const PhaseExtended& r) const {
+    return "PhaseExtended(" + r.sessionId + ", #" + std::to_string(r.index) + ", " +
+           std::to_string(r.secondsAdded) + " s added at " + r.at.toString() + ", to " + at(r.endsAt) + ", " +
+           std::to_string(r.remainingSeconds) + " s left)";
   }
   std::string operator()(const SessionPaused& r) const {
     return "SessionPaused(" + r.sessionId + ", #" + std::to_string(r.index) + ", " + r.at.toString() + ", " +

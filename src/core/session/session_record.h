@@ -27,9 +27,11 @@ struct SessionStarted {
   bool operator==(const SessionStarted&) const = default;
 };
 
-// A phase ended: ran out (completed; its seconds run are its planned length), cut short by a stop
-// or a new start, or ran out while Kestrow was closed (restored, at its planned times). It ends at
-// the instant the timer moved on, which is where the next phase starts.
+// A phase ended: ran out (completed; its seconds run are its planned length with what it was
+// extended by), cut short by a stop, a new start or a skip, or ran out while Kestrow was closed
+// (restored, at its planned times). It ends at the instant the timer moved on, which is where the
+// next phase starts. `plannedSeconds` is its length in the plan; `secondsAdded`, what the person
+// extended it by.
 struct PhaseEnded {
   std::string sessionId;
   std::int64_t index = 0;
@@ -39,17 +41,21 @@ struct PhaseEnded {
   platform::DateTime startedAt;
   platform::DateTime endedAt;
   std::int64_t secondsRun = 0;
+  bool longBreak = false;
+  std::int64_t secondsAdded = 0;
   bool operator==(const PhaseEnded&) const = default;
 };
 
 // The next phase of the session began at `at`: running until `endsAt`, or, when the session was
-// paused while the bell rang, paused (no end) with all of its `remainingSeconds` left.
+// paused while the bell rang, paused (no end) with all of its `remainingSeconds` left; or it waits
+// (no end, `waiting`) for the person to start it, as they asked to start each phase themselves.
 struct PhaseStarted {
   std::string sessionId;
   std::int64_t index = 0;
   platform::DateTime at;
   std::optional<platform::DateTime> endsAt;
   std::int64_t remainingSeconds = 0;
+  bool waiting = false;
   bool operator==(const PhaseStarted&) const = default;
 };
 
@@ -77,6 +83,18 @@ struct PhaseMoved {
   platform::DateTime startedAt;
   platform::DateTime endsAt;
   bool operator==(const PhaseMoved&) const = default;
+};
+
+// The person gave the current phase `secondsAdded` more at `at`: running, it now ends at `endsAt`;
+// paused or waiting, it has `remainingSeconds` left. The later phases move back with it.
+struct PhaseExtended {
+  std::string sessionId;
+  std::int64_t index = 0;
+  std::int64_t secondsAdded = 0;
+  platform::DateTime at;
+  std::optional<platform::DateTime> endsAt;
+  std::int64_t remainingSeconds = 0;
+  bool operator==(const PhaseExtended&) const = default;
 };
 
 // The last phase ran out: the session is complete (and shown so until it is stopped or replaced).
@@ -113,7 +131,7 @@ struct SessionRestored {
 };
 
 using SessionRecord = std::variant<SessionStarted, PhaseEnded, PhaseStarted, SessionPaused, SessionResumed,
-                                   PhaseMoved, SessionCompleted, SessionEnded, SessionRestored>;
+                                   PhaseMoved, SessionCompleted, SessionEnded, SessionRestored, PhaseExtended>;
 
 // The record's kind and fields, for test messages and logs.
 std::string toString(const SessionRecord& record);

@@ -102,6 +102,8 @@ QString howItEnded(PhaseOutcome outcome) {
       return QStringLiteral("replaced by a new session");
     case PhaseOutcome::restored:
       return QStringLiteral("ran on while Kestrow was closed");
+    case PhaseOutcome::skipped:
+      return QStringLiteral("skipped");
     case PhaseOutcome::completed:
       break;
   }

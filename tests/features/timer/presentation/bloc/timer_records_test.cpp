@@ -90,6 +90,9 @@ struct Told {
           } else if constexpr (std::is_same_v<R, SessionEnded>) {
             return std::string("gone ") + session + " " +
                    (r.reason == SessionEndReason::stopped ? "stopped" : "replaced") + " " + at(r.at);
+          } else if constexpr (std::is_same_v<R, PhaseExtended>) {
+            return "extended " + session + " #" + std::to_string(r.index) + " +" + std::to_string(r.secondsAdded) +
+                   " " + at(r.at) + ".." + at(r.endsAt) + " " + std::to_string(r.remainingSeconds) + " left";
           } else {
             static_assert(std::is_same_v<R, SessionRestored>);
             return "restored " + session + " #" + std::to_string(r.index) + " " + at(r.phaseStartedAt) +
