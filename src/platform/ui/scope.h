@@ -53,4 +53,16 @@ std::shared_ptr<T> findInScope(const QWidget* widget) {
   throw std::logic_error("No scope above this widget provides " + typeName<T>());
 }
 
+// The object of type T the nearest scope above `widget` hands out, or nothing: for what a screen
+// can do without (it then goes by the defaults).
+template <typename T>
+std::shared_ptr<T> findInScopeIfAny(const QWidget* widget) {
+  for (auto* current = widget; current != nullptr; current = current->parentWidget()) {
+    if (const auto* scope = dynamic_cast<const ScopeBase*>(current); scope && scope->objectType() == typeid(T)) {
+      return std::static_pointer_cast<T>(scope->object());
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace kestrow::platform

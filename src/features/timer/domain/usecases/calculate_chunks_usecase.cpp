@@ -8,8 +8,8 @@
 
 namespace kestrow {
 
-FocusSession CalculateChunksUseCase::call(std::int64_t totalTargetMinutes,
-                                          const AppSettings& settings) const {
+FocusSession CalculateChunksUseCase::call(std::int64_t totalTargetMinutes, const AppSettings& settings,
+                                          const LongBreaks& /*longBreaks*/) const {
   const std::int64_t target = totalTargetMinutes;
   if (target <= 0) {
     throw ArgumentError(target, "totalTargetMinutes",

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "features/settings/domain/entities/app_settings.h"
+#include "features/settings/domain/entities/preferences.h"
 #include "features/timer/domain/entities/focus_session.h"
 
 namespace kestrow {
@@ -16,7 +17,9 @@ class CalculateChunksUseCase {
 
   // Throws ArgumentError for a target below 1, IntegerDivisionByZeroError when focus and break
   // add up to zero with breaks on, and SessionTooLongError beyond `maxPhases`.
-  FocusSession call(std::int64_t totalTargetMinutes, const AppSettings& settings) const;
+  // `longBreaks`, when enabled, makes every N-th break of the plan a long one.
+  FocusSession call(std::int64_t totalTargetMinutes, const AppSettings& settings,
+                    const LongBreaks& longBreaks = {}) const;
 };
 
 // The settings a session runs with: as they are, or with breaks of 0 minutes (one focus phase)

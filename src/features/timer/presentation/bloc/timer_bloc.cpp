@@ -106,9 +106,9 @@ PhaseEnded TimerBloc::_ranOut(const TimerState& state, std::int64_t index, const
                     _phaseStartedAt, now, planned};
 }
 
-bool TimerBloc::canStart(std::int64_t minutes, const AppSettings& settings) const {
+bool TimerBloc::canStart(std::int64_t minutes, const AppSettings& settings, const SessionShape& shape) const {
   try {
-    const auto phases = _calculateChunks->call(minutes, settings).phases;
+    const auto phases = _calculateChunks->call(minutes, settings, shape.longBreaks).phases;
     const auto now = _clock->now();
     for (const auto& phase : phases) {
       _manageTimer->buildTargetEndTime(int64::minutesToSeconds(phase.durationMinutes), now);
@@ -121,7 +121,7 @@ bool TimerBloc::canStart(std::int64_t minutes, const AppSettings& settings) cons
 
 QCoro::Task<> TimerBloc::_onTimerStarted(const TimerStarted& event, platform::Emitter<TimerState>& emit) {
   _settings = event.settings;
-  const auto phases = _calculateChunks->call(event.totalTargetMinutes, event.settings).phases;
+  const auto phases = _calculateChunks->call(event.totalTargetMinutes, event.settings, event.shape.longBreaks).phases;
   const auto now = _clock->now();
   const auto monotonic = _clock->monotonic();
   // Every phase must have an end time on the calendar; refuse the session now rather than fail
@@ -142,6 +142,7 @@ QCoro::Task<> TimerBloc::_onTimerStarted(const TimerStarted& event, platform::Em
     records.emplace_back(SessionEnded{_sessionId, SessionEndReason::replaced, now});
   }
   _sessionId = newSessionId();
+  _shape = event.shape;
   _phaseStartedAt = now;
   TimerState started{TimerStatus::running, phases, 0, seconds, seconds, end};
   records.emplace_back(SessionStarted{_sessionId, started.phases, now, end});

@@ -51,10 +51,12 @@ class TimerBloc final : public platform::Bloc<TimerEvent, TimerState> {
   // Whether a session of `minutes` with `settings` can start now: the planner takes it, and every
   // phase's end falls on the calendar from now. A start it refuses does nothing but complain on
   // stderr, so whoever starts one asks first and says why to the person.
-  bool canStart(std::int64_t minutes, const AppSettings& settings) const;
+  bool canStart(std::int64_t minutes, const AppSettings& settings, const SessionShape& shape = {}) const;
 
   // The settings the current session runs with.
   const AppSettings& settings() const { return _settings; }
+  // The shape the current session took from the preferences when it started.
+  const SessionShape& shape() const { return _shape; }
   // The bell this machine rings, for the controls that silence it.
   const std::shared_ptr<AudioService>& audioService() const { return _audioService; }
 
@@ -92,6 +94,7 @@ class TimerBloc final : public platform::Bloc<TimerEvent, TimerState> {
   std::shared_ptr<AudioService> _audioService;
   std::unique_ptr<platform::Timer> _ticker;
   AppSettings _settings;
+  SessionShape _shape;
   std::shared_ptr<const platform::Clock> _clock;
   std::shared_ptr<platform::Timers> _timers;
   // When the running phase ends on the monotonic clock; set with every end time the state gets.

@@ -9,16 +9,18 @@
 
 #include "core/session/session_record.h"
 #include "features/settings/domain/entities/app_settings.h"
+#include "features/settings/domain/entities/preferences.h"
 #include "features/timer/presentation/bloc/timer_state.h"
 #include "platform/time/date_time.h"
 
 namespace kestrow {
 
-// A session asked for: the target in minutes and the settings it runs with (breaks already set to
-// 0 when the user skips them).
+// A session asked for: the target in minutes, the settings it runs with (breaks already set to
+// 0 when the user skips them) and the shape the preferences give it.
 struct TimerStarted {
   std::int64_t totalTargetMinutes = 0;
   AppSettings settings;
+  SessionShape shape{};
 
   bool operator==(const TimerStarted&) const = default;
 };

@@ -120,6 +120,7 @@ void FocusHomePage::_attach() {
   if (_timer) return;
   _timer = platform::findInScope<TimerBloc>(this);
   _settings = platform::findInScope<SettingsInForce>(this);
+  _preferences = platform::findInScopeIfAny<PreferencesInForce>(this);
   _stopAlarm->watch(_timer->audioService());
   _settingsSubscription = _settings->watchSettings([this] { _rebuild(); });
   _timerSubscription = _timer->subscribe([this](const TimerState&) { _rebuild(); });
@@ -195,7 +196,8 @@ void FocusHomePage::_setTarget(std::int64_t minutes) {
 void FocusHomePage::_start(bool skipBreaks) {
   // What the state machine would refuse is said here, where the user sees it, in the words the
   // remote control gives too; nothing starts.
-  if (const auto reason = startSession(*_timer, settingsInForce(*_settings), _targetMinutes, skipBreaks)) {
+  if (const auto reason = startSession(*_timer, settingsInForce(*_settings), _targetMinutes, skipBreaks,
+                                       shapeInForce(_preferences.get()))) {
     platform::showSnackBar(this, *reason, std::chrono::seconds(6));
   }
 }

@@ -17,6 +17,7 @@ class ActiveSessionContent;
 class NoSessionContent;
 class StopAlarmControl;
 class SettingsInForce;
+class PreferencesInForce;
 class TimerBloc;
 class AppSettings;
 
@@ -69,6 +70,8 @@ class FocusHomePage final : public QWidget {
   std::int64_t _targetMinutes = 25;
   std::shared_ptr<TimerBloc> _timer;
   std::shared_ptr<SettingsInForce> _settings;
+  // None where no scope offers them: sessions then take the default shape.
+  std::shared_ptr<PreferencesInForce> _preferences;
   platform::Subscription _timerSubscription;
   platform::Subscription _settingsSubscription;
 

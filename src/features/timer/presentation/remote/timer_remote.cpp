@@ -97,10 +97,10 @@ QString RemoteStatus::line() const {
 }
 
 std::optional<QString> startSession(TimerBloc& timer, const AppSettings& settingsInForce,
-                                    std::int64_t minutes, bool skipBreaks) {
+                                    std::int64_t minutes, bool skipBreaks, const SessionShape& shape) {
   const AppSettings settings = withSkippedBreaks(settingsInForce, skipBreaks);
-  if (!timer.canStart(minutes, settings)) return unplannableSessionReason;
-  timer.add(TimerStarted{minutes, settings});
+  if (!timer.canStart(minutes, settings, shape)) return unplannableSessionReason;
+  timer.add(TimerStarted{minutes, settings, shape});
   return std::nullopt;
 }
 
@@ -109,8 +109,13 @@ AppSettings settingsInForce(const SettingsInForce& settings) {
   return AppSettings();
 }
 
-TimerRemote::TimerRemote(std::shared_ptr<TimerBloc> timer, std::shared_ptr<SettingsInForce> settings)
-    : _timer(std::move(timer)), _settings(std::move(settings)) {}
+SessionShape shapeInForce(const PreferencesInForce* preferences) {
+  return preferences ? preferences->preferencesInForce().session : SessionShape();
+}
+
+TimerRemote::TimerRemote(std::shared_ptr<TimerBloc> timer, std::shared_ptr<SettingsInForce> settings,
+                         std::shared_ptr<PreferencesInForce> preferences)
+    : _timer(std::move(timer)), _settings(std::move(settings)), _preferences(std::move(preferences)) {}
 
 void TimerRemote::setShownTarget(std::function<std::optional<std::int64_t>()> shownTarget) {
   _shownTarget = std::move(shownTarget);
@@ -149,7 +154,8 @@ std::optional<TimerRemote::Refusal> TimerRemote::start(std::optional<std::int64_
   if (minutes && !withinRange(*minutes)) return minutesOutOfRange();
   if (!minutes && _shownTarget) minutes = _shownTarget();
   if (!minutes) minutes = settingsInForce(*_settings).focusDurationMinutes();
-  if (auto problem = startSession(*_timer, settingsInForce(*_settings), *minutes, skipBreaks)) {
+  if (auto problem =
+          startSession(*_timer, settingsInForce(*_settings), *minutes, skipBreaks, shapeInForce(_preferences.get()))) {
     return notPossible(*problem);
   }
   return std::nullopt;

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "features/settings/domain/entities/app_settings.h"
+#include "features/settings/domain/entities/preferences_in_force.h"
 #include "features/settings/domain/entities/settings_in_force.h"
 #include "features/timer/presentation/bloc/timer_state.h"
 #include "platform/state/subscription.h"
@@ -48,11 +49,13 @@ inline const QString unplannableSessionReason =
 // is replaced. Returns the reason when the settings cannot make a session of it (nothing starts
 // then), which both show as it is.
 std::optional<QString> startSession(TimerBloc& timer, const AppSettings& settingsInForce,
-                                    std::int64_t minutes, bool skipBreaks);
+                                    std::int64_t minutes, bool skipBreaks, const SessionShape& shape = {});
 
 // The settings a session starts with: those last loaded, or the defaults while they load or when
 // they cannot be read.
 AppSettings settingsInForce(const SettingsInForce& settings);
+// The shape a session starts with: the preferences in force, the defaults without them.
+SessionShape shapeInForce(const PreferencesInForce* preferences);
 
 // The timer driven from outside its window. The actions and their parameters (all of them come
 // from other programs, and are checked):
@@ -76,7 +79,8 @@ class TimerRemote {
     QString message;
   };
 
-  TimerRemote(std::shared_ptr<TimerBloc> timer, std::shared_ptr<SettingsInForce> settings);
+  TimerRemote(std::shared_ptr<TimerBloc> timer, std::shared_ptr<SettingsInForce> settings,
+              std::shared_ptr<PreferencesInForce> preferences = nullptr);
 
   // Where a start without minutes takes its target from: the setup panel's, when it can say.
   void setShownTarget(std::function<std::optional<std::int64_t>()> shownTarget);
@@ -104,6 +108,7 @@ class TimerRemote {
 
   std::shared_ptr<TimerBloc> _timer;
   std::shared_ptr<SettingsInForce> _settings;
+  std::shared_ptr<PreferencesInForce> _preferences;
   std::function<std::optional<std::int64_t>()> _shownTarget;
 };
 
