@@ -49,12 +49,21 @@ QCoro::Task<> NotificationService::initialize() {
   // Whatever the response (a click, the action, a dismissal), the latest callback runs once.
   std::weak_ptr<std::function<void()>> stored = _onUserInteraction;
   std::weak_ptr<OpenWindow> opener = _onOpen;
-  auto onResponse = [stored, opener](const NotificationResponse& response) {
+  std::weak_ptr<std::vector<Action>> buttons = _actions;
+  auto onResponse = [stored, opener, buttons](const NotificationResponse& response) {
+    // Taken before the callback runs, which may post the next notification with buttons of its own.
+    std::function<void()> pressed;
+    if (const auto held = buttons.lock()) {
+      for (const auto& action : *held) {
+        if (action.identifier == response.actionIdentifier) pressed = action.run;
+      }
+    }
     if (const auto holder = stored.lock(); holder && *holder) {
       // A copy: the callback may post the next notification and so replace itself while it runs.
       auto callback = *holder;
       callback();
     }
+    if (pressed) pressed();
     if (response.actionIdentifier != NotificationResponse::defaultActionIdentifier) return;
     if (const auto open = opener.lock(); open && *open) {
       auto bringForward = *open;
@@ -75,9 +84,15 @@ QCoro::Task<> NotificationService::initialize() {
 void NotificationService::setOnOpen(OpenWindow onOpen) { *_onOpen = std::move(onOpen); }
 
 QCoro::Task<> NotificationService::showPhaseNotification(std::string title, std::string body, bool enabled,
-                                                         std::function<void()> onUserInteraction) {
+                                                         std::function<void()> onUserInteraction,
+                                                         std::vector<Action> actions) {
   if (!enabled) co_return;
   *_onUserInteraction = std::move(onUserInteraction);
+  std::vector<platform::NotificationAction> buttons;
+  for (const auto& action : actions) {
+    buttons.push_back({.identifier = action.identifier, .title = action.label, .options = {}});
+  }
+  *_actions = std::move(actions);
   // The notification never plays a sound of its own: the transition sound has just been played.
   // Arguments are built as locals: GCC 12 destroys a braced temporary inside a co_await expression
   // twice.
@@ -88,7 +103,8 @@ QCoro::Task<> NotificationService::showPhaseNotification(std::string title, std:
                                         .presentList = std::nullopt,
                                         .interruptionLevel = platform::InterruptionLevel::timeSensitive,
                                         .categoryIdentifier = categoryIdentifier,
-                                        .displayFor = _ringingLeft ? _ringingLeft() : std::nullopt};
+                                        .displayFor = _ringingLeft ? _ringingLeft() : std::nullopt,
+                                        .actions = std::move(buttons)};
   auto post = std::make_shared<Post>();
   // Not awaited directly: it goes on after the wait has let it go.
   [[maybe_unused]] auto posting = _post(_notifications, post, std::move(title), std::move(body), std::move(details));

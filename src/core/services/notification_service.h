@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/notifications/notification_facility.h"
 #include "platform/time/timers.h"
@@ -51,12 +52,23 @@ class NotificationService final {
   using OpenWindow = std::function<void(const std::string& activationToken)>;
   void setOnOpen(OpenWindow onOpen);
 
+  // A button of one notification: pressing it runs `run`, after the poster's callback. Offered
+  // only where the desktop's notifications show buttons.
+  struct Action {
+    std::string identifier;
+    std::string label;
+    std::function<void()> run;
+  };
+
   // Posts a notification and completes once the facility has taken it, or after the wait limit,
   // whichever comes first; with `enabled` false it does nothing at all and completes at once.
   // `onUserInteraction` replaces the callback a later response runs; left out, responses run
-  // nothing. Failures of the facility within the wait reach the caller.
+  // nothing. `actions` are this notification's own buttons, after "Stop alarm"; they replace the
+  // earlier notification's, as the notification itself replaces it. Failures of the facility
+  // within the wait reach the caller.
   QCoro::Task<> showPhaseNotification(std::string title, std::string body, bool enabled,
-                                      std::function<void()> onUserInteraction = {});
+                                      std::function<void()> onUserInteraction = {},
+                                      std::vector<Action> actions = {});
 
  private:
   struct Post;
@@ -72,6 +84,8 @@ class NotificationService final {
   // after the service is gone runs nothing.
   std::shared_ptr<std::function<void()>> _onUserInteraction = std::make_shared<std::function<void()>>();
   std::shared_ptr<OpenWindow> _onOpen = std::make_shared<OpenWindow>();
+  // The buttons of the notification on screen, held as the callback is.
+  std::shared_ptr<std::vector<Action>> _actions = std::make_shared<std::vector<Action>>();
 };
 
 }  // namespace kestrow

@@ -84,6 +84,15 @@ QCoro::Task<> DBusNotificationServer::closeNotification(uint serverId) {
   co_await _call(QString::fromLatin1("CloseNotification"), std::move(arguments));
 }
 
+QCoro::Task<QStringList> DBusNotificationServer::capabilities() {
+  const auto reply = co_await _call(QString::fromLatin1("GetCapabilities"), {});
+  const auto answer = reply.arguments();
+  if (answer.size() != 1 || answer.first().metaType() != QMetaType::fromType<QStringList>()) {
+    throw NotificationError("GetCapabilities failed: the notification server answered with no list of capabilities");
+  }
+  co_return answer.first().toStringList();
+}
+
 QCoro::Task<QDBusMessage> DBusNotificationServer::_call(QString method, QVariantList arguments) {
   if (!_connection.isConnected()) {
     const auto error = _connection.lastError();

@@ -23,6 +23,7 @@ class DBusNotificationServer final : public QObject, public NotificationServer {
   bool listen(Listener listener) override;
   QCoro::Task<uint> notify(ServerNotification notification) override;
   QCoro::Task<> closeNotification(uint serverId) override;
+  QCoro::Task<QStringList> capabilities() override;
 
  private Q_SLOTS:
   void _onActionInvoked(uint serverId, const QString& actionKey);

@@ -102,6 +102,16 @@ QCoro::Task<> FreedesktopNotificationFacility::show(int id, std::string title, s
       notification.actions << QString::fromStdString(action.identifier) << QString::fromStdString(action.title);
     }
   }
+  if (!details.actions.empty() && co_await _showsActions()) {
+    for (const auto& action : details.actions) {
+      notification.actions << QString::fromStdString(action.identifier) << QString::fromStdString(action.title);
+    }
+  }
+  // The keys this notification offers: an ActionInvoked naming any other is not an answer to it.
+  std::vector<std::string> offered;
+  for (qsizetype key = 0; key < notification.actions.size(); key += 2) {
+    offered.push_back(notification.actions[key].toStdString());
+  }
   if (!details.presentSound.value_or(_settings.foregroundDefaults.presentSound)) {
     notification.hints.insert(QString::fromLatin1("suppress-sound"), true);
   }
@@ -128,6 +138,20 @@ QCoro::Task<> FreedesktopNotificationFacility::show(int id, std::string title, s
   posted.id = id;
   posted.payload = std::move(payload);
   posted.reportsDismissal = category && category->has(NotificationCategoryOption::customDismissAction);
+  posted.offered = std::move(offered);
+}
+
+QCoro::Task<bool> FreedesktopNotificationFacility::_showsActions() {
+  // Asked at every post that has buttons of its own: the server may have been replaced (another
+  // desktop's, a restarted one) since the last.
+  try {
+    const QStringList capabilities = co_await _server->capabilities();
+    co_return capabilities.contains(QString::fromLatin1("actions"));
+  } catch (const std::exception& error) {
+    // The post goes on without the buttons; should the server be gone, the post says so.
+    qWarning("kestrow: could not ask the notification server whether it shows buttons: %s", error.what());
+    co_return false;
+  }
 }
 
 const NotificationCategory* FreedesktopNotificationFacility::_category(
@@ -142,6 +166,8 @@ const NotificationCategory* FreedesktopNotificationFacility::_category(
 void FreedesktopNotificationFacility::_onActionInvoked(uint serverId, const QString& actionKey) {
   const auto found = _posted.find(serverId);
   if (found == _posted.end()) return;  // another application's notification, or one already answered
+  const auto& offered = found->second.offered;
+  if (std::find(offered.begin(), offered.end(), actionKey.toStdString()) == offered.end()) return;
   NotificationResponse response{.id = found->second.id,
                                .actionIdentifier = actionKey.toStdString(),
                                .payload = found->second.payload,

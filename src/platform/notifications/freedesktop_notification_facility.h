@@ -4,6 +4,8 @@
 
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/support/latch.h"
 
@@ -22,9 +24,12 @@ namespace kestrow::platform {
 //   server's answer to the one before (or its failure), since that answer holds the id it
 //   replaces, also when the caller has stopped waiting for the earlier one.
 // - Actions: the category's action buttons become the action list, preceded by "default", which
-//   the server invokes for a click on the notification body. After any action the facility closes
-//   the notification itself, since the server leaves it on screen.
-// - Responses: an invoked action is reported with its key ("default" for a body click). The
+//   the server invokes for a click on the notification body. A notification's own actions follow,
+//   only when the server's capabilities include "actions" (a server without buttons would show
+//   them nowhere, or as a list the user cannot tell from the text). After any action the facility
+//   closes the notification itself, since the server leaves it on screen.
+// - Responses: an invoked action is reported with its key ("default" for a body click), only when
+//   it names one of the actions that notification carries. The
 //   user's dismissal (close reason 2) is reported as `NotificationResponse::dismissActionIdentifier`
 //   for categories with the custom-dismiss option; expiry and closing by a call are not responses.
 //   The protocol carries no payload, so the facility keeps it and hands it back. The activation
@@ -70,7 +75,12 @@ class FreedesktopNotificationFacility final : public NotificationFacility {
     std::string payload{};
     bool reportsDismissal = false;
     std::string activationToken{};
+    // The action keys it carries.
+    std::vector<std::string> offered{};
   };
+
+  // Whether the server shows a notification's buttons ("actions" among its capabilities).
+  QCoro::Task<bool> _showsActions();
 
   const NotificationCategory* _category(const std::optional<std::string>& identifier) const;
   void _onActionInvoked(uint serverId, const QString& actionKey);

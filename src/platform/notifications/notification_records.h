@@ -87,6 +87,9 @@ struct NotificationDetails {
   // How long the notification stays on screen before it expires by itself; the notification
   // server's own choice when absent.
   std::optional<std::chrono::milliseconds> displayFor{};
+  // Buttons of this notification alone, after its category's. A desktop whose notification server
+  // shows no buttons gets the notification without them (and so does nothing the user cannot see).
+  std::vector<NotificationAction> actions{};
 
   bool operator==(const NotificationDetails&) const = default;
 };

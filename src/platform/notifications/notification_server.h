@@ -46,6 +46,8 @@ class NotificationServer {
   virtual QCoro::Task<uint> notify(ServerNotification notification) = 0;
   // Takes a notification off the screen; throws NotificationError.
   virtual QCoro::Task<> closeNotification(uint serverId) = 0;
+  // What the server can show (GetCapabilities: "actions", "body", ...); throws NotificationError.
+  virtual QCoro::Task<QStringList> capabilities() = 0;
 };
 
 }  // namespace kestrow::platform

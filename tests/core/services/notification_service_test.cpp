@@ -169,6 +169,49 @@ TEST_F(NotificationServiceTest, OnlyOpeningANotificationOpensTheWindow) {
   EXPECT_EQ(journal, std::vector<std::string>{"open "});
 }
 
+// A notification's buttons go with it as its own actions, and pressing one runs its action after
+// the callback (the bell goes quiet first); the next notification's buttons replace them, and any
+// other response runs none of them.
+TEST_F(NotificationServiceTest, APressedButtonRunsItsActionAfterTheCallback) {
+  std::vector<std::string> journal;
+  const auto button = [&journal](std::string id, std::string label) {
+    return NotificationService::Action{id, label, [&journal, id] { journal.push_back(id); }};
+  };
+  awaitTask(service.showPhaseNotification("Break started", "body", true, [&journal] { journal.push_back("callback"); },
+                                          {button("skip", "Skip break"), button("extend", "+5 min")}));
+  ASSERT_EQ(facility->shown().size(), 1u);
+  EXPECT_EQ(facility->shown()[0].details.actions,
+            (std::vector<platform::NotificationAction>{{.identifier = "skip", .title = "Skip break", .options = {}},
+                                                       {.identifier = "extend", .title = "+5 min", .options = {}}}));
+  struct Case {
+    std::string kind;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"extend", {"callback", "extend"}},
+      {"skip", {"callback", "skip"}},
+      {"unknown", {"callback"}},
+      {NotificationResponse::dismissActionIdentifier, {"callback"}},
+      {"stop_alarm_action", {"callback"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    journal.clear();
+    facility->respond({.id = 0, .actionIdentifier = c.kind, .payload = ""});
+    EXPECT_EQ(journal, c.expected);
+  }
+  awaitTask(service.showPhaseNotification("Focus started", "body", true, {}, {button("start", "Start focus")}));
+  journal.clear();
+  facility->respond({.id = 0, .actionIdentifier = "skip", .payload = ""});
+  facility->respond({.id = 0, .actionIdentifier = "start", .payload = ""});
+  EXPECT_EQ(journal, std::vector<std::string>{"start"});
+  awaitTask(service.showPhaseNotification("Session complete", "body", true));
+  EXPECT_TRUE(facility->shown().back().details.actions.empty());
+  journal.clear();
+  facility->respond({.id = 0, .actionIdentifier = "start", .payload = ""});
+  EXPECT_TRUE(journal.empty());
+}
+
 TEST_F(NotificationServiceTest, CallbackMayPostTheNextNotificationWhileItRuns) {
   int outerRuns = 0;
   awaitTask(service.showPhaseNotification("first", "body", true, [&] {

@@ -32,6 +32,11 @@ class FakeServer final : public NotificationServer {
     closed.push_back(serverId);
     co_return;
   }
+  QCoro::Task<QStringList> capabilities() override {
+    ++capabilitiesAsked;
+    if (failCapabilities) throw NotificationError("no answer");
+    co_return capabilityList;
+  }
 
   Listener listener;
   bool connected = true;
@@ -41,6 +46,9 @@ class FakeServer final : public NotificationServer {
   uint nextId = 7;
   std::vector<ServerNotification> notified;
   std::vector<uint> closed;
+  QStringList capabilityList{"actions", "body"};
+  bool failCapabilities = false;
+  int capabilitiesAsked = 0;
 };
 
 const NotificationCategory stopCategory{
@@ -280,6 +288,79 @@ TEST_F(FreedesktopFacilityTest, FailedPostReachesTheCallerAndKeepsTheEarlierNoti
   server->failNotify = false;
   show(0);
   EXPECT_EQ(server->notified.back().replacesId, 7u);
+}
+
+const std::vector<NotificationAction> steeringActions{{.identifier = "skip", .title = "Skip break", .options = {}},
+                                                      {.identifier = "extend", .title = "+5 min", .options = {}}};
+
+// A notification's own buttons follow the category's, only where the server shows buttons; a
+// notification without any is posted as ever, without asking the server.
+TEST_F(FreedesktopFacilityTest, ANotificationsOwnActionsGoOnlyToAServerThatShowsThem) {
+  struct Case {
+    const char* name;
+    QStringList capabilities;
+    bool fails;
+    std::vector<NotificationAction> actions;
+    QStringList sent;
+    int asked;
+  };
+  const QStringList asToday{"default", "Open", "stop", "Stop it"};
+  const Case cases[] = {
+      {"buttons shown", {"body", "actions"}, false, steeringActions,
+       {"default", "Open", "stop", "Stop it", "skip", "Skip break", "extend", "+5 min"}, 1},
+      {"a server without buttons", {"body", "body-markup"}, false, steeringActions, asToday, 1},
+      {"a server that cannot say", {}, true, steeringActions, asToday, 1},
+      {"no buttons of its own", {"actions"}, false, {}, asToday, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server->notified.clear();
+    server->capabilitiesAsked = 0;
+    server->capabilityList = c.capabilities;
+    server->failCapabilities = c.fails;
+    show(0, {.categoryIdentifier = "phase", .actions = c.actions});
+    ASSERT_EQ(server->notified.size(), 1u);
+    EXPECT_EQ(server->notified[0].actions, c.sent);
+    EXPECT_EQ(server->capabilitiesAsked, c.asked);
+    // The rest of the notification is as without them.
+    ServerNotification withoutActions = server->notified[0];
+    withoutActions.actions = asToday;
+    server->notified.clear();
+    show(0, {.categoryIdentifier = "phase"});
+    withoutActions.replacesId = server->notified.at(0).replacesId;
+    EXPECT_EQ(server->notified.at(0), withoutActions);
+  }
+}
+
+// An action reaches the poster only as the answer of the notification that carried it: a key that
+// notification never offered (another notification's, or one no notification has) is no answer,
+// and leaves the notification on screen.
+TEST_F(FreedesktopFacilityTest, AnActionIsAnAnswerOnlyFromTheNotificationThatOfferedIt) {
+  show(0, {.categoryIdentifier = "phase", .actions = steeringActions}, "steered");
+  const uint steered = server->nextId - 1;
+  show(5, {.categoryIdentifier = "quiet"}, "plain");
+  const uint plain = server->nextId - 1;
+  server->listener.actionInvoked(plain, "skip");
+  server->listener.actionInvoked(steered, "unknown");
+  server->listener.actionInvoked(99, "skip");
+  EXPECT_TRUE(responses.empty());
+  EXPECT_TRUE(server->closed.empty());
+  server->listener.actionInvoked(steered, "extend");
+  ASSERT_EQ(responses.size(), 1u);
+  EXPECT_EQ(responses[0], (NotificationResponse{.id = 0, .actionIdentifier = "extend", .payload = "steered"}));
+  EXPECT_EQ(server->closed, std::vector<uint>{steered});
+  server->listener.actionInvoked(plain, "default");
+  ASSERT_EQ(responses.size(), 2u);
+  EXPECT_EQ(responses[1].id, 5);
+}
+
+// Where the server shows no buttons, a notification's own keys are not offered, so a signal naming
+// one answers nothing.
+TEST_F(FreedesktopFacilityTest, KeysNotSentToAServerWithoutButtonsAnswerNothing) {
+  server->capabilityList = {"body"};
+  show(0, {.categoryIdentifier = "phase", .actions = steeringActions});
+  server->listener.actionInvoked(server->nextId - 1, "skip");
+  EXPECT_TRUE(responses.empty());
 }
 
 TEST(FreedesktopFacility, WithoutAServerInitialisingSucceedsAndPermissionsAreNotAsked) {
