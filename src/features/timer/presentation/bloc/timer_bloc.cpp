@@ -340,10 +340,13 @@ QCoro::Task<> TimerBloc::_moveToNextPhaseOrComplete(const TimerTicked& tick, pla
   const std::string word = toBreak ? "Break" : "Focus";
   co_await _audioService->playTransitionSound(soundEnabled);
   if (superseded()) co_return;
-  co_await _notify(tick, word + " started", "Your " + word + " phase is now active.");
+  // The phase just started can be skipped or made longer from its notification.
+  auto steering = phaseNotificationActions(next.type, false, _steering);
+  co_await _notify(tick, word + " started", "Your " + word + " phase is now active.", std::move(steering));
 }
 
-QCoro::Task<> TimerBloc::_notify(const TimerTicked& tick, std::string title, std::string body) {
+QCoro::Task<> TimerBloc::_notify(const TimerTicked& tick, std::string title, std::string body,
+                                 std::vector<NotificationService::Action> actions) {
   // Built as a named value before the wait: GCC 12 mishandles temporaries that own resources
   // inside a co_await expression and releases them twice.
   std::function<void()> stopSound = [audio = _audioService] {
@@ -353,7 +356,7 @@ QCoro::Task<> TimerBloc::_notify(const TimerTicked& tick, std::string title, std
   std::exception_ptr error;
   try {
     auto posting = _notificationService->showPhaseNotification(std::move(title), std::move(body), enabled,
-                                                               std::move(stopSound));
+                                                               std::move(stopSound), std::move(actions));
     co_await std::move(posting);
     co_return;
   } catch (...) {

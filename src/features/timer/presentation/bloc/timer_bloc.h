@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/services/audio_service.h"
 #include "core/services/notification_service.h"
@@ -15,6 +16,7 @@
 #include "features/timer/domain/usecases/manage_timer_usecase.h"
 #include "features/timer/presentation/bloc/timer_event.h"
 #include "features/timer/presentation/bloc/timer_state.h"
+#include "features/timer/presentation/steering/session_steering.h"
 #include "platform/state/announcer.h"
 #include "platform/state/bloc.h"
 #include "platform/time/clock.h"
@@ -60,6 +62,12 @@ class TimerBloc final : public platform::Bloc<TimerEvent, TimerState> {
   // The bell this machine rings, for the controls that silence it.
   const std::shared_ptr<AudioService>& audioService() const { return _audioService; }
 
+  // What skips, extends and starts this timer's phases for the controls that offer it (the
+  // window's, the status icon's, the phase notification's buttons); without one they offer
+  // nothing of it. The steering must not own this timer (it would keep it for ever).
+  void setSteering(std::shared_ptr<SessionSteering> steering) { _steering = std::move(steering); }
+  const std::shared_ptr<SessionSteering>& steering() const { return _steering; }
+
   // Calls `listener` with every record made from now on.
   platform::Subscription subscribeRecords(std::function<void(const SessionRecord&)> listener) {
     return _records.subscribe(std::move(listener));
@@ -75,7 +83,8 @@ class TimerBloc final : public platform::Bloc<TimerEvent, TimerState> {
 
   QCoro::Task<> _moveToNextPhaseOrComplete(const TimerTicked& tick, platform::Emitter<TimerState>& emit);
   // Posts a notification; one that cannot be posted is reported and the session goes on.
-  QCoro::Task<> _notify(const TimerTicked& tick, std::string title, std::string body);
+  QCoro::Task<> _notify(const TimerTicked& tick, std::string title, std::string body,
+                        std::vector<NotificationService::Action> actions = {});
   void _startTicker();
   void _cancelTicker();
   // The monotonic instant `seconds` after `from`; saturates rather than wrapping.
@@ -92,6 +101,7 @@ class TimerBloc final : public platform::Bloc<TimerEvent, TimerState> {
   std::shared_ptr<ManageTimerUseCase> _manageTimer;
   std::shared_ptr<NotificationService> _notificationService;
   std::shared_ptr<AudioService> _audioService;
+  std::shared_ptr<SessionSteering> _steering;
   std::unique_ptr<platform::Timer> _ticker;
   AppSettings _settings;
   SessionShape _shape;

@@ -15,6 +15,7 @@
 #include "support/fake_notification_facility.h"
 #include "support/fake_time.h"
 #include "support/gate.h"
+#include "support/recording_steering.h"
 
 namespace kestrow {
 namespace {
@@ -61,6 +62,49 @@ struct Session {
 
 const PhaseList plan60{{SessionPhaseType::focus, 25}, {SessionPhaseType::breakTime, 5},
                        {SessionPhaseType::focus, 25}, {SessionPhaseType::breakTime, 5}};
+
+// The notification that announces a started phase offers to skip it or make it five minutes
+// longer, through the timer's steering; the one before the change and the one at the end offer
+// nothing, and without a steering no notification has buttons.
+TEST(TimerBloc, TheStartedPhasesNotificationOffersToSkipOrExtendIt) {
+  for (const bool steered : {true, false}) {
+    SCOPED_TRACE(steered ? "steered" : "without a steering");
+    Session s;
+    auto steering = std::make_shared<testing::RecordingSteering>();
+    if (steered) s.bloc.setSteering(steering);
+    s.start(60);
+    s.time.advance(2h);
+    std::vector<std::pair<std::string, std::vector<std::string>>> offered;
+    for (const auto& shown : s.facility->shown()) {
+      std::vector<std::string> labels;
+      for (const auto& action : shown.details.actions) labels.push_back(action.title);
+      offered.emplace_back(shown.title, labels);
+    }
+    using Offer = std::pair<std::string, std::vector<std::string>>;
+    const std::vector<std::string> none;
+    const auto buttons = [&](std::vector<std::string> labels) { return steered ? labels : none; };
+    EXPECT_EQ(offered, (std::vector<Offer>{{"Break time", none},
+                                           {"Break started", buttons({"Skip break", "+5 min"})},
+                                           {"Focus time", none},
+                                           {"Focus started", buttons({"Skip focus", "+5 min"})},
+                                           {"Break time", none},
+                                           {"Break started", buttons({"Skip break", "+5 min"})},
+                                           {"Focus session complete", none}}));
+  }
+  // Pressed, each asks the steering.
+  Session s;
+  auto steering = std::make_shared<testing::RecordingSteering>();
+  s.bloc.setSteering(steering);
+  s.start(60);
+  s.time.advance(25min + 1s);
+  const auto shown = s.facility->shown();
+  ASSERT_EQ(shown.back().title, "Break started");
+  for (const auto& action : shown.back().details.actions) {
+    s.facility->respond({.id = 0, .actionIdentifier = action.identifier, .payload = ""});
+  }
+  FakeTime::settle();
+  EXPECT_EQ(steering->asked, (std::vector<std::string>{"skip", "extend 5"}));
+}
 
 TEST(TimerBloc, ASixtyMinuteSessionRunsToCompletion) {
   Session s;
