@@ -10,6 +10,7 @@
 #include "core/utils/time_formatter.h"
 #include "features/timer/presentation/bloc/timer_bloc.h"
 #include "features/timer/presentation/remote/timer_remote.h"
+#include "features/timer/presentation/steering/session_steering.h"
 #include "features/timer/presentation/widgets/circular_progress_timer.h"
 #include "platform/ui/pool_painting.h"
 
@@ -59,6 +60,15 @@ TimerStatusIcon::TimerStatusIcon(std::shared_ptr<TimerBloc> timer, std::shared_p
           case stopSession:
             _remote->stop();
             break;
+          case skipPhase:
+          case extendPhase:
+          case startNext:
+            if (const auto& steering = _timer->steering()) {
+              if (id == skipPhase) steering->skip();
+              if (id == extendPhase) steering->extend(longExtensionMinutes);
+              if (id == startNext) steering->startNext();
+            }
+            break;
           case TimerStatusIcon::quit:
             if (_quit) _quit();
             break;
@@ -79,8 +89,11 @@ TimerStatusIcon::TimerStatusIcon(std::shared_ptr<TimerBloc> timer, std::shared_p
 
 TimerStatusIcon::~TimerStatusIcon() { _icon.setHandlers({}, {}); }
 
-QString TimerStatusIcon::titleOf(const TimerState& state) {
+QString TimerStatusIcon::titleOf(const TimerState& state, bool waiting) {
   const bool onBreak = state.currentPhaseType() == SessionPhaseType::breakTime;
+  if (waiting && state.hasActivePhase()) {
+    return QStringLiteral("Waiting for you, %1 next").arg(onBreak ? QStringLiteral("break") : QStringLiteral("focus"));
+  }
   switch (state.status) {
     case TimerStatus::initial:
       return {};
@@ -184,18 +197,29 @@ QList<QImage> TimerStatusIcon::paintAllSizes(const Look& look) {
   return sizes;
 }
 
-QList<platform::StatusMenuEntry> TimerStatusIcon::menuOf(TimerStatus status, bool ringing) {
+QList<platform::StatusMenuEntry> TimerStatusIcon::menuOf(TimerStatus status, bool ringing, StatusMenuSteering steering) {
   const bool active = status == TimerStatus::running || status == TimerStatus::paused;
-  return {
+  const bool waiting = active && steering.offered && steering.waiting;
+  QList<platform::StatusMenuEntry> entries{
       {showWindow, QStringLiteral("Show Kestrow")},
       {pauseOrResume, status == TimerStatus::paused ? QStringLiteral("Resume session") : QStringLiteral("Pause session"),
-       true, active},
+       true, active && !waiting},
+  };
+  // Kept in the menu whenever the timer can be steered, shown where they apply: a host hears of a
+  // change of what shows, never of a menu of another shape.
+  if (steering.offered) {
+    entries.append({startNext, startNextLabel(steering.phase), true, waiting});
+    entries.append({skipPhase, skipPhaseLabel, true, active && !waiting});
+    entries.append({extendPhase, extendPhaseLabel, true, active && !waiting});
+  }
+  entries.append({
       {stopAlarm, QStringLiteral("Stop alarm"), true, ringing},
       {firstSeparator, {}, true, true, true},
       {stopSession, QStringLiteral("Stop session"), status != TimerStatus::initial},
       {secondSeparator, {}, true, true, true},
       {quit, QStringLiteral("Quit")},
-  };
+  });
+  return entries;
 }
 
 void TimerStatusIcon::_show(const TimerState& state) {
@@ -203,13 +227,15 @@ void TimerStatusIcon::_show(const TimerState& state) {
     _icon.setShown(false);
     return;
   }
-  _icon.setTitle(titleOf(state));
+  const bool waiting = waitsForPerson(state);
+  _icon.setTitle(titleOf(state, waiting));
   const Look look = lookOf(state);
   if (look != _drawn) {
     _drawn = look;
     _icon.setIcon([look] { return paintAllSizes(look); });
   }
-  _icon.setMenu(menuOf(state.status, _ringing));
+  _icon.setMenu(menuOf(state.status, _ringing,
+                       {.offered = _timer->steering() != nullptr, .waiting = waiting, .phase = state.currentPhaseType()}));
   _icon.setShown(true);
 }
 

@@ -14,6 +14,7 @@
 #include "features/timer/presentation/remote/timer_remote.h"
 #include "features/timer/presentation/widgets/circular_progress_timer.h"
 #include "support/frame_fixture.h"
+#include "support/recording_steering.h"
 
 namespace kestrow {
 namespace {
@@ -171,6 +172,65 @@ TEST(TimerStatusIcon, OffersStopAlarmWhileTheBellRings) {
   EXPECT_EQ(f.windowShown, 2);
   f.icon.choose(TimerStatusIcon::quit);
   EXPECT_EQ(f.quits, 1);
+}
+
+// With a steering, the menu offers to skip the phase and add five minutes while the session runs
+// or is paused, and for a session that waits, to start the phase it waits for in Resume's place
+// (the title says it waits); every entry stays in the menu, hidden where it does not apply.
+TEST(TimerStatusIcon, MenuStepsTheSessionWhereItCan) {
+  using enum TimerStatus;
+  const auto focus = SessionPhaseType::focus;
+  const auto pause = SessionPhaseType::breakTime;
+  const StatusMenuSteering none{};
+  const struct {
+    const char* name;
+    TimerStatus status;
+    bool ringing;
+    StatusMenuSteering steering;
+    QStringList labels;
+  } cases[] = {
+      {"running", running, false, {.offered = true, .waiting = false, .phase = focus},
+       {"Show Kestrow", "Pause session", "Skip phase", "Add 5 minutes", "-", "Stop session", "-", "Quit"}},
+      {"paused, ringing", paused, true, {.offered = true, .waiting = false, .phase = pause},
+       {"Show Kestrow", "Resume session", "Skip phase", "Add 5 minutes", "Stop alarm", "-", "Stop session", "-", "Quit"}},
+      {"waiting for a break", paused, true, {.offered = true, .waiting = true, .phase = pause},
+       {"Show Kestrow", "Start break", "Stop alarm", "-", "Stop session", "-", "Quit"}},
+      {"waiting for focus", paused, false, {.offered = true, .waiting = true, .phase = focus},
+       {"Show Kestrow", "Start focus", "-", "Stop session", "-", "Quit"}},
+      {"completed", completed, false, {.offered = true, .waiting = false, .phase = focus},
+       {"Show Kestrow", "-", "Stop session", "-", "Quit"}},
+      {"running, no steering", running, false, none,
+       {"Show Kestrow", "Pause session", "-", "Stop session", "-", "Quit"}},
+      {"waiting, no steering", paused, false, {.offered = false, .waiting = true, .phase = focus},
+       {"Show Kestrow", "Resume session", "-", "Stop session", "-", "Quit"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeStatusIcon icon;
+    icon.menu = TimerStatusIcon::menuOf(c.status, c.ringing, c.steering);
+    EXPECT_EQ(icon.labels(), c.labels);
+    // One shape of menu per steering, whatever shows.
+    const auto other = TimerStatusIcon::menuOf(running, false, {.offered = c.steering.offered});
+    ASSERT_EQ(icon.menu.size(), other.size());
+    for (qsizetype i = 0; i < other.size(); ++i) EXPECT_EQ(icon.menu[i].id, other[i].id);
+  }
+  EXPECT_EQ(TimerStatusIcon::menuOf(running, true), TimerStatusIcon::menuOf(running, true, none)) << "as without it";
+
+  EXPECT_EQ(TimerStatusIcon::titleOf(stateOf(paused, pause, 300, 300), true), "Waiting for you, break next");
+  EXPECT_EQ(TimerStatusIcon::titleOf(stateOf(paused, focus, 1500, 1500), true), "Waiting for you, focus next");
+
+  // Chosen, each asks the timer's steering; the menu of the running icon carries them.
+  StatusIconFixture f;
+  auto steering = std::make_shared<testing::RecordingSteering>();
+  f.timer->setSteering(steering);
+  f.start(30);
+  EXPECT_EQ(f.icon.labels(),
+            QStringList({"Show Kestrow", "Pause session", "Skip phase", "Add 5 minutes", "-", "Stop session", "-", "Quit"}));
+  for (const int entry : {TimerStatusIcon::skipPhase, TimerStatusIcon::extendPhase, TimerStatusIcon::startNext}) {
+    f.icon.choose(entry);
+  }
+  EXPECT_EQ(steering->asked, (std::vector<std::string>{"skip", "extend 5", "startNext"}));
+  EXPECT_EQ(f.timer->state().status, TimerStatus::running);
 }
 
 // The miniature ring reads at every size: the phase colour where the phase has run (clockwise from
