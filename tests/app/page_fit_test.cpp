@@ -14,6 +14,7 @@
 
 #include "app/shown_frame.h"
 #include "core/navigation/routes.h"
+#include "support/recording_steering.h"
 
 namespace kestrow {
 namespace {
@@ -108,6 +109,19 @@ TEST(PageFit, EveryStateOfEveryPageShowsWholeInTheSmallestWindow) {
        [&](testing::ShownFrame& shown) {
          finishOneMinute(shown);
          shown.frame.time->advance(15s);
+       }},
+      // With skip and extend offered beside the session's controls.
+      {"running, steered",
+       [&](testing::ShownFrame& shown) {
+         shown.frame.timer->setSteering(std::make_shared<testing::RecordingSteering>());
+         startSession(shown);
+       }},
+      {"ringing at a phase change, paused, steered",
+       [&](testing::ShownFrame& shown) {
+         shown.frame.timer->setSteering(std::make_shared<testing::RecordingSteering>());
+         startSession(shown);
+         shown.frame.time->advance(1min);
+         click(shown, "primaryControl");
        }},
       {"settings", [](testing::ShownFrame& shown) { click(shown, "openSettingsButton"); }},
       {"settings after a failed save",

@@ -52,6 +52,12 @@ void IconButton::paintEvent(QPaintEvent*) {
                                                             material::disabledContentOpacity);
   material::paintStateLayer(painter, shape, colour, stateOpacity());
   if (showsFocusRing()) material::paintFocusRing(painter, shape, colour);
+  if (_iconName.isEmpty() && !text().isEmpty()) {
+    painter.setFont(Theme::current().text.labelLarge.font());
+    painter.setPen(colour);
+    painter.drawText(circle, Qt::AlignCenter, text());
+    return;
+  }
   material::paintIcon(painter, circle, _iconName, iconSize().height(), colour);
 }
 

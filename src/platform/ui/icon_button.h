@@ -9,7 +9,8 @@ namespace kestrow::platform {
 
 // The Material standard icon button: a 40-pixel circle holding a 24-pixel icon, no container.
 // The tooltip, when there is one, is also its accessible name, unless the button is given a name
-// of its own with setAccessibleName.
+// of its own with setAccessibleName. Without an icon it shows its text (a short one, "+5") in the
+// icon's place, in the theme's labelLarge style.
 class IconButton final : public ButtonBase {
   Q_OBJECT
 

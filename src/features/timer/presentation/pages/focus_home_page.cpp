@@ -144,13 +144,15 @@ void FocusHomePage::_rebuild() {
       _setupPanel->deleteLater();
       _scroll->takeWidget();
     }
+    const bool waiting = waitsForPerson(state);
     if (!_activePanel) {
-      _activePanel = new ActiveSessionContent(state);
+      _activePanel = new ActiveSessionContent(state, waiting);
       _activePanel->watchBell(_timer->audioService());
       _scroll->setWidget(_activePanel);
     } else {
-      _activePanel->setState(state);
+      _activePanel->setState(state, waiting);
     }
+    _activePanel->steerWith(_timer->steering());
     if (handOver) _activePanel->primaryControl()->setFocus(*handOver);
   } else {
     if (_activePanel) {

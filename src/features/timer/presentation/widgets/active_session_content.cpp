@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "features/timer/presentation/bloc/timer_bloc.h"
+#include "features/timer/presentation/steering/session_steering.h"
 #include "features/timer/presentation/widgets/circular_progress_timer.h"
 #include "features/timer/presentation/widgets/stop_alarm_control.h"
 #include "features/timer/presentation/widgets/timer_controls.h"
@@ -33,8 +34,8 @@ void setTextColour(QWidget* widget, const QColor& colour) {
 
 }  // namespace
 
-ActiveSessionContent::ActiveSessionContent(const TimerState& state, QWidget* parent)
-    : QWidget(parent), _state(state), _card(new platform::Card(this)), _caption(new QLabel(_card)),
+ActiveSessionContent::ActiveSessionContent(const TimerState& state, bool waiting, QWidget* parent)
+    : QWidget(parent), _state(state), _waiting(waiting), _card(new platform::Card(this)), _caption(new QLabel(_card)),
       _ringSlot(new QWidget(_card)), _ring(new CircularProgressTimer(_card)),
       _statusLine(new platform::TextLabel(_card)),
       // Before the controls in the Tab order, as its place above them reads.
@@ -80,9 +81,30 @@ ActiveSessionContent::ActiveSessionContent(const TimerState& state, QWidget* par
   _applyState();
 }
 
-void ActiveSessionContent::setState(const TimerState& state) {
+void ActiveSessionContent::setState(const TimerState& state, bool waiting) {
   _state = state;
+  _waiting = waiting;
   _applyState();
+}
+
+void ActiveSessionContent::steerWith(std::shared_ptr<SessionSteering> steering) {
+  if (steering == _steering) return;
+  _steering = std::move(steering);
+  TimerControls::Steering controls;
+  if (_steering) {
+    // Held weakly by the buttons, as the panel may outlive the steering it was shown with.
+    const std::weak_ptr<SessionSteering> held = _steering;
+    controls.skip = [held] {
+      if (const auto steering = held.lock()) steering->skip();
+    };
+    controls.extend = [held](std::int64_t minutes) {
+      if (const auto steering = held.lock()) steering->extend(minutes);
+    };
+    controls.startNext = [held] {
+      if (const auto steering = held.lock()) steering->startNext();
+    };
+  }
+  _controls->setSteering(std::move(controls));
 }
 
 void ActiveSessionContent::watchBell(std::shared_ptr<AudioService> bell) { _stopAlarm->watch(std::move(bell)); }
@@ -126,10 +148,14 @@ void ActiveSessionContent::_applyState() {
     // The ring is what a screen reader follows; it is named by the phase the caption shows.
     _ring->setAccessibleName(phase);
   }
-  const QString status = _state.status == TimerStatus::paused ? QStringLiteral("Paused")
-                                                              : QStringLiteral("Focus session active");
+  const bool onBreak = _state.currentPhaseType() == SessionPhaseType::breakTime;
+  const QString status = _waiting ? QStringLiteral("Waiting for you, %1 next")
+                                        .arg(onBreak ? QStringLiteral("break") : QStringLiteral("focus"))
+                         : _state.status == TimerStatus::paused ? QStringLiteral("Paused")
+                                                                : QStringLiteral("Focus session active");
   if (_statusLine->text() != status) _statusLine->setText(status);
   _controls->setStatus(_state.status);
+  _controls->setPhase(_state.currentPhaseType(), _waiting);
   const double slot = std::max(0, _card->width() - 2 * sideInset);
   const double windowHeight = window() != nullptr ? window()->height() : 0;
   const double diameter = ringDiameter(slot, windowHeight);

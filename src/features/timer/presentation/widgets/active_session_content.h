@@ -13,6 +13,7 @@ namespace kestrow {
 
 class AudioService;
 class CircularProgressTimer;
+class SessionSteering;
 class StopAlarmControl;
 class TimerControls;
 
@@ -28,9 +29,13 @@ class ActiveSessionContent final : public QWidget {
   Q_OBJECT
 
  public:
-  explicit ActiveSessionContent(const TimerState& state, QWidget* parent = nullptr);
+  // `waiting`: the session waits for the person to start its current phase.
+  explicit ActiveSessionContent(const TimerState& state, bool waiting = false, QWidget* parent = nullptr);
 
-  void setState(const TimerState& state);
+  void setState(const TimerState& state, bool waiting = false);
+  // Offers skip and extend (and the start of a waiting session's phase) through `steering`; none
+  // without one.
+  void steerWith(std::shared_ptr<SessionSteering> steering);
   // Shows "Stop alarm" in the card's top-right corner while `bell` rings.
   void watchBell(std::shared_ptr<AudioService> bell);
 
@@ -54,6 +59,8 @@ class ActiveSessionContent final : public QWidget {
   void _send(int which);
 
   TimerState _state;
+  bool _waiting = false;
+  std::shared_ptr<SessionSteering> _steering;
   platform::Card* _card;
   QLabel* _caption;
   // The ring takes exactly its diameter in the layout (the slot); its glow spills beyond that, so

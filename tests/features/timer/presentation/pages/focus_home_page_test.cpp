@@ -10,6 +10,7 @@
 #include <QWheelEvent>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,9 +19,12 @@
 #include "features/timer/presentation/widgets/active_session_content.h"
 #include "features/timer/presentation/widgets/circular_progress_timer.h"
 #include "features/timer/presentation/widgets/no_session_content.h"
+#include "platform/ui/filled_button.h"
 #include "platform/ui/scope.h"
 #include "platform/ui/snack_bar_host.h"
+#include "platform/ui/text_label.h"
 #include "support/frame_fixture.h"
+#include "support/recording_steering.h"
 
 namespace kestrow {
 namespace {
@@ -541,6 +545,102 @@ TEST(ActiveSessionContent, TheButtonsKeepTheirPlacesInEveryState) {
       EXPECT_FALSE(a.intersects(place(other))) << "clear of " << other;
     }
   }
+}
+
+// Where the session can be steered, Skip sits at the controls' left end and +1 min and +5 min at
+// their right, each asking the steering, inside the card and clear of the rest; Pause and Stop
+// stay exactly where they are without them, at the smallest window and the default one. A session
+// that waits offers "Start break" in Resume's place, says that it waits, and hides skip and
+// extend without moving anything.
+TEST(ActiveSessionContent, SkipAndExtendTakeTheRowsEndsAndMoveNothing) {
+  for (const QSize size : {QSize(880, 600), QSize(980, 660)}) {
+    SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+    std::map<std::string, QRect> unsteered;
+    for (const bool steered : {false, true}) {
+      SCOPED_TRACE(steered ? "steered" : "without a steering");
+      Home home(size);
+      auto steering = std::make_shared<testing::RecordingSteering>();
+      if (steered) home.frame.timer->setSteering(steering);
+      home.typeAndEnter("30");
+      home.click("startButton");
+      auto* panel = home.page->findChild<ActiveSessionContent*>("activePanel");
+      ASSERT_NE(panel, nullptr);
+      QWidget* card = home.find("primaryControl")->parentWidget();
+      while (card != nullptr && card->parentWidget() != panel) card = card->parentWidget();
+      ASSERT_NE(card, nullptr);
+      const auto place = [&](const char* name) {
+        QWidget* widget = home.find(name);
+        return QRect(widget->mapTo(card, QPoint(0, 0)), widget->size());
+      };
+      const char* steeringControls[] = {"skipControl", "extendShortControl", "extendLongControl"};
+      if (!steered) {
+        for (const char* name : {"primaryControl", "stopControl", "statusLine", "ringSlot"}) unsteered[name] = place(name);
+        for (const char* name : steeringControls) {
+          EXPECT_FALSE(panel->findChild<QWidget*>(name)->isVisibleTo(panel)) << name;
+        }
+        continue;
+      }
+      for (const char* name : {"primaryControl", "stopControl", "statusLine", "ringSlot"}) {
+        EXPECT_EQ(place(name), unsteered[name]) << name << " moved";
+      }
+      for (const char* name : steeringControls) {
+        SCOPED_TRACE(name);
+        const QRect at = place(name);
+        EXPECT_TRUE(home.find(name)->isVisible());
+        EXPECT_TRUE(card->rect().contains(at)) << "inside the card";
+        for (const char* other : {"primaryControl", "stopControl", "statusLine", "ringSlot", "phaseCaption"}) {
+          EXPECT_FALSE(at.intersects(place(other))) << "clear of " << other;
+        }
+        EXPECT_EQ(at.center().y(), place("primaryControl").center().y()) << "in the controls' row";
+      }
+      EXPECT_LT(place("skipControl").right(), place("primaryControl").left());
+      EXPECT_GT(place("extendShortControl").left(), place("stopControl").right());
+      const auto named = [&](const char* name) {
+        auto* button = home.find(name);
+        return std::pair{button->toolTip().toStdString(), button->accessibleName().toStdString()};
+      };
+      EXPECT_EQ(named("skipControl"), (std::pair<std::string, std::string>{"Skip focus", "Skip focus"}));
+      EXPECT_EQ(named("extendShortControl"), (std::pair<std::string, std::string>{"+1 min", "Add 1 minute"}));
+      EXPECT_EQ(named("extendLongControl"), (std::pair<std::string, std::string>{"+5 min", "Add 5 minutes"}));
+      for (const char* name : steeringControls) home.click(name);
+      EXPECT_EQ(steering->asked, (std::vector<std::string>{"skip", "extend 1", "extend 5"}));
+      EXPECT_EQ(home.frame.timer->state().status, TimerStatus::running);
+
+      // The look of a session waiting at the start of its break.
+      TimerState waiting = home.frame.timer->state().copyWith({.status = TimerStatus::paused,
+                                                                .currentPhaseIndex = 1,
+                                                                .remainingSeconds = 300,
+                                                                .currentPhaseTotalSeconds = 300,
+                                                                .clearTargetEndTime = true});
+      panel->setState(waiting, true);
+      QCoreApplication::processEvents();
+      EXPECT_EQ(home.find<platform::FilledButton>("primaryControl")->label(), "Start break");
+      EXPECT_EQ(home.find<platform::TextLabel>("statusLine")->text(), "Waiting for you, break next");
+      for (const char* name : {"primaryControl", "stopControl"}) EXPECT_EQ(place(name), unsteered[name]) << name;
+      for (const char* name : steeringControls) EXPECT_FALSE(home.find(name)->isVisible()) << name;
+      steering->asked.clear();
+      home.click("primaryControl");
+      EXPECT_EQ(steering->asked, std::vector<std::string>{"startNext"});
+      EXPECT_EQ(home.frame.timer->state().status, TimerStatus::running) << "only the steering starts it";
+      panel->setState(waiting, false);
+      EXPECT_EQ(home.find<platform::FilledButton>("primaryControl")->label(), "Resume session");
+    }
+  }
+}
+
+// The steering's controls are reached by Tab in reading order: Skip, Pause, Stop, +1 min, +5 min.
+TEST(ActiveSessionContent, TabReachesTheSteeringControlsInReadingOrder) {
+  Home home;
+  home.frame.timer->setSteering(std::make_shared<testing::RecordingSteering>());
+  home.click("startButton");
+  home.find("skipControl")->setFocus(Qt::TabFocusReason);
+  std::vector<std::string> order{QApplication::focusWidget()->objectName().toStdString()};
+  for (int step = 0; step < 4; ++step) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    order.push_back(QApplication::focusWidget()->objectName().toStdString());
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"skipControl", "primaryControl", "stopControl", "extendShortControl",
+                                             "extendLongControl"}));
 }
 
 TEST(ActiveSessionContent, CaptionCountsPhasesOfTheirOwnKind) {
