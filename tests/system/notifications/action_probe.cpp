@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/services/notification_service.h"
@@ -45,8 +46,11 @@ int main(int argc, char* argv[]) {
   QCoreApplication app(argc, argv);
   const bool waiting = argc > 1 && std::strcmp(argv[1], "waiting") == 0;
   auto facility = std::make_shared<kestrow::platform::FreedesktopNotificationFacility>();
-  kestrow::NotificationService service(facility, std::make_shared<kestrow::platform::QtTimers>(), {},
-                                       std::chrono::seconds(10));
+  // As while the bell rings for ten minutes: the notification stays up, however slowly the test
+  // gets to its button.
+  kestrow::NotificationService service(
+      facility, std::make_shared<kestrow::platform::QtTimers>(),
+      []() -> std::optional<std::chrono::milliseconds> { return std::chrono::minutes(10); }, std::chrono::seconds(10));
   auto steering = std::make_shared<ReportingSteering>();
   try {
     kestrow::testing::awaitTask(service.initialize());
