@@ -76,7 +76,10 @@ HistoryResult<HistoryOverview> GetHistoryOverviewUseCase::operator()(QDate today
       session.focusSeconds = saturatingAdd(session.focusSeconds, std::max<std::int64_t>(phase.secondsRun, 0));
     } else {
       session.breaks = saturatingAdd(session.breaks, 1);
+      if (phase.longBreak) session.longBreaks = saturatingAdd(session.longBreaks, 1);
     }
+    if (phase.outcome == PhaseOutcome::skipped) session.skipped = saturatingAdd(session.skipped, 1);
+    session.secondsAdded = saturatingAdd(session.secondsAdded, std::max<std::int64_t>(phase.secondsAdded, 0));
   }
   for (auto& session : overview.todaysSessions) session.focusMinutes = focusMinutes(session.focusSeconds);
 

@@ -153,7 +153,8 @@ TEST(HistoryDatabase, ReportsEveryFaultAndLeavesTheFileAsItWas) {
       {"a newer version",
        [&](const QString& dir, const QString& path) -> std::optional<std::shared_ptr<void>> {
          seeded(dir, path);
-         runOn(path, {"PRAGMA user_version = 2"});
+         const std::string newer = "PRAGMA user_version = " + std::to_string(history_schema::latestVersion() + 1);
+         runOn(path, {newer.c_str()});
          return nullptr;
        },
        Kind::newerVersion, Kind::newerVersion, false},

@@ -11,7 +11,7 @@ namespace kestrow {
 namespace {
 
 constexpr std::int64_t second = 1'000'000;
-const std::string header = "session_id,phase,planned_seconds,start,end,seconds_run,outcome\n";
+const std::string header = "session_id,phase,planned_seconds,start,end,seconds_run,outcome,long_break,seconds_added\n";
 
 PhaseRecord record(std::string session, SessionPhaseType type, std::int64_t startSeconds,
                    std::int32_t startOffset, std::int64_t runSeconds, std::int32_t endOffset,
@@ -39,8 +39,8 @@ std::vector<PhaseRecord> twoPhases() {
 TEST(ExportHistory, CsvHasAHeaderAndOneLinePerPhaseEachOnItsOwnClock) {
   EXPECT_EQ(historyCsv({}), header);
   EXPECT_EQ(historyCsv(twoPhases()),
-            header + "a,focus,1500,2026-03-29T01:50:00+01:00,2026-03-29T03:15:00+02:00,1500,completed\n" +
-                "b,breakTime,300,2026-12-14T03:00:00-05:00,2026-12-14T03:02:00-05:00,120,stopped\n");
+            header + "a,focus,1500,2026-03-29T01:50:00+01:00,2026-03-29T03:15:00+02:00,1500,completed,false,0\n" +
+                "b,breakTime,300,2026-12-14T03:00:00-05:00,2026-12-14T03:02:00-05:00,120,stopped,false,0\n");
 }
 
 // Whatever a session id holds, it stays one field, and one a spreadsheet would run as a formula
@@ -68,7 +68,7 @@ TEST(ExportHistory, CsvKeepsEachSessionIdOneFieldAndFormulasAsText) {
     SCOPED_TRACE(c.session);
     EXPECT_EQ(
         historyCsv({record(c.session, SessionPhaseType::focus, 0, 0, 60, 0, PhaseOutcome::replaced)}),
-        header + c.field + ",focus,1500,1970-01-01T00:00:00+00:00,1970-01-01T00:01:00+00:00,60,replaced\n");
+        header + c.field + ",focus,1500,1970-01-01T00:00:00+00:00,1970-01-01T00:01:00+00:00,60,replaced,false,0\n");
   }
 }
 
@@ -80,10 +80,10 @@ TEST(ExportHistory, JsonIsOneArrayOnOneLine) {
       historyJson(twoPhases()),
       "[{\"sessionId\":\"a\",\"phase\":\"focus\",\"plannedSeconds\":1500,"
       "\"start\":\"2026-03-29T01:50:00+01:00\",\"end\":\"2026-03-29T03:15:00+02:00\",\"secondsRun\":1500,"
-      "\"outcome\":\"completed\"},"
+      "\"outcome\":\"completed\",\"longBreak\":false,\"secondsAdded\":0},"
       "{\"sessionId\":\"b\",\"phase\":\"breakTime\",\"plannedSeconds\":300,"
       "\"start\":\"2026-12-14T03:00:00-05:00\",\"end\":\"2026-12-14T03:02:00-05:00\",\"secondsRun\":120,"
-      "\"outcome\":\"stopped\"}]");
+      "\"outcome\":\"stopped\",\"longBreak\":false,\"secondsAdded\":0}]");
 
   const std::string odd = std::string("\"x\"\n") + '\0' + "\xff";
   const std::string json =
