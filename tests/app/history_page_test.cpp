@@ -269,7 +269,8 @@ TEST(HistoryPage, TodaysSessionLinesAddUpToTodayAndTheWeek) {
 }
 
 // A session's row says what the person did with its phases: its long breaks beside its breaks,
-// how many phases were skipped (a skipped last phase among them, not as how the session ended),
+// how many focus phases and breaks were skipped (a skipped last phase among them, not as how the
+// session ended),
 // and what its phases were extended by, all together. Skipped and extended focus counts what it
 // ran; no break is focus.
 TEST(HistoryPage, ASessionRowSaysWhatWasSkippedExtendedAndTakenAsALongBreak) {
@@ -295,8 +296,8 @@ TEST(HistoryPage, ASessionRowSaysWhatWasSkippedExtendedAndTakenAsALongBreak) {
         {focus, 1800, completed, false, 300},
         {breakTime, 900, completed, true},
         {focus, 420, skipped}},
-       "7:00 AM – 8:18 AM | 3 focus phases · 1 break · 1 long break · 1 h 2 min of focus · 2 phases skipped · "
-       "extended by 5 min"},
+       "7:00 AM – 8:18 AM | 3 focus phases · 1 break · 1 long break · 1 h 2 min of focus · 1 focus phase skipped · "
+       "1 break skipped · extended by 5 min"},
       {"a long break alone, extended twice, then stopped",
        {{focus, 1500, completed}, {breakTime, 1500, stopped, true, 600}},
        "7:00 AM – 7:50 AM | 1 focus phase · 1 long break · 25 min of focus · extended by 10 min · stopped"},
@@ -304,7 +305,10 @@ TEST(HistoryPage, ASessionRowSaysWhatWasSkippedExtendedAndTakenAsALongBreak) {
        {{focus, 60, completed}, {breakTime, 60, completed}, {focus, 60, completed}, {breakTime, 60, completed, true},
         {focus, 60, completed}, {breakTime, 60, completed}, {focus, 60, completed}, {breakTime, 60, completed, true}},
        "7:00 AM – 7:08 AM | 4 focus phases · 2 breaks · 2 long breaks · 4 min of focus"},
-      {"a focus phase skipped at once", {{focus, 0, skipped}}, "7:00 AM – 7:00 AM | 1 focus phase · 0 min of focus · 1 phase skipped"},
+      {"a focus phase skipped at once", {{focus, 0, skipped}}, "7:00 AM – 7:00 AM | 1 focus phase · 0 min of focus · 1 focus phase skipped"},
+      {"breaks skipped, a long one among them",
+       {{focus, 60, completed}, {breakTime, 10, skipped}, {focus, 60, completed}, {breakTime, 20, skipped, true}},
+       "7:00 AM – 7:02 AM | 2 focus phases · 1 break · 1 long break · 2 min of focus · 2 breaks skipped"},
       {"extended by less than a minute",
        {{focus, 1530, completed, false, 30}},
        "7:00 AM – 7:25 AM | 1 focus phase · 25 min of focus · extended by 30 s"},

@@ -67,7 +67,8 @@ template <typename T>
 HistoryResult<T> HistoryRepositoryImpl::noteRead(HistoryResult<T> result) {
   if (!result.ok()) {
     _status = result.problem();
-  } else if (_status && _status->kind != HistoryProblem::Kind::readOnly) {
+  } else if (_status && _status->kind != HistoryProblem::Kind::readOnly &&
+             _database.version() >= history_schema::latestVersion()) {
     _status.reset();
   }
   return result;

@@ -42,8 +42,8 @@ struct DayFocus {
 
 // One of today's sessions: its phases of today (indices into todaysPhases, the first and the last
 // to start), how many were focus and break (and of the breaks, how many long), and its focus in
-// seconds and whole minutes; how many of its phases the person skipped, and the seconds they
-// extended its phases by, all together.
+// seconds and whole minutes; how many of its focus phases and of its breaks the person skipped,
+// and the seconds they extended its phases by, all together.
 struct SessionOfDay {
   std::size_t first = 0;
   std::size_t last = 0;
@@ -52,7 +52,8 @@ struct SessionOfDay {
   std::int64_t focusSeconds = 0;
   std::int64_t focusMinutes = 0;
   std::int64_t longBreaks = 0;
-  std::int64_t skipped = 0;
+  std::int64_t skippedFocusPhases = 0;
+  std::int64_t skippedBreaks = 0;
   std::int64_t secondsAdded = 0;
 
   bool operator==(const SessionOfDay&) const = default;

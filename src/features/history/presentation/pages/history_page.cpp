@@ -126,7 +126,10 @@ QWidget* sessionRow(const SessionOfDay& session, const std::vector<PhaseRecord>&
   if (shortBreaks > 0) parts << plural(shortBreaks, "break", "breaks");
   if (session.longBreaks > 0) parts << plural(session.longBreaks, "long break", "long breaks");
   parts << HistoryPage::focusTime(session.focusMinutes) + QStringLiteral(" of focus");
-  if (session.skipped > 0) parts << plural(session.skipped, "phase skipped", "phases skipped");
+  if (session.skippedFocusPhases > 0) {
+    parts << plural(session.skippedFocusPhases, "focus phase skipped", "focus phases skipped");
+  }
+  if (session.skippedBreaks > 0) parts << plural(session.skippedBreaks, "break skipped", "breaks skipped");
   if (session.secondsAdded > 0) parts << QStringLiteral("extended by ") + HistoryPage::addedTime(session.secondsAdded);
   if (const QString ended = howItEnded(last.outcome); !ended.isEmpty()) parts << ended;
   auto* title = label(row, theme.text.bodyLarge, "sessionTime", when);

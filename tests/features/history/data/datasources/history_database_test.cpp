@@ -489,6 +489,8 @@ TEST(HistoryDatabase, AFailedStepForwardLeavesTheFileAsItWasAndIsTriedAgain) {
       const auto all = history.phasesSince(std::nullopt);
       ASSERT_TRUE(all.ok()) << all.problem().message;
       EXPECT_EQ(all.value(), seededInOrder());
+      ASSERT_TRUE(history.status().has_value()) << "a read hid why the file was not brought forward";
+      EXPECT_EQ(history.status()->kind, c.kind);
 
       const auto refused = history.record(newKindsOfPhase()[0]);
       ASSERT_TRUE(refused.has_value());

@@ -36,7 +36,8 @@ TEST(GetHistoryOverviewUseCase, SumsStopAtTheLargestValueInsteadOfWrapping) {
 // Focus is every second a focus phase ran: a skipped one counts what it ran, as a stopped one
 // does, and an extended one all it ran, past its plan; neither a skipped phase nor any break
 // counts as a completed one, and no break, long or not, is focus. A session counts its long
-// breaks among its breaks, its skipped phases and what its phases were extended by.
+// breaks among its breaks, its skipped focus phases and breaks, and what its phases were
+// extended by.
 TEST(GetHistoryOverviewUseCase, CountsSkippedExtendedAndLongBreakPhasesByWhatTheyRan) {
   using enum PhaseOutcome;
   struct Phase {
@@ -55,7 +56,7 @@ TEST(GetHistoryOverviewUseCase, CountsSkippedExtendedAndLongBreakPhasesByWhatThe
   constexpr auto focus = testing::focus;
   constexpr auto breakTime = testing::breakTime;
   const Case cases[] = {
-      {"a focus phase skipped after 10 min", {{focus, 600, skipped}}, {600, 0, 10}, {.focusPhases = 1, .focusSeconds = 600, .focusMinutes = 10, .skipped = 1}},
+      {"a focus phase skipped after 10 min", {{focus, 600, skipped}}, {600, 0, 10}, {.focusPhases = 1, .focusSeconds = 600, .focusMinutes = 10, .skippedFocusPhases = 1}},
       {"as a stopped one counts", {{focus, 600, stopped}}, {600, 0, 10}, {.focusPhases = 1, .focusSeconds = 600, .focusMinutes = 10}},
       {"a focus phase extended by 5 min",
        {{focus, 1800, completed, false, 300}},
@@ -64,8 +65,8 @@ TEST(GetHistoryOverviewUseCase, CountsSkippedExtendedAndLongBreakPhasesByWhatThe
       {"a skipped break and an extended long break",
        {{focus, 1500, completed}, {breakTime, 60, skipped}, {focus, 1500, completed}, {breakTime, 1020, completed, true, 120}},
        {3000, 2, 50},
-       {.last = 3, .focusPhases = 2, .breaks = 2, .focusSeconds = 3000, .focusMinutes = 50, .longBreaks = 1, .skipped = 1, .secondsAdded = 120}},
-      {"a long break skipped", {{breakTime, 30, skipped, true}}, {0, 0, 0}, {.breaks = 1, .longBreaks = 1, .skipped = 1}},
+       {.last = 3, .focusPhases = 2, .breaks = 2, .focusSeconds = 3000, .focusMinutes = 50, .longBreaks = 1, .skippedBreaks = 1, .secondsAdded = 120}},
+      {"a long break skipped", {{breakTime, 30, skipped, true}}, {0, 0, 0}, {.breaks = 1, .longBreaks = 1, .skippedBreaks = 1}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
