@@ -407,8 +407,8 @@ TEST(HistoryDatabase, RefusesAFileOfANewerVersionForReadingToo) {
   EXPECT_EQ(bytesOf(path), bytes);
 }
 
-// A step forward that fails (another program's lock, a read-only file, a full disk) leaves the
-// file as it was, of its version, and says why; its phases still show, and no phase is written
+// A step forward that fails (another program's lock, a read-only file, a full disk, or half-way
+// through, on a view of the user's) leaves the file as it was, of its version, and says why; its phases still show, and no phase is written
 // into it meanwhile. Once the fault is gone, the next save brings it forward and is kept.
 TEST(HistoryDatabase, AFailedStepForwardLeavesTheFileAsItWasAndIsTriedAgain) {
   struct Case {
@@ -432,13 +432,15 @@ TEST(HistoryDatabase, AFailedStepForwardLeavesTheFileAsItWasAndIsTriedAgain) {
          return [made] { made->undo(); };
        },
        Kind::readOnly},
-      {"a full disk",
-       [](const QString& dir, const QString&) -> std::function<void()> {
-         auto disk = std::make_shared<testing::FullDisk>(dir);
-         disk->fill();
-         return [disk] { disk->makeRoom(); };
+      {"a full disk", nullptr, Kind::full},
+      // The step has dropped the old table when renaming the new one finds the view naming it
+      // gone: a failure half-way, which the one transaction undoes.
+      {"a view of the user's own over the phases",
+       [](const QString&, const QString& path) -> std::function<void()> {
+         runOn(path, {"CREATE VIEW mine AS SELECT session_id FROM phases", "PRAGMA wal_checkpoint(TRUNCATE)"});
+         return [path] { runOn(path, {"DROP VIEW mine"}); };
        },
-       Kind::full},
+       Kind::unavailable},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
