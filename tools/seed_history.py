@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Fills a Kestrow history file with two weeks of made-up use, for screenshots and for looking at
 the history page by eye: most days a few sessions of 25-minute focus phases and 5-minute breaks,
-some days off, today two sessions: in the first a break skipped after a minute, a focus phase
-extended by 5 minutes and a 15-minute long break; the second stopped early. The file must already
+some days off, today two sessions: in the first a break skipped after a minute and a 15-minute
+long break; the second extended by 5 minutes and then stopped early. The file must already
 exist (Kestrow makes it, with its tables, when it first opens the history); phases already there
 stay.
 
@@ -39,16 +39,17 @@ def main():
             session = f"seed-{day.isoformat()}-{number}"
             for index in range(2 * focus_phases - 1):
                 focus = index % 2 == 0
-                # Today's first session: its first break skipped after a minute, its second focus
-                # phase extended by 5 minutes, its second break a long one.
+                # Today's first session: its first break skipped after a minute, its second break a
+                # long one; the second session's one focus phase extended by 5 minutes before it
+                # was stopped. Today's focus and focus phases completed stay what they were.
                 shaped = back == 0 and number == 0
                 long_break = shaped and index == 3
                 planned = 1500 if focus else 900 if long_break else 300
                 last = index == 2 * focus_phases - 2
                 stopped = back == 0 and number == len(sessions) - 1 and last
                 skipped = shaped and index == 1
-                added = 300 if shaped and index == 2 else 0
-                run = 640 if stopped else 60 if skipped else planned + added
+                added = 300 if stopped else 0
+                run = 640 if stopped else 60 if skipped else planned
                 outcome = "stopped" if stopped else "skipped" if skipped else "completed"
                 end = start + datetime.timedelta(seconds=run)
                 rows.append((session, "focus" if focus else "break", planned,

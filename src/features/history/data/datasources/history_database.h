@@ -84,7 +84,8 @@ class HistoryDatabase {
 
   // Runs `work` in one write transaction, taken at once (BEGIN IMMEDIATE) so that a lock held by
   // another program shows before anything is done: all of it is kept or none. `work` returns the
-  // error of the statement that failed, or nullopt.
+  // error of the statement that failed, or nullopt. Refused, with the problem that kept it there,
+  // while the file is still of an older version.
   std::optional<HistoryProblem> write(const std::string& doing,
                                       const std::function<std::optional<QSqlError>()>& work);
 
