@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Fills a Kestrow history file with two weeks of made-up use, for screenshots and for looking at
 the history page by eye: most days a few sessions of 25-minute focus phases and 5-minute breaks,
-some days off, today two sessions (the second stopped early). The file must already exist (Kestrow
-makes it, with its tables, when it first opens the history); phases already there stay.
+some days off, today two sessions: in the first a break skipped after a minute and a 15-minute
+long break; the second extended by 5 minutes and then stopped early. The file must already
+exist (Kestrow makes it, with its tables, when it first opens the history); phases already there
+stay.
 
 Usage: tools/seed_history.py <history.sqlite>
 """
@@ -20,6 +22,9 @@ def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     connection = sqlite3.connect(sys.argv[1])
+    version = connection.execute("PRAGMA user_version").fetchone()[0]
+    if version != 2:
+        sys.exit(f"{sys.argv[1]} is of version {version}; this fills a history of version 2")
     today = datetime.date.today()
     # Focus phases per session, per day back from today (None: a day off).
     plan = {13: [4], 12: [2, 3], 11: None, 10: [4, 4], 9: [1], 8: [3, 2], 7: None, 6: None,
@@ -34,21 +39,30 @@ def main():
             session = f"seed-{day.isoformat()}-{number}"
             for index in range(2 * focus_phases - 1):
                 focus = index % 2 == 0
-                planned = 1500 if focus else 300
+                # Today's first session: its first break skipped after a minute, its second break a
+                # long one; the second session's one focus phase extended by 5 minutes before it
+                # was stopped. Today's focus and focus phases completed stay what they were.
+                shaped = back == 0 and number == 0
+                long_break = shaped and index == 3
+                planned = 1500 if focus else 900 if long_break else 300
                 last = index == 2 * focus_phases - 2
                 stopped = back == 0 and number == len(sessions) - 1 and last
-                run = 640 if stopped else planned
+                skipped = shaped and index == 1
+                added = 300 if stopped else 0
+                run = 640 if stopped else 60 if skipped else planned
+                outcome = "stopped" if stopped else "skipped" if skipped else "completed"
                 end = start + datetime.timedelta(seconds=run)
                 rows.append((session, "focus" if focus else "break", planned,
                              int(start.timestamp() * 1_000_000), int(start.utcoffset().total_seconds()),
                              julian_day(start.date()), int(end.timestamp() * 1_000_000),
-                             int(end.utcoffset().total_seconds()), run, "stopped" if stopped else "completed"))
+                             int(end.utcoffset().total_seconds()), run, outcome, int(long_break), added))
                 start = end
             start += datetime.timedelta(hours=1, minutes=20)
     with connection:
         connection.executemany(
             "INSERT OR IGNORE INTO phases (session_id, phase_type, planned_seconds, start_utc_us, start_offset_s,"
-            " start_day, end_utc_us, end_offset_s, seconds_run, outcome) VALUES (?,?,?,?,?,?,?,?,?,?)", rows)
+            " start_day, end_utc_us, end_offset_s, seconds_run, outcome, long_break, seconds_added)"
+            " VALUES (?,?,?,?,?,?,?,?,?,?,?,?)", rows)
     print(f"{len(rows)} phases added to {sys.argv[1]}")
 
 

@@ -268,6 +268,77 @@ TEST(HistoryPage, TodaysSessionLinesAddUpToTodayAndTheWeek) {
   }
 }
 
+// A session's row says what the person did with its phases: its long breaks beside its breaks,
+// how many focus phases and breaks were skipped (a skipped last phase among them, not as how the
+// session ended),
+// and what its phases were extended by, all together. Skipped and extended focus counts what it
+// ran; no break is focus.
+TEST(HistoryPage, ASessionRowSaysWhatWasSkippedExtendedAndTakenAsALongBreak) {
+  using enum PhaseOutcome;
+  constexpr auto focus = SessionPhaseType::focus;
+  constexpr auto breakTime = SessionPhaseType::breakTime;
+  struct Phase {
+    SessionPhaseType type;
+    std::int64_t run;
+    PhaseOutcome outcome;
+    bool longBreak = false;
+    std::int64_t added = 0;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Phase> phases;
+    const char* row;
+  };
+  const Case cases[] = {
+      {"a skipped break, an extended focus phase and a long break",
+       {{focus, 1500, completed},
+        {breakTime, 60, skipped},
+        {focus, 1800, completed, false, 300},
+        {breakTime, 900, completed, true},
+        {focus, 420, skipped}},
+       "7:00 AM – 8:18 AM | 3 focus phases · 1 break · 1 long break · 1 h 2 min of focus · 1 focus phase skipped · "
+       "1 break skipped · extended by 5 min"},
+      {"a long break alone, extended twice, then stopped",
+       {{focus, 1500, completed}, {breakTime, 1500, stopped, true, 600}},
+       "7:00 AM – 7:50 AM | 1 focus phase · 1 long break · 25 min of focus · extended by 10 min · stopped"},
+      {"long breaks and breaks, counted apart",
+       {{focus, 60, completed}, {breakTime, 60, completed}, {focus, 60, completed}, {breakTime, 60, completed, true},
+        {focus, 60, completed}, {breakTime, 60, completed}, {focus, 60, completed}, {breakTime, 60, completed, true}},
+       "7:00 AM – 7:08 AM | 4 focus phases · 2 breaks · 2 long breaks · 4 min of focus"},
+      {"a focus phase skipped at once", {{focus, 0, skipped}}, "7:00 AM – 7:00 AM | 1 focus phase · 0 min of focus · 1 focus phase skipped"},
+      {"breaks skipped, a long one among them",
+       {{focus, 60, completed}, {breakTime, 10, skipped}, {focus, 60, completed}, {breakTime, 20, skipped, true}},
+       "7:00 AM – 7:02 AM | 2 focus phases · 1 break · 1 long break · 2 min of focus · 2 breaks skipped"},
+      {"extended by less than a minute",
+       {{focus, 1530, completed, false, 30}},
+       "7:00 AM – 7:25 AM | 1 focus phase · 25 min of focus · extended by 30 s"},
+      {"extended by over an hour",
+       {{focus, 5400, replaced, false, 3900}},
+       "7:00 AM – 8:30 AM | 1 focus phase · 1 h 30 min of focus · extended by 1 h 5 min · replaced by a new session"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<PhaseRecord> phases;
+    QDateTime at(QDate(2026, 3, 2), QTime(7, 0), QTimeZone::utc());
+    for (const Phase& p : c.phases) {
+      PhaseRecord made = phase(at.toString(Qt::ISODate).left(19).toLatin1().constData(), p.type, p.run, p.outcome, "s");
+      made.longBreak = p.longBreak;
+      made.secondsAdded = p.added;
+      phases.push_back(made);
+      at = at.addSecs(p.run);
+    }
+    HistoryFrame app(phases);
+    ASSERT_NE(app.open(), nullptr);
+    const auto rows = app.find("sessionsCard")->findChildren<QWidget*>("sessionRow");
+    ASSERT_EQ(rows.size(), 1);
+    const QString time = rows[0]->findChild<QLabel*>("sessionTime")->text();
+    const QString detail = rows[0]->findChild<QLabel*>("sessionDetail")->text();
+    EXPECT_EQ((time + " | " + detail).toStdString(), c.row);
+    // A screen reader hears the same, its parts apart.
+    EXPECT_EQ(rows[0]->accessibleName(), time + ": " + QString(detail).replace(" · ", ", "));
+  }
+}
+
 TEST(HistoryPage, FollowsThePhasesThatEndWhileItShows) {
   using namespace std::chrono_literals;
   HistoryFrame app;

@@ -164,6 +164,7 @@ void HistoryDatabase::open() {
 
 void HistoryDatabase::openFile() {
   _ready = false;
+  _version = 0;
   _holdsNothing = false;
   _reopenBeforeWriting = false;
   _openingProblem.reset();
@@ -239,16 +240,26 @@ void HistoryDatabase::openFile() {
       return;
     }
   }
-  if (version < history_schema::latestVersion() && _access == Access::readOnly) {
-    _openingProblem = problem(Kind::unavailable, "The history was written by an older Kestrow and is brought up to "
-                                                 "date the next time Kestrow opens it");
+  _version = version;
+  if (version < history_schema::latestVersion() && version >= history_schema::oldestReadable &&
+      _access == Access::readOnly) {
+    // Read as it is: the next Kestrow to open it for writing brings it forward.
+    _ready = true;
     return;
   }
   if (version < history_schema::latestVersion()) {
     if (auto failed = bringForward(version)) {
+      // The step left the file as it was. Its phases still show meanwhile, and the step is tried
+      // again before the next write, which waits for it: a lock let go, a disk emptied or made
+      // writable lets it through without a new Kestrow.
       _openingProblem = failed;
+      if (version >= history_schema::oldestReadable && failed->kind != Kind::corrupt) {
+        _reopenBeforeWriting = true;
+        _ready = true;
+      }
       return;
     }
+    _version = history_schema::latestVersion();
   }
   {
     // In WAL mode NORMAL never damages the file; a power cut may lose the last phases saved, and
@@ -274,7 +285,7 @@ std::optional<HistoryProblem> HistoryDatabase::bringForward(int version) {
     QSqlQuery query(_connection);
     query.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
   }
-  return write("bringing the history file up to date", [&]() -> std::optional<QSqlError> {
+  return transaction("bringing the history file up to date", [&]() -> std::optional<QSqlError> {
     QSqlQuery query(_connection);
     for (const auto& step : history_schema::steps()) {
       if (step.version <= version) continue;
@@ -300,6 +311,17 @@ std::optional<HistoryProblem> HistoryDatabase::write(const std::string& doing,
     open();
     if (!_ready) return _openingProblem;
   }
+  if (_version < history_schema::latestVersion()) {
+    // Still of an older version (its step forward failed again): nothing is written into it.
+    if (_openingProblem) return _openingProblem;
+    return problem(HistoryProblem::Kind::unavailable,
+                   "The history could not be brought up to date, so " + doing + " failed");
+  }
+  return transaction(doing, work);
+}
+
+std::optional<HistoryProblem> HistoryDatabase::transaction(const std::string& doing,
+                                                           const std::function<std::optional<QSqlError>()>& work) {
   QSqlQuery control(_connection);
   if (auto error = run(control, QStringLiteral("BEGIN IMMEDIATE"))) return problemFrom(*error, doing);
   std::optional<QSqlError> error = work();

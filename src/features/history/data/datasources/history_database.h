@@ -21,7 +21,9 @@ namespace kestrow {
 // damaged (PRAGMA quick_check), holds tables of something else, or carries a user_version above
 // history_schema::latestVersion() is left byte for byte as it was, and the problem says why. A
 // file of an older version (an empty file is version 0) is brought forward in one transaction,
-// in WAL journal mode. Waits for another program's lock at most `busyTimeoutMs` per statement,
+// in WAL journal mode. Should that fail (a lock, a full or read-only disk), the file stays as it
+// was, the problem says why, its phases are still read as they are (history_schema::phaseColumns),
+// and the step is tried again before the next write, which is refused while it fails. Waits for another program's lock at most `busyTimeoutMs` per statement,
 // so that the window never stalls for long.
 //
 // The file and its folder are the user's alone (see private_files): a folder that is a symbolic
@@ -30,7 +32,8 @@ namespace kestrow {
 // same mode), and an older one loses its group's and others' bits.
 //
 // Opened for reading only (Access::readOnly), nothing is written, made or brought forward: an
-// absent or empty file is a history with nothing in it yet (holdsNothing), left as it is.
+// absent or empty file is a history with nothing in it yet (holdsNothing), left as it is, and a
+// file of an older version is read as it is.
 //
 // A file that could not be written when it was opened (read-only, or its disk full) is opened
 // again before the next write, so that a history that becomes writable is written again without
@@ -65,6 +68,9 @@ class HistoryDatabase {
   // Opened for reading only, the file is absent or empty: there is no history yet, and reads find
   // no phase.
   bool holdsNothing() const { return _holdsNothing; }
+  // The schema version of the file as it is open, which reads select by (phaseColumns): the
+  // latest, or an older one read as it is.
+  int version() const { return _version; }
   // Tries opening again when the last attempt met a problem that may pass without a new Kestrow
   // (another program's lock, a read-only or full disk, a folder put right); returns whether it is
   // ready.
@@ -78,7 +84,8 @@ class HistoryDatabase {
 
   // Runs `work` in one write transaction, taken at once (BEGIN IMMEDIATE) so that a lock held by
   // another program shows before anything is done: all of it is kept or none. `work` returns the
-  // error of the statement that failed, or nullopt.
+  // error of the statement that failed, or nullopt. Refused, with the problem that kept it there,
+  // while the file is still of an older version.
   std::optional<HistoryProblem> write(const std::string& doing,
                                       const std::function<std::optional<QSqlError>()>& work);
 
@@ -91,6 +98,9 @@ class HistoryDatabase {
   void close();
   void checkpoint();
   std::optional<HistoryProblem> bringForward(int version);
+  // write's transaction, on a file of any version.
+  std::optional<HistoryProblem> transaction(const std::string& doing,
+                                            const std::function<std::optional<QSqlError>()>& work);
   HistoryProblem problem(HistoryProblem::Kind kind, const std::string& what) const;
 
   QString _path;
@@ -102,6 +112,7 @@ class HistoryDatabase {
   std::unique_ptr<QObject> _closeAtQuit;
   int _writesSinceCheckpoint = 0;
   bool _ready = false;
+  int _version = 0;
   bool _holdsNothing = false;
   // The connection may be read-only (SQLite opens a file it cannot write for reading): opened
   // again before the next write.

@@ -34,10 +34,52 @@ const std::vector<Step>& steps() {
            "CREATE INDEX completed_focus_days ON phases (start_day) "
            "WHERE phase_type = 'focus' AND outcome IN ('completed', 'restored')",
        }},
+      {2,
+       {
+           // Phases the person skipped, extended or that were long breaks. SQLite cannot change
+           // a CHECK constraint in place, so the table is made anew beside the old one, filled
+           // with every row (ids and all), and put in its place with its indexes; the step runs
+           // in one transaction, so a file is either all of version 1 or all of version 2.
+           R"(CREATE TABLE phases_2 (
+                id INTEGER PRIMARY KEY,
+                session_id TEXT NOT NULL,
+                phase_type TEXT NOT NULL CHECK (phase_type IN ('focus', 'break')),
+                planned_seconds INTEGER NOT NULL,
+                start_utc_us INTEGER NOT NULL,
+                start_offset_s INTEGER NOT NULL,
+                start_day INTEGER NOT NULL,
+                end_utc_us INTEGER NOT NULL,
+                end_offset_s INTEGER NOT NULL,
+                seconds_run INTEGER NOT NULL,
+                outcome TEXT NOT NULL
+                  CHECK (outcome IN ('completed', 'stopped', 'replaced', 'restored', 'skipped')),
+                long_break INTEGER NOT NULL DEFAULT 0
+                  CHECK (long_break IN (0, 1) AND (long_break = 0 OR phase_type = 'break')),
+                seconds_added INTEGER NOT NULL DEFAULT 0 CHECK (seconds_added >= 0)
+              ))",
+           "INSERT INTO phases_2 (id, session_id, phase_type, planned_seconds, start_utc_us, start_offset_s, "
+           "start_day, end_utc_us, end_offset_s, seconds_run, outcome) "
+           "SELECT id, session_id, phase_type, planned_seconds, start_utc_us, start_offset_s, start_day, "
+           "end_utc_us, end_offset_s, seconds_run, outcome FROM phases",
+           "DROP TABLE phases",
+           "ALTER TABLE phases_2 RENAME TO phases",
+           "CREATE UNIQUE INDEX phases_once ON phases (session_id, start_utc_us)",
+           "CREATE INDEX phases_by_day ON phases (start_day, start_utc_us)",
+           "CREATE INDEX completed_focus_days ON phases (start_day) "
+           "WHERE phase_type = 'focus' AND outcome IN ('completed', 'restored')",
+       }},
   };
   return all;
 }
 
 int latestVersion() { return steps().back().version; }
+
+const char* phaseColumns(int version) {
+  // Version 1 knew neither long breaks nor extensions: its phases were neither.
+  return version < 2 ? "session_id, phase_type, planned_seconds, start_utc_us, start_offset_s, end_utc_us, "
+                       "end_offset_s, seconds_run, outcome, 0, 0"
+                     : "session_id, phase_type, planned_seconds, start_utc_us, start_offset_s, end_utc_us, "
+                       "end_offset_s, seconds_run, outcome, long_break, seconds_added";
+}
 
 }  // namespace kestrow::history_schema

@@ -57,6 +57,19 @@ std::variant<PhaseRecord, std::string> phaseFrom(const Json& entry) {
   if (!sessionId || !type || !outcome || !planned || !start || !startOffset || !end || !endOffset || !run) {
     return std::string("a phase lacks one of its fields, or one is of the wrong kind");
   }
+  // Written since phases could be long breaks or extended; a file from before has neither, and
+  // its phases were neither.
+  bool longBreak = false;
+  if (const auto found = entry.find("longBreak"); found != entry.end()) {
+    if (!found->is_boolean()) return std::string("a phase's longBreak is not true or false");
+    longBreak = found->get<bool>();
+  }
+  std::int64_t added = 0;
+  if (entry.contains("secondsAdded")) {
+    const auto number = wholeNumber(entry.at("secondsAdded"));
+    if (!number) return std::string("a phase's secondsAdded is not a whole number");
+    added = *number;
+  }
   if (*type != "focus" && *type != "break") return "a phase is of the unknown type '" + type->substr(0, 40) + "'";
   const auto kept = phaseOutcomeFromString(*outcome);
   if (!kept) return "a phase has the unknown outcome '" + outcome->substr(0, 40) + "'";
@@ -80,6 +93,8 @@ std::variant<PhaseRecord, std::string> phaseFrom(const Json& entry) {
       .endOffsetSeconds = static_cast<std::int32_t>(*endOffset),
       .secondsRun = *run,
       .outcome = *kept,
+      .longBreak = longBreak,
+      .secondsAdded = added,
   };
   if (auto why = whyInvalid(phase)) return *why;
   return phase;
@@ -102,6 +117,8 @@ std::string WaitingPhasesFile::toJson(const std::vector<PhaseRecord>& phases) {
         {"endOffsetSeconds", phase.endOffsetSeconds},
         {"secondsRun", phase.secondsRun},
         {"outcome", toString(phase.outcome)},
+        {"longBreak", phase.longBreak},
+        {"secondsAdded", phase.secondsAdded},
     });
   }
   // A session id from a damaged file may hold bytes that are not UTF-8; they are replaced rather

@@ -15,8 +15,9 @@ namespace kestrow {
 // JSON file, oldest phase first,
 //   {"version": 1, "phases": [{"sessionId": "…", "type": "focus", "plannedSeconds": 1500,
 //     "startUs": …, "startOffsetSeconds": 3600, "endUs": …, "endOffsetSeconds": 3600,
-//     "secondsRun": 1500, "outcome": "completed"}, …]}
-// replaced whole at every change (private_files::replaceWhole) and removed when nothing waits.
+//     "secondsRun": 1500, "outcome": "completed", "longBreak": false, "secondsAdded": 0}, …]}
+// ("longBreak" and "secondsAdded" came later within version 1: a phase without them was neither
+// a long break nor extended, and a Kestrow from before reads the rest), replaced whole at every change (private_files::replaceWhole) and removed when nothing waits.
 // Its folder must be the user's alone, and the file is never read or written through a link.
 class WaitingPhasesFile {
  public:

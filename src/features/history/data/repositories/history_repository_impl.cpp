@@ -5,14 +5,11 @@
 
 #include <limits>
 
+#include "features/history/data/datasources/history_schema.h"
 #include "features/history/domain/usecases/local_calendar.h"
 
 namespace kestrow {
 namespace {
-
-constexpr const char* columns =
-    "session_id, phase_type, planned_seconds, start_utc_us, start_offset_s, end_utc_us, end_offset_s, "
-    "seconds_run, outcome";
 
 const char* typeName(SessionPhaseType type) { return type == SessionPhaseType::focus ? "focus" : "break"; }
 
@@ -30,12 +27,15 @@ std::int64_t instantFrom(const QVariant& value) {
                                                                                                      : micro;
 }
 
-// The row the query stands on, or nullopt when its type or outcome is none this Kestrow knows
-// (the CHECK constraints keep them out, so only a damaged file holds one).
+// The row the query stands on (history_schema::phaseColumns), or nullopt when its type or outcome
+// is none this Kestrow knows, or a focus phase is a long break (the CHECK constraints keep them
+// out, so only a damaged file holds one).
 std::optional<PhaseRecord> phaseFrom(const QSqlQuery& query) {
   const QString type = query.value(1).toString();
   const auto outcome = phaseOutcomeFromString(query.value(8).toString().toStdString());
   if ((type != QLatin1String("focus") && type != QLatin1String("break")) || !outcome) return std::nullopt;
+  const bool longBreak = query.value(9).toLongLong() != 0;
+  if (longBreak && type != QLatin1String("break")) return std::nullopt;
   return PhaseRecord{
       .sessionId = query.value(0).toString().toStdString(),
       .type = type == QLatin1String("focus") ? SessionPhaseType::focus : SessionPhaseType::breakTime,
@@ -46,6 +46,8 @@ std::optional<PhaseRecord> phaseFrom(const QSqlQuery& query) {
       .endOffsetSeconds = offsetFrom(query.value(6)),
       .secondsRun = std::max<qlonglong>(query.value(7).toLongLong(), 0),
       .outcome = *outcome,
+      .longBreak = longBreak,
+      .secondsAdded = std::max<qlonglong>(query.value(10).toLongLong(), 0),
   };
 }
 
@@ -65,7 +67,8 @@ template <typename T>
 HistoryResult<T> HistoryRepositoryImpl::noteRead(HistoryResult<T> result) {
   if (!result.ok()) {
     _status = result.problem();
-  } else if (_status && _status->kind != HistoryProblem::Kind::readOnly) {
+  } else if (_status && _status->kind != HistoryProblem::Kind::readOnly &&
+             _database.version() >= history_schema::latestVersion()) {
     _status.reset();
   }
   return result;
@@ -86,9 +89,9 @@ std::optional<HistoryProblem> HistoryRepositoryImpl::record(const PhaseRecord& p
     query.prepare(
         QStringLiteral("INSERT OR IGNORE INTO phases (session_id, phase_type, planned_seconds, start_utc_us, "
                        "start_offset_s, start_day, "
-                       "end_utc_us, end_offset_s, seconds_run, outcome) "
+                       "end_utc_us, end_offset_s, seconds_run, outcome, long_break, seconds_added) "
                        "VALUES (:session, :type, :planned, :start, :startOffset, :startDay, :end, "
-                       ":endOffset, :run, :outcome)"));
+                       ":endOffset, :run, :outcome, :longBreak, :added)"));
     query.bindValue(QStringLiteral(":session"), QString::fromStdString(phase.sessionId));
     query.bindValue(QStringLiteral(":type"), QString::fromLatin1(typeName(phase.type)));
     query.bindValue(QStringLiteral(":planned"), qlonglong{phase.plannedSeconds});
@@ -100,6 +103,8 @@ std::optional<HistoryProblem> HistoryRepositoryImpl::record(const PhaseRecord& p
     query.bindValue(QStringLiteral(":endOffset"), phase.endOffsetSeconds);
     query.bindValue(QStringLiteral(":run"), qlonglong{phase.secondsRun});
     query.bindValue(QStringLiteral(":outcome"), QString::fromStdString(toString(phase.outcome)));
+    query.bindValue(QStringLiteral(":longBreak"), phase.longBreak ? 1 : 0);
+    query.bindValue(QStringLiteral(":added"), qlonglong{phase.secondsAdded});
     if (!query.exec()) return query.lastError();
     return std::nullopt;
   }));
@@ -114,7 +119,7 @@ HistoryResult<std::vector<PhaseRecord>> HistoryRepositoryImpl::select(std::int64
   query.setForwardOnly(true);
   query.prepare(QStringLiteral("SELECT %1 FROM phases WHERE start_day BETWEEN :first AND :last "
                                "ORDER BY start_utc_us, id")
-                    .arg(QLatin1String(columns)));
+                    .arg(QLatin1String(history_schema::phaseColumns(_database.version()))));
   query.bindValue(QStringLiteral(":first"), qlonglong{firstDay});
   query.bindValue(QStringLiteral(":last"), qlonglong{lastDay});
   if (!query.exec()) return noteRead(Result(_database.problemFrom(query.lastError(), "reading the history")));

@@ -32,7 +32,8 @@ class HistoryRepositoryImpl final : public HistoryRepository {
   std::optional<HistoryProblem> readable();
   // Keeps what the last operation met for status(): its problem, or, when it worked, nothing; a
   // read that worked leaves a read-only file's problem standing, since only a write can show
-  // that the file has become writable.
+  // that the file has become writable, and so the problem that kept an older file from being
+  // brought forward.
   std::optional<HistoryProblem> noteWrite(std::optional<HistoryProblem> problem);
   template <typename T>
   HistoryResult<T> noteRead(HistoryResult<T> result);

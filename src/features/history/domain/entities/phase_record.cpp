@@ -12,6 +12,8 @@ std::optional<std::string> whyInvalid(const PhaseRecord& phase) {
   }
   if (phase.plannedSeconds < 0) return "The planned seconds cannot be negative.";
   if (phase.secondsRun < 0) return "The seconds run cannot be negative.";
+  if (phase.secondsAdded < 0) return "The seconds added cannot be negative.";
+  if (phase.longBreak && phase.type != SessionPhaseType::breakTime) return "Only a break can be a long break.";
   for (const std::int32_t offset : {phase.startOffsetSeconds, phase.endOffsetSeconds}) {
     if (offset < -maxUtcOffsetSeconds || offset > maxUtcOffsetSeconds) {
       return "The UTC offset " + std::to_string(offset) + " s is beyond 18 hours.";
@@ -30,7 +32,8 @@ std::string toString(const PhaseRecord& phase) {
          std::to_string(phase.plannedSeconds) + " s, " + phase.start.toString() + " (" +
          std::to_string(phase.startOffsetSeconds) + " s) to " + phase.end.toString() + " (" +
          std::to_string(phase.endOffsetSeconds) + " s), run " + std::to_string(phase.secondsRun) + " s, " +
-         toString(phase.outcome) + ")";
+         toString(phase.outcome) + (phase.longBreak ? ", long break" : "") +
+         (phase.secondsAdded != 0 ? ", added " + std::to_string(phase.secondsAdded) + " s" : "") + ")";
 }
 
 }  // namespace kestrow

@@ -20,6 +20,9 @@ struct PhaseRecord {
   std::int32_t endOffsetSeconds;
   std::int64_t secondsRun;  // seconds actually counted down (pauses excluded)
   PhaseOutcome outcome;
+  bool longBreak = false;        // a break that was one of the plan's long ones; never a focus phase
+  std::int64_t secondsAdded = 0;  // what the person extended the phase by (secondsRun may exceed
+                                  // plannedSeconds by up to that)
   bool operator==(const PhaseRecord&) const = default;
 };
 
@@ -28,12 +31,14 @@ inline constexpr std::int32_t maxUtcOffsetSeconds = 18 * 3600;
 
 // Why `phase` cannot be kept (a sentence), or nullopt when it can: it needs a session id, a type
 // of focus or breakTime, a known outcome, seconds that are not negative and offsets within
-// maxUtcOffsetSeconds. The instants are kept as given, even an end before the start (the wall
+// maxUtcOffsetSeconds; only a break can be a long one, and nothing is extended by a negative
+// amount. The instants are kept as given, even an end before the start (the wall
 // clock may have been set back while the phase ran).
 std::optional<std::string> whyInvalid(const PhaseRecord& phase);
 
 // Whether `phase` makes its day part of the focus streak: a focus phase that ran out, while
-// Kestrow watched (completed) or while it was closed (restored).
+// Kestrow watched (completed) or while it was closed (restored); one that was skipped, like one
+// that was stopped, did not.
 bool countsTowardStreak(const PhaseRecord& phase);
 
 std::string toString(const PhaseRecord& phase);

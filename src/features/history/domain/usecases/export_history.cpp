@@ -32,13 +32,14 @@ const char* phaseName(SessionPhaseType type) {
 }  // namespace
 
 std::string historyCsv(const std::vector<PhaseRecord>& phases) {
-  std::string text = "session_id,phase,planned_seconds,start,end,seconds_run,outcome\n";
+  std::string text = "session_id,phase,planned_seconds,start,end,seconds_run,outcome,long_break,seconds_added\n";
   for (const auto& phase : phases) {
     text += csvField(phase.sessionId) + ',' + phaseName(phase.type) + ',' +
             std::to_string(phase.plannedSeconds) + ',' +
             formatIsoWithOffset(phase.start, phase.startOffsetSeconds) + ',' +
             formatIsoWithOffset(phase.end, phase.endOffsetSeconds) + ',' + std::to_string(phase.secondsRun) +
-            ',' + toString(phase.outcome) + '\n';
+            ',' + toString(phase.outcome) + ',' + (phase.longBreak ? "true" : "false") + ',' +
+            std::to_string(phase.secondsAdded) + '\n';
   }
   return text;
 }
@@ -52,7 +53,9 @@ std::string historyJson(const std::vector<PhaseRecord>& phases) {
                    {"start", formatIsoWithOffset(phase.start, phase.startOffsetSeconds)},
                    {"end", formatIsoWithOffset(phase.end, phase.endOffsetSeconds)},
                    {"secondsRun", phase.secondsRun},
-                   {"outcome", toString(phase.outcome)}});
+                   {"outcome", toString(phase.outcome)},
+                   {"longBreak", phase.longBreak},
+                   {"secondsAdded", phase.secondsAdded}});
   }
   return all.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }

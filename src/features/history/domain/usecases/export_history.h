@@ -7,7 +7,8 @@
 
 // The history written out as text for other programs: `kestrow history` prints it, and the history
 // page saves the same CSV. Each phase's start and end are on its own clock, with the offset it
-// kept.
+// kept. The fields that came later (whether a break was a long one, what the person extended the
+// phase by) follow the first ones, so that a reader of the older ones reads on as it did.
 namespace kestrow {
 
 // A header line, then one line per phase in the order given, each ending in "\n". A session id a

@@ -71,12 +71,17 @@ HistoryResult<HistoryOverview> GetHistoryOverviewUseCase::operator()(QDate today
     if (added) overview.todaysSessions.push_back(SessionOfDay{.first = index});
     SessionOfDay& session = overview.todaysSessions[at->second];
     session.last = index;
+    const bool skipped = phase.outcome == PhaseOutcome::skipped;
     if (phase.type == SessionPhaseType::focus) {
       session.focusPhases = saturatingAdd(session.focusPhases, 1);
       session.focusSeconds = saturatingAdd(session.focusSeconds, std::max<std::int64_t>(phase.secondsRun, 0));
+      if (skipped) session.skippedFocusPhases = saturatingAdd(session.skippedFocusPhases, 1);
     } else {
       session.breaks = saturatingAdd(session.breaks, 1);
+      if (phase.longBreak) session.longBreaks = saturatingAdd(session.longBreaks, 1);
+      if (skipped) session.skippedBreaks = saturatingAdd(session.skippedBreaks, 1);
     }
+    session.secondsAdded = saturatingAdd(session.secondsAdded, std::max<std::int64_t>(phase.secondsAdded, 0));
   }
   for (auto& session : overview.todaysSessions) session.focusMinutes = focusMinutes(session.focusSeconds);
 

@@ -21,8 +21,9 @@ namespace kestrow {
 std::int64_t focusMinutes(std::int64_t seconds) noexcept;
 
 // Focus over some days: the seconds counted down in every focus phase, however it ended (a
-// stopped or replaced phase still was time spent focusing), how many focus phases ran out, and
-// the focus in whole minutes as focusMinutes counts it.
+// stopped, replaced or skipped phase still was time spent focusing, and an extended one counts
+// every second it ran), how many focus phases ran out, and the focus in whole minutes as
+// focusMinutes counts it. A break, long or not, is never focus.
 struct FocusFigures {
   std::int64_t seconds = 0;
   std::int64_t completedPhases = 0;
@@ -40,7 +41,9 @@ struct DayFocus {
 };
 
 // One of today's sessions: its phases of today (indices into todaysPhases, the first and the last
-// to start), how many were focus and break, and its focus in seconds and whole minutes.
+// to start), how many were focus and break (and of the breaks, how many long), and its focus in
+// seconds and whole minutes; how many of its focus phases and of its breaks the person skipped,
+// and the seconds they extended its phases by, all together.
 struct SessionOfDay {
   std::size_t first = 0;
   std::size_t last = 0;
@@ -48,6 +51,10 @@ struct SessionOfDay {
   std::int64_t breaks = 0;
   std::int64_t focusSeconds = 0;
   std::int64_t focusMinutes = 0;
+  std::int64_t longBreaks = 0;
+  std::int64_t skippedFocusPhases = 0;
+  std::int64_t skippedBreaks = 0;
+  std::int64_t secondsAdded = 0;
 
   bool operator==(const SessionOfDay&) const = default;
 };

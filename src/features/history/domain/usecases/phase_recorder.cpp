@@ -14,8 +14,17 @@ namespace kestrow {
 namespace {
 
 PhaseRecord withOffsets(const PhaseEnded& ended) {
-  PhaseRecord phase{ended.sessionId, ended.type, ended.plannedSeconds, ended.startedAt, 0,
-                    ended.endedAt,   0,          ended.secondsRun,     ended.outcome};
+  PhaseRecord phase{.sessionId = ended.sessionId,
+                    .type = ended.type,
+                    .plannedSeconds = ended.plannedSeconds,
+                    .start = ended.startedAt,
+                    .startOffsetSeconds = 0,
+                    .end = ended.endedAt,
+                    .endOffsetSeconds = 0,
+                    .secondsRun = ended.secondsRun,
+                    .outcome = ended.outcome,
+                    .longBreak = ended.longBreak,
+                    .secondsAdded = ended.secondsAdded};
   if (phase.end.microsecondsSinceEpoch < phase.start.microsecondsSinceEpoch) {
     // A wall clock set back after the phase began, and before its end was placed again, puts the
     // end first; a record never ends before it starts, so the start is counted back from the end.

@@ -12,8 +12,9 @@
 namespace kestrow {
 
 // Keeps every phase the timer tells has ended (PhaseEnded): run out (completed), cut short by a
-// stop (stopped) or by a new start (replaced), or run out while Kestrow was closed (restored, at
-// its planned times), each with the local UTC offsets of its start and end.
+// stop (stopped), by a new start (replaced) or by the person skipping it (skipped), or run out
+// while Kestrow was closed (restored, at its planned times), each with the local UTC offsets of
+// its start and end, whether it was a long break and what the person extended it by.
 //
 // A phase is written on the next turn of the event loop, not inside the timer's record: the
 // completion is told just before its bell rings, and the bell must not wait for a disk. Phases that

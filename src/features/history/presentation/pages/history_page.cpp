@@ -102,8 +102,7 @@ QString howItEnded(PhaseOutcome outcome) {
       return QStringLiteral("replaced by a new session");
     case PhaseOutcome::restored:
       return QStringLiteral("ran on while Kestrow was closed");
-    case PhaseOutcome::skipped:
-      return QStringLiteral("skipped");
+    case PhaseOutcome::skipped:  // counted with the session's other skipped phases
     case PhaseOutcome::completed:
       break;
   }
@@ -123,8 +122,15 @@ QWidget* sessionRow(const SessionOfDay& session, const std::vector<PhaseRecord>&
   const QString when = QStringLiteral("%1 – %2").arg(clockTime(first.start, first.startOffsetSeconds),
                                                      clockTime(last.end, last.endOffsetSeconds));
   QStringList parts{plural(session.focusPhases, "focus phase", "focus phases")};
-  if (session.breaks > 0) parts << plural(session.breaks, "break", "breaks");
+  const std::int64_t shortBreaks = session.breaks - std::clamp<std::int64_t>(session.longBreaks, 0, session.breaks);
+  if (shortBreaks > 0) parts << plural(shortBreaks, "break", "breaks");
+  if (session.longBreaks > 0) parts << plural(session.longBreaks, "long break", "long breaks");
   parts << HistoryPage::focusTime(session.focusMinutes) + QStringLiteral(" of focus");
+  if (session.skippedFocusPhases > 0) {
+    parts << plural(session.skippedFocusPhases, "focus phase skipped", "focus phases skipped");
+  }
+  if (session.skippedBreaks > 0) parts << plural(session.skippedBreaks, "break skipped", "breaks skipped");
+  if (session.secondsAdded > 0) parts << QStringLiteral("extended by ") + HistoryPage::addedTime(session.secondsAdded);
   if (const QString ended = howItEnded(last.outcome); !ended.isEmpty()) parts << ended;
   auto* title = label(row, theme.text.bodyLarge, "sessionTime", when);
   auto* detail =
@@ -143,6 +149,11 @@ QString HistoryPage::focusTime(std::int64_t minutes) {
   if (minutes < 60) return QStringLiteral("%1 min").arg(minutes);
   if (minutes % 60 == 0) return QStringLiteral("%1 h").arg(minutes / 60);
   return QStringLiteral("%1 h %2 min").arg(minutes / 60).arg(minutes % 60);
+}
+
+QString HistoryPage::addedTime(std::int64_t seconds) {
+  if (seconds < 60) return QStringLiteral("%1 s").arg(std::max<std::int64_t>(seconds, 0));
+  return focusTime(seconds / 60);
 }
 
 QString HistoryPage::problemText(const HistoryProblem& problem, std::int64_t waiting) {

@@ -41,6 +41,9 @@ class HistoryPage final : public QWidget {
 
   // "1 h 35 min", "25 min", "0 min": focus time in whole minutes (focusMinutes counts them).
   static QString focusTime(std::int64_t minutes);
+  // "5 min", "1 h 30 min", "30 s": what a session's phases were extended by, in whole minutes
+  // (rounded down) from a minute on.
+  static QString addedTime(std::int64_t seconds);
 
   // What the page says when the history cannot be read or written, with how many phases wait to be
   // kept meanwhile, first, when any do.

@@ -9,12 +9,15 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QSqlError>
 #include <QVariant>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -23,6 +26,7 @@
 #include "features/history/data/datasources/history_schema.h"
 #include "features/history/data/repositories/history_repository_impl.h"
 #include "features/history/domain/usecases/get_history_overview_usecase.h"
+#include "features/history/domain/usecases/local_calendar.h"
 #include "features/history/data/history_faults.h"
 #include "features/history/seeded_history.h"
 #include "platform/support/own_file.h"
@@ -153,7 +157,8 @@ TEST(HistoryDatabase, ReportsEveryFaultAndLeavesTheFileAsItWas) {
       {"a newer version",
        [&](const QString& dir, const QString& path) -> std::optional<std::shared_ptr<void>> {
          seeded(dir, path);
-         runOn(path, {"PRAGMA user_version = 2"});
+         const std::string newer = "PRAGMA user_version = " + std::to_string(history_schema::latestVersion() + 1);
+         runOn(path, {newer.c_str()});
          return nullptr;
        },
        Kind::newerVersion, Kind::newerVersion, false},
@@ -215,6 +220,300 @@ TEST(HistoryDatabase, ReportsEveryFaultAndLeavesTheFileAsItWas) {
       EXPECT_FALSE(history.clear() == std::nullopt);
     }
     EXPECT_EQ(bytesOf(path), before);
+  }
+}
+
+// The phases a history of the first version holds: the seeded ones, and then what that version
+// could not keep is tried on it once it is brought forward.
+std::vector<PhaseRecord> seededInOrder() {
+  std::vector<PhaseRecord> phases;
+  for (const auto& [name, phase] : testing::seededPhases()) phases.push_back(phase);
+  std::sort(phases.begin(), phases.end(), [](const auto& a, const auto& b) {
+    return a.start.microsecondsSinceEpoch < b.start.microsecondsSinceEpoch;
+  });
+  return phases;
+}
+
+// A history of version 1 at `path`, made as Kestrow made it until phases could be skipped,
+// extended or long breaks: the first step's statements (a step, once released, never changes),
+// in WAL mode, with the seeded phases saved through that version's insert, and its log folded in,
+// so that its bytes are the whole of it.
+void makeVersionOneHistory(const QString& path) {
+  const auto& first = history_schema::steps().front();
+  ASSERT_EQ(first.version, 1);
+  {
+    auto db = QSqlDatabase::addDatabase("QSQLITE", "version1");
+    db.setDatabaseName(path);
+    ASSERT_TRUE(db.open());
+    QSqlQuery query(db);
+    ASSERT_TRUE(query.exec("PRAGMA journal_mode = WAL"));
+    ASSERT_TRUE(query.exec("BEGIN IMMEDIATE"));
+    for (const char* statement : first.statements) ASSERT_TRUE(query.exec(statement)) << statement;
+    ASSERT_TRUE(query.exec("PRAGMA user_version = 1"));
+    ASSERT_TRUE(query.exec("COMMIT"));
+    for (const auto& phase : seededInOrder()) {
+      query.prepare(
+          "INSERT OR IGNORE INTO phases (session_id, phase_type, planned_seconds, start_utc_us, start_offset_s, "
+          "start_day, end_utc_us, end_offset_s, seconds_run, outcome) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+      query.addBindValue(QString::fromStdString(phase.sessionId));
+      query.addBindValue(phase.type == SessionPhaseType::focus ? "focus" : "break");
+      query.addBindValue(qlonglong{phase.plannedSeconds});
+      query.addBindValue(qlonglong{phase.start.microsecondsSinceEpoch});
+      query.addBindValue(phase.startOffsetSeconds);
+      query.addBindValue(qlonglong{local_calendar::julianDayAt(phase.start, phase.startOffsetSeconds)});
+      query.addBindValue(qlonglong{phase.end.microsecondsSinceEpoch});
+      query.addBindValue(phase.endOffsetSeconds);
+      query.addBindValue(qlonglong{phase.secondsRun});
+      query.addBindValue(QString::fromStdString(toString(phase.outcome)));
+      ASSERT_TRUE(query.exec()) << query.lastError().text().toStdString();
+    }
+    ASSERT_TRUE(query.exec("PRAGMA wal_checkpoint(TRUNCATE)"));
+    // A phase that version could not hold, refused by it as by any file of it.
+    ASSERT_FALSE(query.exec(
+        "INSERT INTO phases (session_id, phase_type, planned_seconds, start_utc_us, start_offset_s, start_day, "
+        "end_utc_us, end_offset_s, seconds_run, outcome) VALUES ('x', 'focus', 1, 0, 0, 0, 0, 0, 0, 'skipped')"));
+  }
+  QSqlDatabase::removeDatabase("version1");
+}
+
+// What another program reads of the file: its version, its tables and indexes with their SQL,
+// and each row of phases by id.
+struct FileSchema {
+  int version = -1;
+  QStringList objects;
+  std::vector<QString> rows;
+};
+FileSchema schemaOf(const QString& path) {
+  FileSchema found;
+  {
+    auto db = QSqlDatabase::addDatabase("QSQLITE", "schema");
+    db.setDatabaseName(path);
+    db.setConnectOptions("QSQLITE_OPEN_READONLY");
+    if (db.open()) {
+      QSqlQuery query(db);
+      if (query.exec("PRAGMA user_version") && query.next()) found.version = query.value(0).toInt();
+      query.exec("SELECT type || ' ' || name FROM sqlite_schema ORDER BY name");
+      while (query.next()) found.objects << query.value(0).toString();
+      query.exec("SELECT id, session_id, start_utc_us, outcome, seconds_run FROM phases ORDER BY id");
+      while (query.next()) {
+        found.rows.push_back(QStringLiteral("%1 %2 %3 %4 %5")
+                                 .arg(query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
+                                      query.value(3).toString(), query.value(4).toString()));
+      }
+    }
+  }
+  QSqlDatabase::removeDatabase("schema");
+  return found;
+}
+
+// Phases the person skipped, extended or took as long breaks, which only the second version keeps.
+std::vector<PhaseRecord> newKindsOfPhase() {
+  PhaseRecord skipped = testing::phaseAt("2026-03-31T11:00", testing::focus, 420, PhaseOutcome::skipped, "new");
+  PhaseRecord extended = testing::phaseAt("2026-03-31T11:07", testing::focus, 1800, PhaseOutcome::completed, "new");
+  extended.secondsAdded = 300;
+  PhaseRecord longBreak = testing::phaseAt("2026-03-31T11:37", testing::breakTime, 960, PhaseOutcome::skipped, "new");
+  longBreak.plannedSeconds = 900;
+  longBreak.longBreak = true;
+  longBreak.secondsAdded = 60;
+  return {skipped, extended, longBreak};
+}
+
+// A history of today's first version is brought forward in place, once: every row stays, with
+// its id, read back as it went in and as neither long break nor extended; the indexes are there
+// again; the new kinds of phase are kept and read back whole, across reopening. Read only (as
+// `kestrow history` reads), the same file reads alike and stays of its version byte for byte.
+TEST(HistoryDatabase, BringsAFileOfTheFirstVersionForwardInPlaceKeepingEveryPhase) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("history.sqlite");
+  makeVersionOneHistory(path);
+  const FileSchema before = schemaOf(path);
+  ASSERT_EQ(before.version, 1);
+  ASSERT_EQ(before.rows.size(), testing::seededPhases().size());
+  const QByteArray bytes = bytesOf(path);
+  {
+    HistoryRepositoryImpl reading(path, HistoryDatabase::Access::readOnly);
+    EXPECT_EQ(reading.status(), std::nullopt) << reading.status()->message;
+    const auto all = reading.phasesSince(std::nullopt);
+    ASSERT_TRUE(all.ok()) << all.problem().message;
+    EXPECT_EQ(all.value(), seededInOrder());
+    testing::expectSeededOverviews(reading);
+  }
+  EXPECT_EQ(bytesOf(path), bytes) << "read only, and still changed";
+
+  {
+    HistoryRepositoryImpl history(path);
+    EXPECT_EQ(history.status(), std::nullopt) << history.status()->message;
+    const auto all = history.phasesSince(std::nullopt);
+    ASSERT_TRUE(all.ok()) << all.problem().message;
+    EXPECT_EQ(all.value(), seededInOrder());
+    testing::expectSeededOverviews(history);
+    for (const auto& phase : newKindsOfPhase()) EXPECT_EQ(history.record(phase), std::nullopt) << toString(phase);
+  }
+  const FileSchema after = schemaOf(path);
+  EXPECT_EQ(after.version, 2);
+  EXPECT_EQ(after.objects, before.objects) << "the same table and indexes, by name";
+  ASSERT_EQ(after.rows.size(), before.rows.size() + newKindsOfPhase().size());
+  EXPECT_EQ(std::vector<QString>(after.rows.begin(), after.rows.begin() + static_cast<std::ptrdiff_t>(before.rows.size())),
+            before.rows)
+      << "every row of version 1, with its id";
+
+  HistoryRepositoryImpl reopened(path);
+  EXPECT_EQ(reopened.status(), std::nullopt);
+  auto expected = seededInOrder();
+  for (const auto& phase : newKindsOfPhase()) expected.push_back(phase);
+  std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
+    return a.start.microsecondsSinceEpoch < b.start.microsecondsSinceEpoch;
+  });
+  EXPECT_EQ(reopened.phasesSince(std::nullopt).value(), expected);
+  EXPECT_EQ(schemaOf(path).version, 2) << "brought forward once";
+
+  // What the second version's constraints keep out, a hand-edited file included.
+  PhaseRecord longFocus = newKindsOfPhase()[1];
+  longFocus.longBreak = true;
+  ASSERT_TRUE(reopened.record(longFocus).has_value());
+  runOn(path, {"PRAGMA ignore_check_constraints = 0"});
+  {
+    auto db = QSqlDatabase::addDatabase("QSQLITE", "edit");
+    db.setDatabaseName(path);
+    ASSERT_TRUE(db.open());
+    QSqlQuery query(db);
+    for (const char* nonsense :
+         {"UPDATE phases SET long_break = 1 WHERE phase_type = 'focus'", "UPDATE phases SET long_break = 2",
+          "UPDATE phases SET seconds_added = -1", "UPDATE phases SET outcome = 'abandoned'"}) {
+      EXPECT_FALSE(query.exec(nonsense)) << nonsense;
+    }
+  }
+  QSqlDatabase::removeDatabase("edit");
+}
+
+// A file of a newer version than this Kestrow's is left alone whether it is opened for writing or
+// only read (`kestrow history`), and says so.
+TEST(HistoryDatabase, RefusesAFileOfANewerVersionForReadingToo) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("history.sqlite");
+  seedHistory(path);
+  const std::string newer = "PRAGMA user_version = " + std::to_string(history_schema::latestVersion() + 1);
+  runOn(path, {newer.c_str(), "PRAGMA wal_checkpoint(TRUNCATE)"});
+  const QByteArray bytes = bytesOf(path);
+  for (const auto access : {HistoryDatabase::Access::readWrite, HistoryDatabase::Access::readOnly}) {
+    HistoryRepositoryImpl history(path, access);
+    ASSERT_TRUE(history.status().has_value());
+    EXPECT_EQ(history.status()->kind, Kind::newerVersion) << history.status()->message;
+    EXPECT_NE(history.status()->message.find("version " + std::to_string(history_schema::latestVersion() + 1)),
+              std::string::npos)
+        << history.status()->message;
+    EXPECT_FALSE(history.phasesSince(std::nullopt).ok());
+  }
+  EXPECT_EQ(bytesOf(path), bytes);
+}
+
+// A step forward that fails (another program's lock, a read-only file, a full disk, or half-way
+// through, on a view of the user's) leaves the file as it was, of its version, and says why; its phases still show, and no phase is written
+// into it meanwhile. Once the fault is gone, the next save brings it forward and is kept.
+TEST(HistoryDatabase, AFailedStepForwardLeavesTheFileAsItWasAndIsTriedAgain) {
+  struct Case {
+    const char* name;
+    // Makes the fault on the history at `path`, in `dir`; the result undoes it, or is empty when
+    // the fault cannot be made here.
+    std::function<std::function<void()>(const QString& dir, const QString& path)> make;
+    Kind kind;
+  };
+  const Case cases[] = {
+      {"locked by another program",
+       [](const QString&, const QString& path) -> std::function<void()> {
+         auto holder = std::make_shared<LockHolder>(path);
+         return [holder] { holder->undo(); };
+       },
+       Kind::locked},
+      {"a read-only file",
+       [](const QString&, const QString& path) -> std::function<void()> {
+         auto made = std::make_shared<Unwritable>(path);
+         if (!made->effective()) return {};
+         return [made] { made->undo(); };
+       },
+       Kind::readOnly},
+      {"a full disk", nullptr, Kind::full},
+      // The step has dropped the old table when renaming the new one finds the view naming it
+      // gone: a failure half-way, which the one transaction undoes.
+      {"a view of the user's own over the phases",
+       [](const QString&, const QString& path) -> std::function<void()> {
+         runOn(path, {"CREATE VIEW mine AS SELECT session_id FROM phases", "PRAGMA wal_checkpoint(TRUNCATE)"});
+         return [path] { runOn(path, {"DROP VIEW mine"}); };
+       },
+       Kind::unavailable},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir root;
+    const QString dir = root.filePath("Kestrow");
+    ASSERT_TRUE(QDir().mkpath(dir));
+    std::shared_ptr<testing::FullDisk> disk;
+    if (c.kind == Kind::full) {
+      if (const auto whyNot = testing::FullDisk::whyNot(); !whyNot.empty()) {
+        std::printf("[  SKIPPED ] %s: %s\n", c.name, whyNot.c_str());
+        continue;
+      }
+    }
+    // The full disk is a file system of its own, mounted before the history is made on it.
+    std::function<void()> undo;
+    const QString path = dir + "/history.sqlite";
+    if (c.kind == Kind::full) {
+      auto mounted = std::make_shared<testing::FullDisk>(dir);
+      ASSERT_TRUE(mounted->mounted());
+      ::chmod(QFile::encodeName(dir).constData(), 0700);
+      makeVersionOneHistory(path);
+      // A reader of its own keeps the log's index file in place, as another Kestrow reading the
+      // history would: on a disk too full to make that file, not even reading could start.
+      auto reader = QSqlDatabase::addDatabase("QSQLITE", "reader");
+      reader.setDatabaseName(path);
+      ASSERT_TRUE(reader.open());
+      ASSERT_TRUE(QSqlQuery(reader).exec("SELECT count(*) FROM phases"));
+      mounted->fill();
+      undo = [mounted] { mounted->makeRoom(); };
+      disk = mounted;
+    } else {
+      makeVersionOneHistory(path);
+      undo = c.make(dir, path);
+      if (!undo) {
+        ADD_FAILURE() << "the fault cannot be made on this file system (root needs chattr +i)";
+        continue;
+      }
+    }
+    const QByteArray bytes = bytesOf(path);
+    const FileSchema before = schemaOf(path);
+    {
+      HistoryRepositoryImpl history(path);
+      ASSERT_TRUE(history.status().has_value());
+      EXPECT_EQ(history.status()->kind, c.kind) << history.status()->message;
+      EXPECT_NE(history.status()->message.find(path.toStdString()), std::string::npos) << history.status()->message;
+      EXPECT_EQ(bytesOf(path), bytes) << "the failed step changed the file";
+      EXPECT_EQ(schemaOf(path).version, 1);
+      const auto all = history.phasesSince(std::nullopt);
+      ASSERT_TRUE(all.ok()) << all.problem().message;
+      EXPECT_EQ(all.value(), seededInOrder());
+      ASSERT_TRUE(history.status().has_value()) << "a read hid why the file was not brought forward";
+      EXPECT_EQ(history.status()->kind, c.kind);
+
+      const auto refused = history.record(newKindsOfPhase()[0]);
+      ASSERT_TRUE(refused.has_value());
+      EXPECT_EQ(refused->kind, c.kind) << refused->message;
+      EXPECT_EQ(bytesOf(path), bytes) << "a save went into the file of the old version";
+      EXPECT_EQ(schemaOf(path).rows, before.rows);
+
+      undo();
+      for (const auto& phase : newKindsOfPhase()) EXPECT_EQ(history.record(phase), std::nullopt) << toString(phase);
+      EXPECT_EQ(history.status(), std::nullopt);
+      EXPECT_EQ(history.phasesSince(std::nullopt).value().size(), seededInOrder().size() + newKindsOfPhase().size());
+    }
+    if (disk) {
+      QSqlDatabase::database("reader").close();
+      QSqlDatabase::removeDatabase("reader");
+    }
+    EXPECT_EQ(schemaOf(path).version, 2);
+    const auto kept = HistoryRepositoryImpl(path).phasesSince(QDate(2026, 3, 31)).value();
+    for (const auto& phase : newKindsOfPhase()) {
+      EXPECT_NE(std::find(kept.begin(), kept.end(), phase), kept.end()) << toString(phase);
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <limits>
 
 #include "features/history/seeded_history.h"
@@ -85,6 +86,32 @@ TEST_F(HistoryRepositoryImplTest, KeepsAPhaseRecordedTwiceOnce) {
   ASSERT_EQ(_history->record(again), std::nullopt);
   ASSERT_EQ(_history->record(next), std::nullopt);
   EXPECT_EQ(_history->phasesSince(std::nullopt).value(), (std::vector<PhaseRecord>{first, next}));
+}
+
+// A skipped phase, an extended one (to the largest extension a record can carry) and a long
+// break come back as they went in; a long focus phase is refused before it reaches the file.
+TEST_F(HistoryRepositoryImplTest, KeepsSkippedExtendedAndLongBreakPhases) {
+  ASSERT_EQ(_history->clear(), std::nullopt);
+  PhaseRecord skipped = testing::phaseAt("2026-03-31T08:00", testing::focus, 420, PhaseOutcome::skipped);
+  PhaseRecord extended = testing::phaseAt("2026-03-31T08:07", testing::focus, 1800, PhaseOutcome::completed);
+  extended.secondsAdded = std::numeric_limits<std::int64_t>::max();
+  PhaseRecord longBreak = testing::phaseAt("2026-03-31T08:37", testing::breakTime, 900, PhaseOutcome::restored);
+  longBreak.longBreak = true;
+  longBreak.secondsAdded = 120;
+  for (const auto& phase : {skipped, extended, longBreak}) ASSERT_EQ(_history->record(phase), std::nullopt);
+  PhaseRecord longFocus = skipped;
+  longFocus.start = longFocus.start.add(std::chrono::hours(5));
+  longFocus.longBreak = true;
+  const auto refused = _history->record(longFocus);
+  ASSERT_TRUE(refused.has_value());
+  EXPECT_EQ(refused->kind, HistoryProblem::Kind::invalidRecord) << refused->message;
+  _history = std::make_unique<HistoryRepositoryImpl>(_path);
+  EXPECT_EQ(_history->phasesSince(std::nullopt).value(), (std::vector<PhaseRecord>{skipped, extended, longBreak}));
+  // Only a focus phase that ran out makes a day of the streak, never a skipped one.
+  EXPECT_EQ(_history->completedFocusDaysEndingOn(QDate(2026, 3, 31)).value(), 1);
+  ASSERT_EQ(_history->clear(), std::nullopt);
+  ASSERT_EQ(_history->record(skipped), std::nullopt);
+  EXPECT_EQ(_history->completedFocusDaysEndingOn(QDate(2026, 3, 31)).value(), 0);
 }
 
 TEST_F(HistoryRepositoryImplTest, ClearDeletesEveryPhaseForGood) {

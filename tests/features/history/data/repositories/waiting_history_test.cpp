@@ -301,5 +301,50 @@ TEST(WaitingPhasesFile, KeepsThePhasesSafelyAndSetsAsideWhatMakesNoSense) {
   EXPECT_EQ(other.readAll(), "someone else's");
 }
 
+// The file keeps whether a phase was a long break and what it was extended by; a file written
+// before it knew them (the same version, without the two fields) reads as phases that were
+// neither, and one whose fields are of the wrong kind is set aside like any that makes no sense.
+TEST(WaitingPhasesFile, KeepsLongBreaksAndExtensionsAndReadsTheFormBeforeThem) {
+  PhaseRecord skipped = testing::phaseAt("2026-03-31T10:00", testing::focus, 420, PhaseOutcome::skipped, "w");
+  PhaseRecord extended = testing::phaseAt("2026-03-31T10:07", testing::focus, 1800, PhaseOutcome::completed, "w");
+  extended.secondsAdded = 300;
+  PhaseRecord longBreak = testing::phaseAt("2026-03-31T10:37", testing::breakTime, 960, PhaseOutcome::completed, "w");
+  longBreak.longBreak = true;
+  longBreak.secondsAdded = 60;
+  const std::vector<PhaseRecord> phases{skipped, extended, longBreak};
+  auto read = WaitingPhasesFile::fromJson(WaitingPhasesFile::toJson(phases));
+  ASSERT_TRUE(std::holds_alternative<std::vector<PhaseRecord>>(read)) << std::get<std::string>(read);
+  EXPECT_EQ(std::get<std::vector<PhaseRecord>>(read), phases);
+
+  // Written as Kestrow wrote it before phases could be long breaks or extended.
+  const std::string before =
+      R"({"version":1,"phases":[{"sessionId":"w","type":"focus","plannedSeconds":1500,"startUs":1774944000000000,)"
+      R"("startOffsetSeconds":7200,"endUs":1774945500000000,"endOffsetSeconds":7200,"secondsRun":1500,)"
+      R"("outcome":"completed"}]})";
+  read = WaitingPhasesFile::fromJson(before);
+  ASSERT_TRUE(std::holds_alternative<std::vector<PhaseRecord>>(read)) << std::get<std::string>(read);
+  EXPECT_EQ(std::get<std::vector<PhaseRecord>>(read),
+            std::vector<PhaseRecord>{testing::phaseAt("2026-03-31T10:00", testing::focus, 1500, PhaseOutcome::completed, "w")});
+
+  const std::string good = WaitingPhasesFile::toJson({longBreak});
+  const auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string text = good;
+    EXPECT_NE(text.find(from), std::string::npos) << from;
+    if (text.find(from) != std::string::npos) text.replace(text.find(from), from.size(), to);
+    return text;
+  };
+  const std::pair<const char*, std::string> damaged[] = {
+      {"longBreak as a number", replaced("\"longBreak\":true", "\"longBreak\":1")},
+      {"longBreak as text", replaced("\"longBreak\":true", "\"longBreak\":\"yes\"")},
+      {"a long focus phase", replaced("\"type\":\"break\"", "\"type\":\"focus\"")},
+      {"secondsAdded negative", replaced("\"secondsAdded\":60", "\"secondsAdded\":-60")},
+      {"secondsAdded a float", replaced("\"secondsAdded\":60", "\"secondsAdded\":60.5")},
+      {"secondsAdded as text", replaced("\"secondsAdded\":60", "\"secondsAdded\":\"60\"")},
+  };
+  for (const auto& [name, text] : damaged) {
+    EXPECT_TRUE(std::holds_alternative<std::string>(WaitingPhasesFile::fromJson(text))) << name << ": " << text;
+  }
+}
+
 }  // namespace
 }  // namespace kestrow

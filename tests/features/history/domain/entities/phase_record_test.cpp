@@ -41,6 +41,21 @@ TEST(PhaseRecord, KeepsOnlyPhasesThatMakeSense) {
          p.endOffsetSeconds = maxUtcOffsetSeconds;
        },
        std::nullopt},
+      {"a long break", [](PhaseRecord& p) {
+         p.type = SessionPhaseType::breakTime;
+         p.longBreak = true;
+       },
+       std::nullopt},
+      {"extended, and run past its plan by that",
+       [](PhaseRecord& p) {
+         p.secondsAdded = 300;
+         p.secondsRun = 1800;
+       },
+       std::nullopt},
+      {"skipped", [](PhaseRecord& p) { p.outcome = PhaseOutcome::skipped; }, std::nullopt},
+      {"a long focus phase", [](PhaseRecord& p) { p.longBreak = true; }, "Only a break"},
+      {"extended by less than nothing",
+       [](PhaseRecord& p) { p.secondsAdded = std::numeric_limits<std::int64_t>::min(); }, "seconds added"},
       {"no session id", [](PhaseRecord& p) { p.sessionId.clear(); }, "session"},
       {"the timer's completed state", [](PhaseRecord& p) { p.type = SessionPhaseType::completed; },
        "Only focus"},
@@ -70,7 +85,8 @@ TEST(PhaseRecord, KeepsOnlyPhasesThatMakeSense) {
 TEST(PhaseRecord, OnlyAFocusPhaseThatRanOutCountsTowardTheStreak) {
   for (const auto type : {SessionPhaseType::focus, SessionPhaseType::breakTime}) {
     for (const auto outcome :
-         {PhaseOutcome::completed, PhaseOutcome::stopped, PhaseOutcome::replaced, PhaseOutcome::restored}) {
+         {PhaseOutcome::completed, PhaseOutcome::stopped, PhaseOutcome::replaced, PhaseOutcome::restored,
+          PhaseOutcome::skipped}) {
       PhaseRecord phase = valid();
       phase.type = type;
       phase.outcome = outcome;

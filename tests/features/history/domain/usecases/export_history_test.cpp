@@ -11,7 +11,7 @@ namespace kestrow {
 namespace {
 
 constexpr std::int64_t second = 1'000'000;
-const std::string header = "session_id,phase,planned_seconds,start,end,seconds_run,outcome\n";
+const std::string header = "session_id,phase,planned_seconds,start,end,seconds_run,outcome,long_break,seconds_added\n";
 
 PhaseRecord record(std::string session, SessionPhaseType type, std::int64_t startSeconds,
                    std::int32_t startOffset, std::int64_t runSeconds, std::int32_t endOffset,
@@ -39,8 +39,8 @@ std::vector<PhaseRecord> twoPhases() {
 TEST(ExportHistory, CsvHasAHeaderAndOneLinePerPhaseEachOnItsOwnClock) {
   EXPECT_EQ(historyCsv({}), header);
   EXPECT_EQ(historyCsv(twoPhases()),
-            header + "a,focus,1500,2026-03-29T01:50:00+01:00,2026-03-29T03:15:00+02:00,1500,completed\n" +
-                "b,breakTime,300,2026-12-14T03:00:00-05:00,2026-12-14T03:02:00-05:00,120,stopped\n");
+            header + "a,focus,1500,2026-03-29T01:50:00+01:00,2026-03-29T03:15:00+02:00,1500,completed,false,0\n" +
+                "b,breakTime,300,2026-12-14T03:00:00-05:00,2026-12-14T03:02:00-05:00,120,stopped,false,0\n");
 }
 
 // Whatever a session id holds, it stays one field, and one a spreadsheet would run as a formula
@@ -68,7 +68,7 @@ TEST(ExportHistory, CsvKeepsEachSessionIdOneFieldAndFormulasAsText) {
     SCOPED_TRACE(c.session);
     EXPECT_EQ(
         historyCsv({record(c.session, SessionPhaseType::focus, 0, 0, 60, 0, PhaseOutcome::replaced)}),
-        header + c.field + ",focus,1500,1970-01-01T00:00:00+00:00,1970-01-01T00:01:00+00:00,60,replaced\n");
+        header + c.field + ",focus,1500,1970-01-01T00:00:00+00:00,1970-01-01T00:01:00+00:00,60,replaced,false,0\n");
   }
 }
 
@@ -80,15 +80,58 @@ TEST(ExportHistory, JsonIsOneArrayOnOneLine) {
       historyJson(twoPhases()),
       "[{\"sessionId\":\"a\",\"phase\":\"focus\",\"plannedSeconds\":1500,"
       "\"start\":\"2026-03-29T01:50:00+01:00\",\"end\":\"2026-03-29T03:15:00+02:00\",\"secondsRun\":1500,"
-      "\"outcome\":\"completed\"},"
+      "\"outcome\":\"completed\",\"longBreak\":false,\"secondsAdded\":0},"
       "{\"sessionId\":\"b\",\"phase\":\"breakTime\",\"plannedSeconds\":300,"
       "\"start\":\"2026-12-14T03:00:00-05:00\",\"end\":\"2026-12-14T03:02:00-05:00\",\"secondsRun\":120,"
-      "\"outcome\":\"stopped\"}]");
+      "\"outcome\":\"stopped\",\"longBreak\":false,\"secondsAdded\":0}]");
 
   const std::string odd = std::string("\"x\"\n") + '\0' + "\xff";
   const std::string json =
       historyJson({record(odd, SessionPhaseType::focus, 0, 0, 60, 0, PhaseOutcome::restored)});
   EXPECT_EQ(json.substr(0, json.find(",\"phase\"")), "[{\"sessionId\":\"\\\"x\\\"\\n\\u0000\xEF\xBF\xBD\"");
+}
+
+// The fields that came later follow the first ones, which read as they did: an old reader of the
+// CSV's first seven columns, or of the JSON's first members, sees what it always saw.
+TEST(ExportHistory, GivesLongBreaksAndExtensionsAfterTheFieldsItHadAndSkippedAsAnOutcome) {
+  auto phases = twoPhases();
+  PhaseRecord extended = record("c", SessionPhaseType::focus, 1'797'235'500, -18'000, 1'800, -18'000,
+                                PhaseOutcome::completed);
+  extended.secondsAdded = 300;
+  PhaseRecord longBreak = record("c", SessionPhaseType::breakTime, 1'797'237'300, -18'000, 40, -18'000,
+                                 PhaseOutcome::skipped);
+  longBreak.longBreak = true;
+  longBreak.plannedSeconds = 900;
+  phases.push_back(extended);
+  phases.push_back(longBreak);
+
+  const std::string csv = historyCsv(phases);
+  EXPECT_EQ(csv, header + "a,focus,1500,2026-03-29T01:50:00+01:00,2026-03-29T03:15:00+02:00,1500,completed,false,0\n" +
+                     "b,breakTime,300,2026-12-14T03:00:00-05:00,2026-12-14T03:02:00-05:00,120,stopped,false,0\n" +
+                     "c,focus,1500,2026-12-14T03:05:00-05:00,2026-12-14T03:35:00-05:00,1800,completed,false,300\n" +
+                     "c,breakTime,900,2026-12-14T03:35:00-05:00,2026-12-14T03:35:40-05:00,40,skipped,true,0\n");
+  // Cut after the seventh column, every line is what the export gave before these fields.
+  std::string firstSeven;
+  for (std::size_t from = 0; from < csv.size();) {
+    const std::size_t end = csv.find('\n', from);
+    std::string line = csv.substr(from, end - from);
+    for (int cut = 0; cut < 2; ++cut) line.erase(line.rfind(','));
+    firstSeven += line + '\n';
+    from = end + 1;
+  }
+  EXPECT_EQ(firstSeven, "session_id,phase,planned_seconds,start,end,seconds_run,outcome\n"
+                        "a,focus,1500,2026-03-29T01:50:00+01:00,2026-03-29T03:15:00+02:00,1500,completed\n"
+                        "b,breakTime,300,2026-12-14T03:00:00-05:00,2026-12-14T03:02:00-05:00,120,stopped\n"
+                        "c,focus,1500,2026-12-14T03:05:00-05:00,2026-12-14T03:35:00-05:00,1800,completed\n"
+                        "c,breakTime,900,2026-12-14T03:35:00-05:00,2026-12-14T03:35:40-05:00,40,skipped\n");
+
+  EXPECT_EQ(historyJson({extended, longBreak}),
+            "[{\"sessionId\":\"c\",\"phase\":\"focus\",\"plannedSeconds\":1500,"
+            "\"start\":\"2026-12-14T03:05:00-05:00\",\"end\":\"2026-12-14T03:35:00-05:00\",\"secondsRun\":1800,"
+            "\"outcome\":\"completed\",\"longBreak\":false,\"secondsAdded\":300},"
+            "{\"sessionId\":\"c\",\"phase\":\"breakTime\",\"plannedSeconds\":900,"
+            "\"start\":\"2026-12-14T03:35:00-05:00\",\"end\":\"2026-12-14T03:35:40-05:00\",\"secondsRun\":40,"
+            "\"outcome\":\"skipped\",\"longBreak\":true,\"secondsAdded\":0}]");
 }
 
 }  // namespace

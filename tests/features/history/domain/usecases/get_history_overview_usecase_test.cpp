@@ -33,6 +33,63 @@ TEST(GetHistoryOverviewUseCase, SumsStopAtTheLargestValueInsteadOfWrapping) {
   EXPECT_EQ(overview.value().lastDays.back().minutes, std::numeric_limits<std::int64_t>::max() / 60);
 }
 
+// Focus is every second a focus phase ran: a skipped one counts what it ran, as a stopped one
+// does, and an extended one all it ran, past its plan; neither a skipped phase nor any break
+// counts as a completed one, and no break, long or not, is focus. A session counts its long
+// breaks among its breaks, its skipped focus phases and breaks, and what its phases were
+// extended by.
+TEST(GetHistoryOverviewUseCase, CountsSkippedExtendedAndLongBreakPhasesByWhatTheyRan) {
+  using enum PhaseOutcome;
+  struct Phase {
+    SessionPhaseType type;
+    std::int64_t run;
+    PhaseOutcome outcome;
+    bool longBreak = false;
+    std::int64_t added = 0;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Phase> phases;
+    FocusFigures today;
+    SessionOfDay session;
+  };
+  constexpr auto focus = testing::focus;
+  constexpr auto breakTime = testing::breakTime;
+  const Case cases[] = {
+      {"a focus phase skipped after 10 min", {{focus, 600, skipped}}, {600, 0, 10}, {.focusPhases = 1, .focusSeconds = 600, .focusMinutes = 10, .skippedFocusPhases = 1}},
+      {"as a stopped one counts", {{focus, 600, stopped}}, {600, 0, 10}, {.focusPhases = 1, .focusSeconds = 600, .focusMinutes = 10}},
+      {"a focus phase extended by 5 min",
+       {{focus, 1800, completed, false, 300}},
+       {1800, 1, 30},
+       {.focusPhases = 1, .focusSeconds = 1800, .focusMinutes = 30, .secondsAdded = 300}},
+      {"a skipped break and an extended long break",
+       {{focus, 1500, completed}, {breakTime, 60, skipped}, {focus, 1500, completed}, {breakTime, 1020, completed, true, 120}},
+       {3000, 2, 50},
+       {.last = 3, .focusPhases = 2, .breaks = 2, .focusSeconds = 3000, .focusMinutes = 50, .longBreaks = 1, .skippedBreaks = 1, .secondsAdded = 120}},
+      {"a long break skipped", {{breakTime, 30, skipped, true}}, {0, 0, 0}, {.breaks = 1, .longBreaks = 1, .skippedBreaks = 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ListedHistory history;
+    QDateTime at(QDate(2026, 3, 31), QTime(8, 0), QTimeZone::systemTimeZone());
+    for (const Phase& p : c.phases) {
+      auto phase = testing::phaseAt(at.toString(Qt::ISODate).left(16).toLatin1().constData(), p.type, p.run, p.outcome);
+      phase.longBreak = p.longBreak;
+      phase.secondsAdded = p.added;
+      history.phases.push_back(phase);
+      at = at.addSecs(p.run);
+    }
+    const auto overview = GetHistoryOverviewUseCase(history)(QDate(2026, 3, 31));
+    ASSERT_TRUE(overview.ok());
+    EXPECT_EQ(overview.value().today, c.today);
+    EXPECT_EQ(overview.value().week, c.today);
+    EXPECT_EQ(overview.value().lastDays.back().minutes, c.today.minutes);
+    EXPECT_EQ(overview.value().streakDays, c.today.completedPhases > 0 ? 1 : 0);
+    ASSERT_EQ(overview.value().todaysSessions.size(), 1u);
+    EXPECT_EQ(overview.value().todaysSessions.front(), c.session);
+  }
+}
+
 TEST(GetHistoryOverviewUseCase, PassesOnTheStoresProblem) {
   ListedHistory history;
   history.failure = HistoryProblem{HistoryProblem::Kind::corrupt, "damaged"};
