@@ -88,7 +88,8 @@ class OnPulseAudio : public ::testing::Test {
 using AudioServiceOnPulseAudio = OnPulseAudio;
 using PlayerOnPulseAudio = OnPulseAudio;
 
-std::string failureOf(QCoro::Task<> task) {
+template <typename T>
+std::string failureOf(QCoro::Task<T> task) {
   try {
     awaitTask(std::move(task));
   } catch (const AudioPlayerError& error) {
