@@ -19,7 +19,7 @@ struct BellChoice {
   // One of Kestrow's own bells (built_in_bells.h), by id.
   std::string builtIn = std::string(defaultBellId);
   // A sound file of the person's own, an absolute path; when set, it rings instead of `builtIn`.
-  std::string file;
+  std::string file = {};
   // Of Kestrow's own stream, 0 to 100; values outside are taken as the nearest end.
   std::int64_t volumePercent = loudestPercent;
   Length length = Length::fifteenSeconds;

@@ -108,21 +108,28 @@ QCoro::Task<std::optional<QString>> AudioService::tryBell(BellChoice bell) {
 QCoro::Task<std::chrono::milliseconds> AudioService::_playChosen(std::shared_ptr<Shared> shared,
                                                                  const BellChoice& bell, bool trying) {
   const auto player = shared->player;
-  if (bell.file.empty()) co_return co_await player->play(assetOf(bell.builtIn));
-  std::string failure;
-  try {
-    co_return co_await player->play(platform::FileSource{QString::fromStdString(bell.file)});
-  } catch (const platform::AudioPlayerError& error) {
-    // Only a fault of the file itself gives way to a built-in bell: with no sound server, say,
-    // that would fail just the same.
-    if (trying || error.cause() != platform::AudioPlayerError::Cause::sound) throw;
-    failure = error.reason();
+  // Each play is made apart from its co_await, in a named task: a play that throws at once then
+  // leaves no temporary of the awaited expression behind for the compiler to mishandle.
+  if (!bell.file.empty()) {
+    std::string failure;
+    try {
+      auto playing = player->play(platform::FileSource{QString::fromStdString(bell.file)});
+      const std::chrono::milliseconds length = co_await std::move(playing);
+      co_return length;
+    } catch (const platform::AudioPlayerError& error) {
+      // Only a fault of the file itself gives way to a built-in bell: with no sound server, say,
+      // that would fail just the same.
+      if (trying || error.cause() != platform::AudioPlayerError::Cause::sound) throw;
+      failure = error.reason();
+    }
+    if (shared->reportedFile != bell.file) {
+      shared->reportedFile = bell.file;
+      std::fprintf(stderr, "kestrow: %s; Kestrow's own bell rings instead\n", failure.c_str());
+    }
   }
-  if (shared->reportedFile != bell.file) {
-    shared->reportedFile = bell.file;
-    std::fprintf(stderr, "kestrow: %s; Kestrow's own bell rings instead\n", failure.c_str());
-  }
-  co_return co_await player->play(assetOf(bell.builtIn));
+  auto playing = player->play(assetOf(bell.builtIn));
+  const std::chrono::milliseconds length = co_await std::move(playing);
+  co_return length;
 }
 
 QCoro::Task<> AudioService::_start(std::shared_ptr<Shared> shared, std::uint64_t ring, BellChoice bell, bool trying,
