@@ -319,7 +319,7 @@ TEST_F(PlayerOnPulseAudio, TheVolumeIsSetOnKestrowsOwnStream) {
 // it rings even when the file has gone since.
 TEST_F(PlayerOnPulseAudio, APersonsFilePlaysAtItsOwnRateAndChannelsFromMemory) {
   QTemporaryDir folder;
-  const QString tone = steadyTone(folder, QStringLiteral("surround.flac"), 48000, 6);
+  const QString tone = steadyTone(folder, QStringLiteral("surround.flac"), 48000, 8);
   auto player = makePlayer();
   player->prepare(platform::FileSource{tone});
   runEventLoop(500ms);
@@ -327,7 +327,7 @@ TEST_F(PlayerOnPulseAudio, APersonsFilePlaysAtItsOwnRateAndChannelsFromMemory) {
   awaitTask(player->setReleaseMode(ReleaseMode::loop));
   awaitTask(player->play(platform::FileSource{tone}));
   const QString inputs = sinkInputs();
-  EXPECT_TRUE(inputs.contains(QStringLiteral("Sample Specification: s16le 6ch 48000Hz"))) << inputs.toStdString();
+  EXPECT_TRUE(inputs.contains(QStringLiteral("Sample Specification: s16le 8ch 48000Hz"))) << inputs.toStdString();
   EXPECT_TRUE(rings(1000ms));
   awaitTask(player->stop());
 
