@@ -43,6 +43,8 @@ struct AudioService::Shared {
   int volume = BellChoice::loudestPercent;
   // The file whose failure was last said on stderr: each is said once.
   std::string reportedFile;
+  // Whether the bell was got ready: from then on a newly chosen bell is got ready at once.
+  bool prepared = false;
   platform::Listeners<bool> listeners;
 
   void setRinging(bool now) {
@@ -73,13 +75,17 @@ AudioService::~AudioService() {
 }
 
 void AudioService::setBell(const BellChoice& bell) {
+  const bool newSound = bell.file != _shared->bell.file || bell.builtIn != _shared->bell.builtIn;
   if (bell.file != _shared->bell.file) _shared->reportedFile.clear();
   _shared->bell = bell;
+  // Once the sound stack is in use, a bell chosen during a session is ready by its first ring.
+  if (newSound && _shared->prepared) prepareTransitionSound();
 }
 
 const BellChoice& AudioService::bell() const { return _shared->bell; }
 
 void AudioService::prepareTransitionSound() {
+  _shared->prepared = true;
   const BellChoice& bell = _shared->bell;
   // The built-in bell too when a file is chosen: it rings in the file's place should the file fail.
   _shared->player->prepare(assetOf(bell.builtIn));

@@ -47,8 +47,9 @@ class AudioService {
   // does nothing at all (a bell that is ringing goes on ringing).
   QCoro::Task<> playTransitionSound(bool enabled);
 
-  // Which bell the next rings ring; the bell ringing now rings on as it began. Touches neither
-  // the player nor the file: a program that never rings never pays for them.
+  // Which bell the next rings ring; the bell ringing now rings on as it began. Before the bell
+  // was first got ready it touches neither the player nor the file (a program that never rings
+  // never pays for them); after that, a new sound is got ready at once.
   void setBell(const BellChoice& bell);
   const BellChoice& bell() const;
 

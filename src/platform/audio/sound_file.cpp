@@ -136,6 +136,11 @@ DecodedSound decodeSoundFile(const std::string& path) {
   sound.rate = static_cast<std::uint32_t>(info.samplerate);
   sound.channels = static_cast<std::uint8_t>(info.channels);
   constexpr sf_count_t blockFrames = 16 * 1024;
+  // Held whole, and large for a long file: room for what the header says, so that growing never
+  // holds two copies at once.
+  if (info.frames > 0 && info.frames <= mostFrames) {
+    sound.samples.reserve(static_cast<std::size_t>((info.frames + blockFrames) * channels));
+  }
   std::int64_t frames = 0;
   for (;;) {
     const std::size_t at = sound.samples.size();
@@ -148,7 +153,7 @@ DecodedSound decodeSoundFile(const std::string& path) {
   }
   if (lib.sf_error(file) != SF_ERR_NO_ERROR) unfit(std::string("it cannot be decoded (") + lib.sf_strerror(file) + ")");
   if (frames == 0) unfit("it holds no sound");
-  sound.samples.shrink_to_fit();
+  if (sound.samples.capacity() > sound.samples.size() + sound.samples.size() / 8) sound.samples.shrink_to_fit();
   return sound;
 }
 

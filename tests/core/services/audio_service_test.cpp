@@ -311,17 +311,21 @@ TEST_F(AudioServiceTest, TheVolumeReachesThePlayerWhenItChanges) {
 }
 
 TEST_F(AudioServiceTest, RingsTheChosenBellAndGetsItReady) {
+  service.setBell({.builtIn = "alarm_beeps", .file = "/home/a/first.wav"});
+  EXPECT_TRUE(player->calls.empty()) << "nothing of the sound stack is touched before a session";
   service.setBell({.builtIn = "wood_knock"});
   service.prepareTransitionSound();
   awaitTask(service.playTransitionSound(true));
   service.setBell({.builtIn = "no_such_bell"});  // one that is not there rings as the default
   awaitTask(service.playTransitionSound(true));
+  // Chosen during a session: ready by its first ring; the same sound at another volume is not
+  // got ready again.
   service.setBell({.builtIn = "alarm_beeps", .file = "/home/a/gong.flac"});
-  service.prepareTransitionSound();
+  service.setBell({.builtIn = "alarm_beeps", .file = "/home/a/gong.flac", .volumePercent = 100});
   awaitTask(service.playTransitionSound(true));
   EXPECT_EQ(player->calls,
-            (std::vector<std::string>{"prepare(audio/wood_knock.mp3)", loop, "play(audio/wood_knock.mp3)", loop,
-                                      playBell,
+            (std::vector<std::string>{"prepare(audio/wood_knock.mp3)", loop, "play(audio/wood_knock.mp3)",
+                                      "prepare(audio/transition_bell.mp3)", loop, playBell,
                                       // the built-in bell, ready to ring in the file's place
                                       "prepare(audio/alarm_beeps.mp3)", "prepare(file:/home/a/gong.flac)", loop,
                                       "play(file:/home/a/gong.flac)"}));
