@@ -45,7 +45,8 @@ class FakeAudioPlayer final : public platform::AudioPlayer {
 
   // "audio/bell.mp3" for an asset, "file:/home/a/bell.wav" for a person's own file.
   static std::string nameOf(const platform::SoundSource& source) {
-    if (const auto* file = std::get_if<platform::FileSource>(&source)) return "file:" + file->path.toStdString();
+    if (const auto* file = std::get_if<platform::FileSource>(&source))
+      return "file:" + file->path.toStdString();
     return std::get<platform::AssetSource>(source).path.toStdString();
   }
 
@@ -81,7 +82,8 @@ class FakeAudioPlayer final : public platform::AudioPlayer {
     if (behaviour.failure == Failure::atOnce) throw std::runtime_error(what + " failed at once");
     return runLater(behaviour, std::move(what));
   }
-  static QCoro::Task<std::chrono::milliseconds> lasting(QCoro::Task<> work, std::chrono::milliseconds length) {
+  static QCoro::Task<std::chrono::milliseconds> lasting(QCoro::Task<> work,
+                                                        std::chrono::milliseconds length) {
     co_await std::move(work);
     co_return length;
   }

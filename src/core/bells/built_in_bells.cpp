@@ -16,7 +16,8 @@ const std::vector<BuiltInBell>& builtInBells() {
 
 const BuiltInBell* findBuiltInBell(std::string_view id) {
   const auto& bells = builtInBells();
-  const auto found = std::find_if(bells.begin(), bells.end(), [id](const BuiltInBell& bell) { return bell.id == id; });
+  const auto found =
+      std::find_if(bells.begin(), bells.end(), [id](const BuiltInBell& bell) { return bell.id == id; });
   return found == bells.end() ? nullptr : &*found;
 }
 

@@ -20,7 +20,8 @@ QCoro::Task<> openWhenDone(QCoro::Task<> work, std::shared_ptr<platform::Latch> 
 
 // The built-in bell `id` as an asset; the default bell for an id that names none.
 platform::AssetSource assetOf(const std::string& id) {
-  return platform::AssetSource{findBuiltInBell(id) != nullptr ? builtInBellAsset(id) : AudioService::transitionSound};
+  return platform::AssetSource{findBuiltInBell(id) != nullptr ? builtInBellAsset(id)
+                                                              : AudioService::transitionSound};
 }
 
 int volumeOf(const BellChoice& bell) {
@@ -138,13 +139,13 @@ QCoro::Task<std::chrono::milliseconds> AudioService::_playChosen(std::shared_ptr
   co_return length;
 }
 
-QCoro::Task<> AudioService::_start(std::shared_ptr<Shared> shared, std::uint64_t ring, BellChoice bell, bool trying,
-                                   std::shared_ptr<std::optional<QString>> outcome) {
+QCoro::Task<> AudioService::_start(std::shared_ptr<Shared> shared, std::uint64_t ring, BellChoice bell,
+                                   bool trying, std::shared_ptr<std::optional<QString>> outcome) {
   try {
     const auto player = shared->player;
     const auto length = trying ? BellChoice::Length::once : bell.length;
     co_await player->setReleaseMode(length == BellChoice::Length::once ? platform::ReleaseMode::stop
-                                                                        : platform::ReleaseMode::loop);
+                                                                       : platform::ReleaseMode::loop);
     // Told only when it changes, so that a bell at full volume asks the player what it always did.
     if (const int volume = volumeOf(bell); volume != shared->volume) {
       shared->volume = -1;

@@ -83,10 +83,10 @@ class AudioService {
   // `playerWaitLimit`, whichever comes first.
   QCoro::Task<> _awaitBounded(QCoro::Task<> work);
   // Rings `bell`; with `trying`, once and without a fallback, putting what went wrong in `outcome`.
-  static QCoro::Task<> _start(std::shared_ptr<Shared> shared, std::uint64_t ring, BellChoice bell, bool trying,
-                              std::shared_ptr<std::optional<QString>> outcome);
-  static QCoro::Task<std::chrono::milliseconds> _playChosen(std::shared_ptr<Shared> shared, const BellChoice& bell,
-                                                            bool trying);
+  static QCoro::Task<> _start(std::shared_ptr<Shared> shared, std::uint64_t ring, BellChoice bell,
+                              bool trying, std::shared_ptr<std::optional<QString>> outcome);
+  static QCoro::Task<std::chrono::milliseconds> _playChosen(std::shared_ptr<Shared> shared,
+                                                            const BellChoice& bell, bool trying);
   static QCoro::Task<> _stopPlayer(std::shared_ptr<platform::AudioPlayer> player);
 
   std::shared_ptr<Shared> _shared;

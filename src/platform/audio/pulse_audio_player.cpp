@@ -52,8 +52,9 @@ struct FileIdentity {
 std::optional<FileIdentity> identityOf(const QString& path) {
   struct stat status {};
   if (stat(path.toStdString().c_str(), &status) != 0) return std::nullopt;
-  return FileIdentity{status.st_dev, status.st_ino, status.st_size,
-                      static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
+  return FileIdentity{
+      status.st_dev, status.st_ino, status.st_size,
+      static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
 }
 
 std::chrono::milliseconds lengthOf(const DecodedSound& sound) {
@@ -176,7 +177,8 @@ class PulseAudioPlayer::Engine {
 
   // Answers a command when there is no server's thread to run it.
   void _refuse(const Command& command) {
-    if (command.kind == Command::Kind::play) _report(command.id, Failure{"the sound server library cannot start"}, {});
+    if (command.kind == Command::Kind::play)
+      _report(command.id, Failure{"the sound server library cannot start"}, {});
     if (command.kind == Command::Kind::stop) _report(command.id, std::nullopt, {});
   }
 
@@ -242,7 +244,8 @@ class PulseAudioPlayer::Engine {
       if (const auto found = _sounds.find(path); found != _sounds.end()) return found->second;
       QFile asset(QStringLiteral(":/assets/") + path);
       if (!asset.open(QIODevice::ReadOnly)) {
-        error = {"the asset \"" + path.toStdString() + "\" is not among the resources", AudioPlayerError::Cause::sound};
+        error = {"the asset \"" + path.toStdString() + "\" is not among the resources",
+                 AudioPlayerError::Cause::sound};
         return nullptr;
       }
       auto sound = std::make_shared<const DecodedSound>(decodeMpegAudio(asset.readAll()));
@@ -339,8 +342,8 @@ class PulseAudioPlayer::Engine {
     // as WAV files lay them out.
     pa_channel_map map{};
     if (_sound->channels > 2) _lib->pa_channel_map_init_extend(&map, _sound->channels, PA_CHANNEL_MAP_WAVEEX);
-    _stream = _lib->pa_stream_new_with_proplist(_context, "Bell", &spec, _sound->channels > 2 ? &map : nullptr,
-                                                properties);
+    _stream = _lib->pa_stream_new_with_proplist(_context, "Bell", &spec,
+                                                _sound->channels > 2 ? &map : nullptr, properties);
     _lib->pa_proplist_free(properties);
     if (_stream == nullptr) {
       _fail({"the sound server refuses the sound: " + serverError(*_lib, _context)});
@@ -368,8 +371,8 @@ class PulseAudioPlayer::Engine {
                            static_cast<pa_volume_t>(static_cast<std::uint64_t>(PA_VOLUME_NORM) *
                                                     static_cast<std::uint64_t>(std::max(_volume, 0)) / 100));
     }
-    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY |
-                                                      (quieter ? PA_STREAM_RELATIVE_VOLUME : 0));
+    const auto flags =
+        static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | (quieter ? PA_STREAM_RELATIVE_VOLUME : 0));
     if (_lib->pa_stream_connect_playback(_stream, nullptr, &attributes, flags, quieter ? &volume : nullptr,
                                          nullptr) < 0) {
       _fail({"the sound server refuses the sound: " + serverError(*_lib, _context)});
@@ -484,15 +487,15 @@ PulseAudioPlayer::~PulseAudioPlayer() = default;
 PulseAudioPlayer::Engine& PulseAudioPlayer::_engine() {
   if (!_engineInstance) {
     QObject* receiver = _receiver.get();
-    _engineInstance = std::make_unique<Engine>(
-        _identity,
-        [this, receiver](std::uint64_t id, std::optional<Failure> error, std::chrono::milliseconds length) {
-          // From the server's thread to the UI thread; dropped if the player is gone by then.
-          QMetaObject::invokeMethod(
-              receiver,
-              [this, id, length, error = std::move(error)]() mutable { _settle(id, std::move(error), length); },
-              Qt::QueuedConnection);
-        });
+    _engineInstance = std::make_unique<Engine>(_identity, [this, receiver](std::uint64_t id,
+                                                                           std::optional<Failure> error,
+                                                                           std::chrono::milliseconds length) {
+      // From the server's thread to the UI thread; dropped if the player is gone by then.
+      QMetaObject::invokeMethod(
+          receiver,
+          [this, id, length, error = std::move(error)]() mutable { _settle(id, std::move(error), length); },
+          Qt::QueuedConnection);
+    });
   }
   return *_engineInstance;
 }
@@ -512,7 +515,9 @@ Command commandFor(Command::Kind kind, std::uint64_t id, const SoundSource& sour
 
 }  // namespace
 
-void PulseAudioPlayer::prepare(SoundSource source) { _engine().post(commandFor(Command::Kind::prepare, 0, source)); }
+void PulseAudioPlayer::prepare(SoundSource source) {
+  _engine().post(commandFor(Command::Kind::prepare, 0, source));
+}
 
 QCoro::Task<> PulseAudioPlayer::setReleaseMode(ReleaseMode mode) {
   _loop = mode == ReleaseMode::loop;
@@ -567,7 +572,8 @@ std::shared_ptr<PulseAudioPlayer::Completion> PulseAudioPlayer::_begin(std::uint
   return completion;
 }
 
-void PulseAudioPlayer::_settle(std::uint64_t id, std::optional<Failure> error, std::chrono::milliseconds length) {
+void PulseAudioPlayer::_settle(std::uint64_t id, std::optional<Failure> error,
+                               std::chrono::milliseconds length) {
   const auto found = _waiting.find(id);
   if (found == _waiting.end()) return;
   const auto completion = found->second.first;

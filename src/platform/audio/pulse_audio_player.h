@@ -27,8 +27,8 @@ namespace kestrow::platform {
 // Nothing here ever waits on the sound server: the server is spoken to from its own thread, and
 // every call returns at once. A play completes once the server has begun to play the sound (its
 // first samples are on their way to the speaker), and fails with AudioPlayerError when there is no
-// server, when the asset is not among the resources or a sound cannot be read or decoded, when the server has not
-// begun within `startTimeout` (a hung server), and when a newer play or a stop supersedes it.
+// server, when the asset is not among the resources or a sound cannot be read or decoded, when the server has
+// not begun within `startTimeout` (a hung server), and when a newer play or a stop supersedes it.
 //
 // Assets are Qt resources: the source "audio/bell.mp3" plays ":/assets/audio/bell.mp3".
 class PulseAudioPlayer final : public AudioPlayer {

@@ -14,7 +14,9 @@
 namespace kestrow::platform {
 namespace {
 
-[[noreturn]] void refuse(const std::string& message) { throw AudioPlayerError(message, AudioPlayerError::Cause::sound); }
+[[noreturn]] void refuse(const std::string& message) {
+  throw AudioPlayerError(message, AudioPlayerError::Cause::sound);
+}
 
 // The file's bytes, read once into memory, as libsndfile reads them.
 struct Bytes {
@@ -100,7 +102,8 @@ DecodedSound decodeSoundFile(const std::string& path) {
     const std::lock_guard lock(openLock());
     file = lib.sf_open_virtual(&io, SFM_READ, &info, &bytes);
     if (file == nullptr) {
-      unfit(std::string("it is not a sound in WAV, FLAC, Ogg Vorbis or MP3 (") + lib.sf_strerror(nullptr) + ")");
+      unfit(std::string("it is not a sound in WAV, FLAC, Ogg Vorbis or MP3 (") + lib.sf_strerror(nullptr) +
+            ")");
     }
   }
   struct Closer {
@@ -124,8 +127,9 @@ DecodedSound decodeSoundFile(const std::string& path) {
       std::min(SoundFileLimits::longest.count() * info.samplerate, SoundFileLimits::mostSamples / channels);
   const auto tooMuch = [&](std::int64_t frames) {
     if (frames > SoundFileLimits::longest.count() * info.samplerate) unfit("it lasts longer than 10 minutes");
-    unfit("decoded, it would take more than " + std::to_string(SoundFileLimits::mostSamples * 2 / (1024 * 1024)) +
-          " MB (" + std::to_string(info.channels) + " channels at " + std::to_string(info.samplerate) + " Hz)");
+    unfit("decoded, it would take more than " +
+          std::to_string(SoundFileLimits::mostSamples * 2 / (1024 * 1024)) + " MB (" +
+          std::to_string(info.channels) + " channels at " + std::to_string(info.samplerate) + " Hz)");
   };
   // The header's count may be unknown or an estimate: decoding checks again as it goes.
   if (info.frames > mostFrames && info.frames != std::numeric_limits<sf_count_t>::max()) tooMuch(info.frames);
@@ -151,9 +155,11 @@ DecodedSound decodeSoundFile(const std::string& path) {
     frames += got;
     if (frames > mostFrames) tooMuch(frames);
   }
-  if (lib.sf_error(file) != SF_ERR_NO_ERROR) unfit(std::string("it cannot be decoded (") + lib.sf_strerror(file) + ")");
+  if (lib.sf_error(file) != SF_ERR_NO_ERROR)
+    unfit(std::string("it cannot be decoded (") + lib.sf_strerror(file) + ")");
   if (frames == 0) unfit("it holds no sound");
-  if (sound.samples.capacity() > sound.samples.size() + sound.samples.size() / 8) sound.samples.shrink_to_fit();
+  if (sound.samples.capacity() > sound.samples.size() + sound.samples.size() / 8)
+    sound.samples.shrink_to_fit();
   return sound;
 }
 

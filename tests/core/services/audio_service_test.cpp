@@ -297,8 +297,9 @@ TEST_F(AudioServiceTest, TheVolumeReachesThePlayerWhenItChanges) {
   awaitTask(service.playTransitionSound(true));
   service.setBell({.volumePercent = -4});
   awaitTask(service.playTransitionSound(true));
-  EXPECT_EQ(player->calls, (std::vector<std::string>{loop, "setVolume(25)", playBell, loop, playBell, loop,
-                                                      "setVolume(100)", playBell, loop, "setVolume(0)", playBell}));
+  EXPECT_EQ(player->calls,
+            (std::vector<std::string>{loop, "setVolume(25)", playBell, loop, playBell, loop, "setVolume(100)",
+                                      playBell, loop, "setVolume(0)", playBell}));
 
   // A volume the player failed to take is told again.
   player->calls.clear();
@@ -307,7 +308,8 @@ TEST_F(AudioServiceTest, TheVolumeReachesThePlayerWhenItChanges) {
   awaitTask(service.playTransitionSound(true));
   player->setVolumeBehaviour = {};
   awaitTask(service.playTransitionSound(true));
-  EXPECT_EQ(player->calls, (std::vector<std::string>{loop, "setVolume(50)", loop, "setVolume(50)", playBell}));
+  EXPECT_EQ(player->calls,
+            (std::vector<std::string>{loop, "setVolume(50)", loop, "setVolume(50)", playBell}));
 }
 
 TEST_F(AudioServiceTest, RingsTheChosenBellAndGetsItReady) {
@@ -327,8 +329,8 @@ TEST_F(AudioServiceTest, RingsTheChosenBellAndGetsItReady) {
             (std::vector<std::string>{"prepare(audio/wood_knock.mp3)", loop, "play(audio/wood_knock.mp3)",
                                       "prepare(audio/transition_bell.mp3)", loop, playBell,
                                       // the built-in bell, ready to ring in the file's place
-                                      "prepare(audio/alarm_beeps.mp3)", "prepare(file:/home/a/gong.flac)", loop,
-                                      "play(file:/home/a/gong.flac)"}));
+                                      "prepare(audio/alarm_beeps.mp3)", "prepare(file:/home/a/gong.flac)",
+                                      loop, "play(file:/home/a/gong.flac)"}));
 }
 
 // A file that fails as a ring begins gives way to the built-in bell, said once on stderr; a
@@ -340,12 +342,14 @@ TEST_F(AudioServiceTest, AFileThatFailsGivesWayToTheBuiltInBellSaidOnce) {
   awaitTask(service.playTransitionSound(true));
   awaitTask(service.playTransitionSound(true));
   const std::string said = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(said,
-            "kestrow: /home/a/gone.wav cannot be the bell: it holds no sound; Kestrow's own bell rings instead\n");
+  EXPECT_EQ(
+      said,
+      "kestrow: /home/a/gone.wav cannot be the bell: it holds no sound; Kestrow's own bell rings instead\n");
   EXPECT_TRUE(service.isRinging());
-  const std::vector<std::string> fellBack = {loop, "play(file:/home/a/gone.wav)", "play(audio/bright_chime.mp3)"};
-  EXPECT_EQ(player->calls, (std::vector<std::string>{fellBack[0], fellBack[1], fellBack[2], fellBack[0], fellBack[1],
-                                                      fellBack[2]}));
+  const std::vector<std::string> fellBack = {loop, "play(file:/home/a/gone.wav)",
+                                             "play(audio/bright_chime.mp3)"};
+  EXPECT_EQ(player->calls, (std::vector<std::string>{fellBack[0], fellBack[1], fellBack[2], fellBack[0],
+                                                     fellBack[1], fellBack[2]}));
   time->advance(15s);
   EXPECT_FALSE(service.isRinging()) << "the built-in bell keeps the chosen length";
 
@@ -361,8 +365,8 @@ TEST_F(AudioServiceTest, AFileThatFailsGivesWayToTheBuiltInBellSaidOnce) {
 // session's own choice is left as it was.
 TEST_F(AudioServiceTest, ATryPlaysTheGivenBellOnceAndSaysWhyItCannot) {
   service.setBell({.length = BellChoice::Length::untilStopped});
-  EXPECT_EQ(awaitTask(service.tryBell({.builtIn = "alarm_beeps", .volumePercent = 40,
-                                       .length = BellChoice::Length::untilStopped})),
+  EXPECT_EQ(awaitTask(service.tryBell(
+                {.builtIn = "alarm_beeps", .volumePercent = 40, .length = BellChoice::Length::untilStopped})),
             std::nullopt);
   EXPECT_EQ(player->calls, (std::vector<std::string>{once, "setVolume(40)", "play(audio/alarm_beeps.mp3)"}));
   EXPECT_TRUE(service.isRinging());

@@ -33,7 +33,8 @@ double shareInBand(const platform::DecodedSound& sound, double low, double high)
   for (int n = 0; n < taps; ++n) {
     const double m = n - (taps - 1) / 2.0;
     const auto sinc = [m](double f) { return m == 0 ? 2 * f : std::sin(2 * pi * f * m) / (pi * m); };
-    const double window = 0.42 - 0.5 * std::cos(2 * pi * n / (taps - 1)) + 0.08 * std::cos(4 * pi * n / (taps - 1));
+    const double window =
+        0.42 - 0.5 * std::cos(2 * pi * n / (taps - 1)) + 0.08 * std::cos(4 * pi * n / (taps - 1));
     filter[n] = (sinc(high / sound.rate) - sinc(low / sound.rate)) * window;
   }
   double all = 0;
@@ -54,7 +55,8 @@ double onsetMs(const platform::DecodedSound& sound) {
   int peak = 0;
   for (const auto sample : x) peak = std::max(peak, std::abs(static_cast<int>(sample)));
   const auto reaching = [&x](double level) {
-    return std::find_if(x.begin(), x.end(), [level](std::int16_t s) { return std::abs(static_cast<int>(s)) >= level; });
+    return std::find_if(x.begin(), x.end(),
+                        [level](std::int16_t s) { return std::abs(static_cast<int>(s)) >= level; });
   };
   return static_cast<double>(reaching(0.5 * peak) - reaching(0.01 * peak)) * 1000 / sound.rate;
 }

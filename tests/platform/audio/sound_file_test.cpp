@@ -32,7 +32,9 @@ using ::testing::StartsWith;
 
 class SoundFiles : public ::testing::Test {
  protected:
-  std::string path(const std::string& name) const { return folder.filePath(QString::fromStdString(name)).toStdString(); }
+  std::string path(const std::string& name) const {
+    return folder.filePath(QString::fromStdString(name)).toStdString();
+  }
 
   std::string write(const std::string& name, const QByteArray& bytes) const {
     const std::string at = path(name);
@@ -45,18 +47,21 @@ class SoundFiles : public ::testing::Test {
   static void run(const QString& program, const QStringList& arguments) {
     QProcess tool;
     tool.start(program, arguments);
-    ASSERT_TRUE(tool.waitForFinished(60000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0)
+    ASSERT_TRUE(tool.waitForFinished(60000) && tool.exitStatus() == QProcess::NormalExit &&
+                tool.exitCode() == 0)
         << program.toStdString() << " " << arguments.join(' ').toStdString() << ": "
         << tool.readAllStandardError().toStdString();
   }
 
   // A sine of `seconds` at half of full scale, made by sox in the format the name's extension says.
-  std::string tone(const std::string& name, int rate, int channels, double seconds, QStringList format = {}) const {
+  std::string tone(const std::string& name, int rate, int channels, double seconds,
+                   QStringList format = {}) const {
     const std::string at = path(name);
-    QStringList arguments{QStringLiteral("-n"), QStringLiteral("-r"), QString::number(rate), QStringLiteral("-c"),
-                          QString::number(channels)};
+    QStringList arguments{QStringLiteral("-n"), QStringLiteral("-r"), QString::number(rate),
+                          QStringLiteral("-c"), QString::number(channels)};
     arguments << format << QString::fromStdString(at) << QStringLiteral("synth") << QString::number(seconds)
-              << QStringLiteral("sine") << QStringLiteral("880") << QStringLiteral("vol") << QStringLiteral("0.5");
+              << QStringLiteral("sine") << QStringLiteral("880") << QStringLiteral("vol")
+              << QStringLiteral("0.5");
     run(QStringLiteral("sox"), arguments);
     return at;
   }
@@ -65,7 +70,8 @@ class SoundFiles : public ::testing::Test {
 };
 
 // A RIFF WAVE header of 16-bit PCM (or `bits`) with the given fields and `dataBytes` of zeros.
-QByteArray wave(std::uint16_t channels, std::uint32_t rate, std::uint32_t dataBytes, std::uint16_t bits = 16) {
+QByteArray wave(std::uint16_t channels, std::uint32_t rate, std::uint32_t dataBytes,
+                std::uint16_t bits = 16) {
   QByteArray bytes;
   const auto u32 = [&bytes](std::uint32_t v) {
     for (int i = 0; i < 4; ++i) bytes.append(static_cast<char>((v >> (8 * i)) & 0xff));
@@ -95,13 +101,13 @@ QByteArray wave(std::uint16_t channels, std::uint32_t rate, std::uint32_t dataBy
 // well-formed Ogg file whose stream is not Vorbis.
 QByteArray oggPage(const QByteArray& payload) {
   QByteArray page("OggS");
-  page.append('\0');        // version
-  page.append('\x02');      // first page of the stream
-  page.append(8, '\0');     // granule position
+  page.append('\0');                   // version
+  page.append('\x02');                 // first page of the stream
+  page.append(8, '\0');                // granule position
   page.append("\x01\x02\x03\x04", 4);  // serial number
-  page.append(4, '\0');     // page sequence
-  page.append(4, '\0');     // checksum, filled in below
-  page.append('\x01');      // one segment
+  page.append(4, '\0');                // page sequence
+  page.append(4, '\0');                // checksum, filled in below
+  page.append('\x01');                 // one segment
   page.append(static_cast<char>(payload.size()));
   page.append(payload);
   std::uint32_t crc = 0;
@@ -169,8 +175,10 @@ TEST_F(SoundFiles, AFileThatCannotRingSaysWhichFileAndWhy) {
        " cannot be the bell: it has 9 channels, more than 8"},
       {"a rate above 384000 Hz", [&] { return write("fast.wav", wave(1, 768000, 2 * 800)); },
        " cannot be the bell: its sample rate of 768000 Hz is not one that can play (1 to 384000 Hz)"},
-      {"no frames", [&] { return write("noframes.wav", wave(1, 8000, 0)); }, " cannot be the bell: it holds no sound"},
-      {"garbage after the FLAC mark", [&] { return write("broken.flac", QByteArray("fLaC") + QByteArray(4000, '\x5a')); },
+      {"no frames", [&] { return write("noframes.wav", wave(1, 8000, 0)); },
+       " cannot be the bell: it holds no sound"},
+      {"garbage after the FLAC mark",
+       [&] { return write("broken.flac", QByteArray("fLaC") + QByteArray(4000, '\x5a')); },
        " cannot be the bell: it is not a sound in WAV, FLAC, Ogg Vorbis or MP3"},
       {"an Ogg stream that is not Vorbis", [&] { return write("other.ogg", oggPage("KestrowTestStream")); },
        " cannot be the bell: it is not a sound in WAV, FLAC, Ogg Vorbis or MP3"},
@@ -212,7 +220,8 @@ struct GoodFile {
 
 double peakOf(const DecodedSound& sound) {
   std::int16_t peak = 0;
-  for (const auto sample : sound.samples) peak = std::max<std::int16_t>(peak, static_cast<std::int16_t>(std::abs(sample)));
+  for (const auto sample : sound.samples)
+    peak = std::max<std::int16_t>(peak, static_cast<std::int16_t>(std::abs(sample)));
   return peak / 32768.0;
 }
 
@@ -236,7 +245,7 @@ TEST_F(SoundFiles, TheFourFormatsDecodeWithTheirRateChannelsAndLength) {
       const std::string source = tone("for_mp3.wav", good.rate, good.channels, good.seconds);
       at = path(name);
       run(QStringLiteral("lame"), {QStringLiteral("--quiet"), QStringLiteral("-m"), QStringLiteral("m"),
-                                    QString::fromStdString(source), QString::fromStdString(at)});
+                                   QString::fromStdString(source), QString::fromStdString(at)});
     } else {
       at = tone(name, good.rate, good.channels, good.seconds);
     }

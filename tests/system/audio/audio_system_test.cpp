@@ -268,13 +268,14 @@ TEST_F(PlayerOnPulseAudio, TheBellPlaysAsAnEventSoundOfKestrow) {
 
 // A steady sine of the person's own, made by sox as a sound file: at half of full scale, so its RMS
 // is 0.354 at full volume wherever a recording begins.
-QString steadyTone(const QTemporaryDir& folder, const QString& name, int rate, int channels, double seconds = 2.0) {
+QString steadyTone(const QTemporaryDir& folder, const QString& name, int rate, int channels,
+                   double seconds = 2.0) {
   const QString path = folder.filePath(name);
   QProcess sox;
-  sox.start(QStringLiteral("sox"), {QStringLiteral("-n"), QStringLiteral("-r"), QString::number(rate),
-                                    QStringLiteral("-c"), QString::number(channels), path, QStringLiteral("synth"),
-                                    QString::number(seconds), QStringLiteral("sine"), QStringLiteral("1000"),
-                                    QStringLiteral("vol"), QStringLiteral("0.5")});
+  sox.start(QStringLiteral("sox"),
+            {QStringLiteral("-n"), QStringLiteral("-r"), QString::number(rate), QStringLiteral("-c"),
+             QString::number(channels), path, QStringLiteral("synth"), QString::number(seconds),
+             QStringLiteral("sine"), QStringLiteral("1000"), QStringLiteral("vol"), QStringLiteral("0.5")});
   EXPECT_TRUE(sox.waitForFinished(30000) && sox.exitCode() == 0) << sox.readAllStandardError().toStdString();
   return path;
 }
@@ -327,7 +328,8 @@ TEST_F(PlayerOnPulseAudio, APersonsFilePlaysAtItsOwnRateAndChannelsFromMemory) {
   awaitTask(player->setReleaseMode(ReleaseMode::loop));
   awaitTask(player->play(platform::FileSource{tone}));
   const QString inputs = sinkInputs();
-  EXPECT_TRUE(inputs.contains(QStringLiteral("Sample Specification: s16le 8ch 48000Hz"))) << inputs.toStdString();
+  EXPECT_TRUE(inputs.contains(QStringLiteral("Sample Specification: s16le 8ch 48000Hz")))
+      << inputs.toStdString();
   EXPECT_TRUE(rings(1000ms));
   awaitTask(player->stop());
 
@@ -349,7 +351,8 @@ TEST_F(AudioServiceOnPulseAudio, AFileThatCannotRingGivesWayToKestrowsOwnBell) {
   service.setBell({.file = folder.filePath(QStringLiteral("gone.wav")).toStdString()});
   ::testing::internal::CaptureStderr();
   awaitTask(service.playTransitionSound(true));
-  EXPECT_THAT(::testing::internal::GetCapturedStderr(), ::testing::HasSubstr("Kestrow's own bell rings instead"));
+  EXPECT_THAT(::testing::internal::GetCapturedStderr(),
+              ::testing::HasSubstr("Kestrow's own bell rings instead"));
   EXPECT_TRUE(service.isRinging());
   EXPECT_TRUE(rings(1500ms));
   awaitTask(service.stopSound());

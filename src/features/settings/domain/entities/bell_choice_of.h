@@ -18,7 +18,8 @@ inline BellChoice bellChoiceOf(const BellPreference& bell) {
     }
     return BellChoice::Length::fifteenSeconds;
   }();
-  return BellChoice{.builtIn = bell.builtIn, .file = bell.file, .volumePercent = bell.volumePercent, .length = length};
+  return BellChoice{
+      .builtIn = bell.builtIn, .file = bell.file, .volumePercent = bell.volumePercent, .length = length};
 }
 
 }  // namespace kestrow

@@ -20,8 +20,10 @@ TEST(BellChoiceOf, TakesEveryFieldOfTheBellPreference) {
     bell.file = "/home/a/gong.flac";
     bell.volumePercent = 35;
     bell.length = length.preference;
-    EXPECT_EQ(bellChoiceOf(bell), (BellChoice{.builtIn = "wood_knock", .file = "/home/a/gong.flac",
-                                              .volumePercent = 35, .length = length.choice}));
+    EXPECT_EQ(bellChoiceOf(bell), (BellChoice{.builtIn = "wood_knock",
+                                              .file = "/home/a/gong.flac",
+                                              .volumePercent = 35,
+                                              .length = length.choice}));
   }
 }
 
