@@ -40,5 +40,5 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "qt6-qpa-plugins, libpulse0, libmpg123-0")
+  "qt6-qpa-plugins, libpulse0, libmpg123-0, libsndfile1 (>= 1.1)")
 include(CPack)

@@ -7,8 +7,9 @@
 // change it prints the delay from the tick to the first audible block and when the phase's
 // notification was handed over. The bell is got ready as in the program, when the session starts;
 // KESTROW_BELL_LEAD_MS (default 1000) is how long the first phase lasts in real time (in the
-// program at least a minute; 0 rings the first bell as the preparation begins). Run by
-// bell_delay.sh.
+// program at least a minute; 0 rings the first bell as the preparation begins). With
+// KESTROW_BELL_FILE set to a sound file's absolute path, that file rings as a person's own bell.
+// Run by bell_delay.sh.
 #include <QCoreApplication>
 #include <QTest>
 
@@ -119,6 +120,14 @@ int main(int argc, char* argv[]) {
   auto player = std::make_shared<platform::PulseAudioPlayer>(
       platform::PulseAudioPlayer::Identity{"Kestrow", "io.github.kestrow.Kestrow"});
   auto audio = std::make_shared<AudioService>(player, std::make_shared<platform::QtTimers>());
+  const QString file = qEnvironmentVariable("KESTROW_BELL_FILE");
+  if (!file.isEmpty()) {
+    if (const auto problem = checkBellFile(file)) {
+      std::fprintf(stderr, "bell_delay: %s\n", problem->toUtf8().constData());
+      return 2;
+    }
+    audio->setBell({.file = file.toStdString()});
+  }
   auto facility = std::make_shared<testing::FakeNotificationFacility>();
   std::vector<Clock::time_point> handedOver;
   facility->showDelay = [&handedOver]() -> QCoro::Task<> {
@@ -161,7 +170,8 @@ int main(int argc, char* argv[]) {
   }
   if (delays.empty()) return 1;
   std::sort(delays.begin(), delays.end());
-  std::printf("bell delay over %zu phase changes: median %.1f ms, worst %.1f ms\n", delays.size(),
-              delays[delays.size() / 2], delays.back());
+  std::printf("bell delay over %zu phase changes%s: median %.1f ms, worst %.1f ms\n", delays.size(),
+              file.isEmpty() ? "" : (", ringing " + file.toStdString()).c_str(), delays[delays.size() / 2],
+              delays.back());
   return delays.size() == changes ? 0 : 1;
 }

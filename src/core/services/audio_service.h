@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QString>
 
 #include <chrono>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/bells/bell_choice.h"
 #include "platform/audio/audio_player.h"
 #include "platform/time/timers.h"
 
@@ -17,6 +19,12 @@ namespace kestrow {
 // Rings the transition bell at a phase change or at the end of a session: the bell loops for
 // 15 seconds from the moment it starts playing, unless it is stopped earlier or rung again, which
 // starts it over with a fresh 15 seconds.
+//
+// Which bell rings, how loud and how long is the person's choice (`setBell`): one of Kestrow's
+// own or a sound file of theirs, at 0 to 100 % of Kestrow's own stream, once (to its end), for
+// 15 seconds as above, or until it is stopped. A file that fails to ring (it went, or changed
+// into something that cannot be decoded) gives way to the chosen built-in bell, said once on
+// stderr: a session is never silent because of a file.
 //
 // Neither operation ever fails: every error of the audio player is swallowed, since a missing
 // sound must never disturb a session. Neither waits for the player longer than `playerWaitLimit`
@@ -38,6 +46,18 @@ class AudioService {
   // player has failed, or after `playerWaitLimit`, whichever comes first. With `enabled` false it
   // does nothing at all (a bell that is ringing goes on ringing).
   QCoro::Task<> playTransitionSound(bool enabled);
+
+  // Which bell the next rings ring; the bell ringing now rings on as it began. Before the bell
+  // was first got ready it touches neither the player nor the file (a program that never rings
+  // never pays for them); after that, a new sound is got ready at once.
+  void setBell(const BellChoice& bell);
+  const BellChoice& bell() const;
+
+  // Plays `bell` once, to its end, as a try of how it sounds, in place of whatever rang; a ring
+  // or `stopSound` after it silences it as it silences any bell. Completes once it is heard, with
+  // nothing, or with what kept it from ringing (a file is not replaced by a built-in bell here).
+  // Waits for the player no longer than a ring does.
+  QCoro::Task<std::optional<QString>> tryBell(BellChoice bell);
 
   // Gets the bell ready in the background, so that its first ring is as quick as every later
   // one; returns at once. Until then the sound libraries, the decoded bell and the connection to
@@ -62,10 +82,21 @@ class AudioService {
   // Runs `work` (which must swallow its own errors) and completes when it does or after
   // `playerWaitLimit`, whichever comes first.
   QCoro::Task<> _awaitBounded(QCoro::Task<> work);
-  static QCoro::Task<> _start(std::shared_ptr<Shared> shared, std::uint64_t ring);
+  // Rings `bell`; with `trying`, once and without a fallback, putting what went wrong in `outcome`.
+  static QCoro::Task<> _start(std::shared_ptr<Shared> shared, std::uint64_t ring, BellChoice bell,
+                              bool trying, std::shared_ptr<std::optional<QString>> outcome);
+  static QCoro::Task<std::chrono::milliseconds> _playChosen(std::shared_ptr<Shared> shared,
+                                                            const BellChoice& bell, bool trying);
   static QCoro::Task<> _stopPlayer(std::shared_ptr<platform::AudioPlayer> player);
 
   std::shared_ptr<Shared> _shared;
 };
+
+// What keeps the sound file at `path` from ringing as the bell, in a sentence that names the file
+// (it cannot be read, is a named pipe, a device or a folder, is larger than 20 MB or longer than
+// 10 minutes, is not WAV, FLAC, Ogg Vorbis or MP3, or holds no sound); nothing when it can ring.
+// It reads and decodes the whole file, as a ring would (up to a second for the longest), and never
+// blocks on what is not a regular file.
+std::optional<QString> checkBellFile(const QString& path);
 
 }  // namespace kestrow

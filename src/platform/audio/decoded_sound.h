@@ -24,4 +24,9 @@ struct DecodedSound {
 // AudioPlayerError when the bytes hold no decodable sound.
 DecodedSound decodeMpegAudio(const QByteArray& encoded);
 
+// Reads and decodes a person's own sound file (WAV, FLAC, Ogg Vorbis or MP3, with libsndfile),
+// within SoundFileLimits (sound_file.h). Throws AudioPlayerError with the cause `sound` and a
+// reason that names the file when it cannot be read, is not a regular file or does not fit.
+DecodedSound decodeSoundFile(const std::string& path);
+
 }  // namespace kestrow::platform

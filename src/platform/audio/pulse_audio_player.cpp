@@ -6,12 +6,14 @@
 
 #include <pulse/timeval.h>
 #include <sys/eventfd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <utility>
 
@@ -28,12 +30,37 @@ namespace {
 constexpr pa_usec_t bufferAhead = 40 * PA_USEC_PER_MSEC;
 
 struct Command {
-  enum class Kind { prepare, play, stop, setLoop, abandon };
+  enum class Kind { prepare, play, stop, setLoop, setVolume, abandon };
   Kind kind;
   std::uint64_t id = 0;
   QString path;
   bool loop = false;
+  bool file = false;  // `path` names a person's own file, not an asset
+  int volume = 100;
 };
+
+// Which file a decoded sound came from, to tell whether it changed since.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  std::int64_t modifiedNs = 0;
+
+  bool operator==(const FileIdentity&) const = default;
+};
+
+std::optional<FileIdentity> identityOf(const QString& path) {
+  struct stat status {};
+  if (stat(path.toStdString().c_str(), &status) != 0) return std::nullopt;
+  return FileIdentity{
+      status.st_dev, status.st_ino, status.st_size,
+      static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
+}
+
+std::chrono::milliseconds lengthOf(const DecodedSound& sound) {
+  const auto frames = static_cast<std::int64_t>(sound.samples.size() / sound.channels);
+  return std::chrono::milliseconds(frames * 1000 / sound.rate);
+}
 
 std::string serverError(const SoundLibraries& lib, pa_context* context) {
   return context != nullptr ? lib.pa_strerror(lib.pa_context_errno(context))
@@ -51,17 +78,20 @@ class PulseAudioPlayer::Completion {
  public:
   auto operator co_await() { return _done.operator co_await(); }
 
-  void settle(std::optional<std::string> error) {
+  void settle(std::optional<Failure> error, std::chrono::milliseconds length) {
     if (_done.isOpen()) return;
     _error = std::move(error);
+    _length = length;
     _done.open();
   }
 
-  const std::optional<std::string>& error() const { return _error; }
+  const std::optional<Failure>& error() const { return _error; }
+  std::chrono::milliseconds length() const { return _length; }
 
  private:
   Latch _done;
-  std::optional<std::string> _error;
+  std::optional<Failure> _error;
+  std::chrono::milliseconds _length{0};
 };
 
 // Owns the sound server's thread and everything it touches. Commands are queued from the UI thread
@@ -69,7 +99,8 @@ class PulseAudioPlayer::Completion {
 // Nothing on the UI thread ever takes the server thread's lock while it runs.
 class PulseAudioPlayer::Engine {
  public:
-  using Report = std::function<void(std::uint64_t id, std::optional<std::string> error)>;
+  using Report =
+      std::function<void(std::uint64_t id, std::optional<Failure> error, std::chrono::milliseconds length)>;
 
   Engine(Identity identity, Report report) : _identity(std::move(identity)), _report(std::move(report)) {
     _wakeup = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
@@ -146,8 +177,9 @@ class PulseAudioPlayer::Engine {
 
   // Answers a command when there is no server's thread to run it.
   void _refuse(const Command& command) {
-    if (command.kind == Command::Kind::play) _report(command.id, "the sound server library cannot start");
-    if (command.kind == Command::Kind::stop) _report(command.id, std::nullopt);
+    if (command.kind == Command::Kind::play)
+      _report(command.id, Failure{"the sound server library cannot start"}, {});
+    if (command.kind == Command::Kind::stop) _report(command.id, std::nullopt, {});
   }
 
   // --- Everything below runs on the server's thread. ---
@@ -167,21 +199,25 @@ class PulseAudioPlayer::Engine {
   void _run(const Command& command) {
     switch (command.kind) {
       case Command::Kind::prepare: {
-        std::string error;
-        _soundFor(command.path, error);
+        Failure error;
+        _soundFor(command, error, true);
         _ensureContext();
         break;
       }
       case Command::Kind::setLoop:
         _loop = command.loop;
         break;
+      case Command::Kind::setVolume:
+        _volume = command.volume;
+        break;
       case Command::Kind::play:
         _loop = command.loop;
-        _play(command.id, command.path);
+        _volume = command.volume;
+        _play(command);
         break;
       case Command::Kind::stop:
         _endStream();
-        _report(command.id, std::nullopt);
+        _report(command.id, std::nullopt, {});
         break;
       case Command::Kind::abandon:
         if (_playId == command.id) _endStream();
@@ -189,21 +225,39 @@ class PulseAudioPlayer::Engine {
     }
   }
 
-  std::shared_ptr<const DecodedSound> _soundFor(const QString& path, std::string& error) {
-    if (const auto found = _sounds.find(path); found != _sounds.end()) return found->second;
-    QFile asset(QStringLiteral(":/assets/") + path);
-    if (!asset.open(QIODevice::ReadOnly)) {
-      error = "the asset \"" + path.toStdString() + "\" is not among the resources";
-      return nullptr;
-    }
+  // The sound the command names, decoded once. A person's file is held until another file is
+  // decoded (one at a time: it may be large); `recheck` decodes it anew when it changed on disk.
+  std::shared_ptr<const DecodedSound> _soundFor(const Command& command, Failure& error, bool recheck) {
+    const QString& path = command.path;
     try {
+      if (command.file) {
+        if (_file && _filePath == path) {
+          if (!recheck || identityOf(path) == _fileIdentity) return _file;
+        }
+        const auto identity = identityOf(path);
+        auto sound = std::make_shared<const DecodedSound>(decodeSoundFile(path.toStdString()));
+        _filePath = path;
+        _fileIdentity = identity;
+        _file = sound;
+        return sound;
+      }
+      if (const auto found = _sounds.find(path); found != _sounds.end()) return found->second;
+      QFile asset(QStringLiteral(":/assets/") + path);
+      if (!asset.open(QIODevice::ReadOnly)) {
+        error = {"the asset \"" + path.toStdString() + "\" is not among the resources",
+                 AudioPlayerError::Cause::sound};
+        return nullptr;
+      }
       auto sound = std::make_shared<const DecodedSound>(decodeMpegAudio(asset.readAll()));
       _sounds.emplace(path, sound);
       return sound;
     } catch (const AudioPlayerError& failure) {
       // The reason alone: the play that reports it names the error itself.
-      static const std::string prefix = AudioPlayerError("").what();
-      error = std::string(failure.what()).substr(prefix.size());
+      error = {failure.reason(), AudioPlayerError::Cause::sound};
+      return nullptr;
+    } catch (const std::bad_alloc&) {
+      error = {path.toStdString() + " cannot be the bell: there is not enough memory to decode it",
+               AudioPlayerError::Cause::sound};
       return nullptr;
     }
   }
@@ -250,23 +304,23 @@ class PulseAudioPlayer::Engine {
       engine._startStream();
     } else if ((state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED) && engine._waitsForServer) {
       engine._waitsForServer = false;
-      engine._fail("no sound server: " + serverError(*engine._lib, context));
+      engine._fail({"no sound server: " + serverError(*engine._lib, context)});
     }
   }
 
-  void _play(std::uint64_t id, const QString& path) {
+  void _play(const Command& command) {
     _endStream();
-    _playId = id;
+    _playId = command.id;
     _startReported = false;
-    std::string error;
-    _sound = _soundFor(path, error);
+    Failure error;
+    _sound = _soundFor(command, error, false);
     if (!_sound) {
       _fail(error);
       return;
     }
     _ensureContext();
     if (_contextGone()) {
-      _fail("no sound server: " + (_contextError.empty() ? serverError(*_lib, _context) : _contextError));
+      _fail({"no sound server: " + (_contextError.empty() ? serverError(*_lib, _context) : _contextError)});
       _contextError.clear();
       return;
     }
@@ -284,10 +338,15 @@ class PulseAudioPlayer::Engine {
     setText(*_lib, properties, PA_PROP_APPLICATION_NAME, _identity.applicationName);
     setText(*_lib, properties, PA_PROP_APPLICATION_ID, _identity.applicationId);
     setText(*_lib, properties, PA_PROP_APPLICATION_ICON_NAME, _identity.applicationId);
-    _stream = _lib->pa_stream_new_with_proplist(_context, "Bell", &spec, nullptr, properties);
+    // Mono and stereo take the server's own map, as they always did; more channels are laid out
+    // as WAV files lay them out.
+    pa_channel_map map{};
+    if (_sound->channels > 2) _lib->pa_channel_map_init_extend(&map, _sound->channels, PA_CHANNEL_MAP_WAVEEX);
+    _stream = _lib->pa_stream_new_with_proplist(_context, "Bell", &spec,
+                                                _sound->channels > 2 ? &map : nullptr, properties);
     _lib->pa_proplist_free(properties);
     if (_stream == nullptr) {
-      _fail("the sound server refuses the sound: " + serverError(*_lib, _context));
+      _fail({"the sound server refuses the sound: " + serverError(*_lib, _context)});
       return;
     }
     _position = 0;
@@ -302,9 +361,21 @@ class PulseAudioPlayer::Engine {
     attributes.prebuf = static_cast<std::uint32_t>(-1);
     attributes.minreq = static_cast<std::uint32_t>(-1);
     attributes.fragsize = static_cast<std::uint32_t>(-1);
-    if (_lib->pa_stream_connect_playback(_stream, nullptr, &attributes, PA_STREAM_ADJUST_LATENCY, nullptr,
+    // Full volume leaves the stream's volume to the server, as it always did (a desktop that
+    // remembers the volume of event sounds applies it). Anything less is set on this stream
+    // alone, relative to the device's volume, which stays as it is.
+    pa_cvolume volume{};
+    const bool quieter = _volume < 100;
+    if (quieter) {
+      _lib->pa_cvolume_set(&volume, _sound->channels,
+                           static_cast<pa_volume_t>(static_cast<std::uint64_t>(PA_VOLUME_NORM) *
+                                                    static_cast<std::uint64_t>(std::max(_volume, 0)) / 100));
+    }
+    const auto flags =
+        static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | (quieter ? PA_STREAM_RELATIVE_VOLUME : 0));
+    if (_lib->pa_stream_connect_playback(_stream, nullptr, &attributes, flags, quieter ? &volume : nullptr,
                                          nullptr) < 0) {
-      _fail("the sound server refuses the sound: " + serverError(*_lib, _context));
+      _fail({"the sound server refuses the sound: " + serverError(*_lib, _context)});
     }
   }
 
@@ -312,7 +383,7 @@ class PulseAudioPlayer::Engine {
     auto& engine = *static_cast<Engine*>(self);
     if (stream != engine._stream) return;
     if (engine._lib->pa_stream_get_state(stream) == PA_STREAM_FAILED) {
-      engine._fail("the sound server stopped the sound: " + serverError(*engine._lib, engine._context));
+      engine._fail({"the sound server stopped the sound: " + serverError(*engine._lib, engine._context)});
     }
   }
 
@@ -320,7 +391,7 @@ class PulseAudioPlayer::Engine {
     auto& engine = *static_cast<Engine*>(self);
     if (stream != engine._stream || engine._startReported) return;
     engine._startReported = true;
-    engine._report(engine._playId, std::nullopt);
+    engine._report(engine._playId, std::nullopt, lengthOf(*engine._sound));
   }
 
   static void _onWritable(pa_stream* stream, std::size_t wanted, void* self) {
@@ -354,11 +425,11 @@ class PulseAudioPlayer::Engine {
   }
 
   // The current play fails: it is reported (unless its start was) and its stream goes.
-  void _fail(const std::string& error) {
+  void _fail(const Failure& error) {
     const std::uint64_t id = _playId;
     const bool reported = _startReported;
     _endStream();
-    if (id != 0 && !reported) _report(id, error);
+    if (id != 0 && !reported) _report(id, error, {});
   }
 
   void _endStream() {
@@ -392,7 +463,12 @@ class PulseAudioPlayer::Engine {
   pa_context* _context = nullptr;
   std::string _contextError;
   std::map<QString, std::shared_ptr<const DecodedSound>> _sounds;
+  // The person's own file, the last one decoded.
+  QString _filePath;
+  std::optional<FileIdentity> _fileIdentity;
+  std::shared_ptr<const DecodedSound> _file;
   bool _loop = false;
+  int _volume = 100;
   // The play being started or playing; 0 when none.
   std::uint64_t _playId = 0;
   bool _waitsForServer = false;
@@ -411,18 +487,37 @@ PulseAudioPlayer::~PulseAudioPlayer() = default;
 PulseAudioPlayer::Engine& PulseAudioPlayer::_engine() {
   if (!_engineInstance) {
     QObject* receiver = _receiver.get();
-    _engineInstance = std::make_unique<Engine>(
-        _identity, [this, receiver](std::uint64_t id, std::optional<std::string> error) {
-          // From the server's thread to the UI thread; dropped if the player is gone by then.
-          QMetaObject::invokeMethod(
-              receiver, [this, id, error = std::move(error)]() mutable { _settle(id, std::move(error)); },
-              Qt::QueuedConnection);
-        });
+    _engineInstance = std::make_unique<Engine>(_identity, [this, receiver](std::uint64_t id,
+                                                                           std::optional<Failure> error,
+                                                                           std::chrono::milliseconds length) {
+      // From the server's thread to the UI thread; dropped if the player is gone by then.
+      QMetaObject::invokeMethod(
+          receiver,
+          [this, id, length, error = std::move(error)]() mutable { _settle(id, std::move(error), length); },
+          Qt::QueuedConnection);
+    });
   }
   return *_engineInstance;
 }
 
-void PulseAudioPlayer::prepare(AssetSource source) { _engine().post({Command::Kind::prepare, 0, source.path, false}); }
+namespace {
+
+Command commandFor(Command::Kind kind, std::uint64_t id, const SoundSource& source) {
+  Command command{kind, id, {}, false};
+  if (const auto* file = std::get_if<FileSource>(&source)) {
+    command.path = file->path;
+    command.file = true;
+  } else {
+    command.path = std::get<AssetSource>(source).path;
+  }
+  return command;
+}
+
+}  // namespace
+
+void PulseAudioPlayer::prepare(SoundSource source) {
+  _engine().post(commandFor(Command::Kind::prepare, 0, source));
+}
 
 QCoro::Task<> PulseAudioPlayer::setReleaseMode(ReleaseMode mode) {
   _loop = mode == ReleaseMode::loop;
@@ -430,13 +525,25 @@ QCoro::Task<> PulseAudioPlayer::setReleaseMode(ReleaseMode mode) {
   co_return;
 }
 
-QCoro::Task<> PulseAudioPlayer::play(AssetSource source) {
+QCoro::Task<> PulseAudioPlayer::setVolume(int percent) {
+  _volume = std::clamp(percent, 0, 100);
+  Command command{Command::Kind::setVolume, 0, {}, false};
+  command.volume = _volume;
+  _engine().post(command);
+  co_return;
+}
+
+QCoro::Task<std::chrono::milliseconds> PulseAudioPlayer::play(SoundSource source) {
   _supersedePlays("a newer play took the place of this one");
   const std::uint64_t id = ++_nextId;
   const auto completion = _begin(id, true);
-  _engine().post({Command::Kind::play, id, source.path, _loop});
+  Command command = commandFor(Command::Kind::play, id, source);
+  command.loop = _loop;
+  command.volume = _volume;
+  _engine().post(command);
   co_await *completion;
-  if (completion->error()) throw AudioPlayerError(*completion->error());
+  if (const auto& error = completion->error()) throw AudioPlayerError(error->reason, error->cause);
+  co_return completion->length();
 }
 
 QCoro::Task<> PulseAudioPlayer::stop() {
@@ -445,7 +552,7 @@ QCoro::Task<> PulseAudioPlayer::stop() {
   const auto completion = _begin(id, false);
   _engine().post({Command::Kind::stop, id, {}, false});
   co_await *completion;
-  if (completion->error()) throw AudioPlayerError(*completion->error());
+  if (const auto& error = completion->error()) throw AudioPlayerError(error->reason, error->cause);
 }
 
 std::shared_ptr<PulseAudioPlayer::Completion> PulseAudioPlayer::_begin(std::uint64_t id, bool isPlay) {
@@ -456,19 +563,22 @@ std::shared_ptr<PulseAudioPlayer::Completion> PulseAudioPlayer::_begin(std::uint
   QTimer::singleShot(_startTimeout, _receiver.get(), [this, id, isPlay] {
     if (!_waiting.contains(id)) return;
     const auto waited = std::to_string(_startTimeout.count());
-    _settle(id, isPlay ? "the sound server did not begin to play within " + waited + " ms"
-                       : "the sound server did not stop within " + waited + " ms");
+    _settle(id,
+            Failure{isPlay ? "the sound server did not begin to play within " + waited + " ms"
+                           : "the sound server did not stop within " + waited + " ms"},
+            {});
     if (isPlay) _engine().post({Command::Kind::abandon, id, {}, false});
   });
   return completion;
 }
 
-void PulseAudioPlayer::_settle(std::uint64_t id, std::optional<std::string> error) {
+void PulseAudioPlayer::_settle(std::uint64_t id, std::optional<Failure> error,
+                               std::chrono::milliseconds length) {
   const auto found = _waiting.find(id);
   if (found == _waiting.end()) return;
   const auto completion = found->second.first;
   _waiting.erase(found);
-  completion->settle(std::move(error));
+  completion->settle(std::move(error), length);
 }
 
 void PulseAudioPlayer::_supersedePlays(const std::string& reason) {
@@ -476,7 +586,7 @@ void PulseAudioPlayer::_supersedePlays(const std::string& reason) {
   for (const auto& [id, waiting] : _waiting) {
     if (waiting.second) plays.push_back(id);
   }
-  for (const auto id : plays) _settle(id, reason);
+  for (const auto id : plays) _settle(id, Failure{reason}, {});
 }
 
 }  // namespace kestrow::platform

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/audio/audio_player.h"
+#include "platform/audio/audio_player_error.h"
 
 namespace kestrow::platform {
 
@@ -26,8 +27,8 @@ namespace kestrow::platform {
 // Nothing here ever waits on the sound server: the server is spoken to from its own thread, and
 // every call returns at once. A play completes once the server has begun to play the sound (its
 // first samples are on their way to the speaker), and fails with AudioPlayerError when there is no
-// server, when the asset is not among the resources or cannot be decoded, when the server has not
-// begun within `startTimeout` (a hung server), and when a newer play or a stop supersedes it.
+// server, when the asset is not among the resources or a sound cannot be read or decoded, when the server has
+// not begun within `startTimeout` (a hung server), and when a newer play or a stop supersedes it.
 //
 // Assets are Qt resources: the source "audio/bell.mp3" plays ":/assets/audio/bell.mp3".
 class PulseAudioPlayer final : public AudioPlayer {
@@ -44,25 +45,33 @@ class PulseAudioPlayer final : public AudioPlayer {
   PulseAudioPlayer& operator=(const PulseAudioPlayer&) = delete;
 
   QCoro::Task<> setReleaseMode(ReleaseMode mode) override;
-  QCoro::Task<> play(AssetSource source) override;
+  QCoro::Task<> setVolume(int percent) override;
+  QCoro::Task<std::chrono::milliseconds> play(SoundSource source) override;
   QCoro::Task<> stop() override;
 
   // Decodes `source` and connects to the sound server (again, if the server went away since).
-  void prepare(AssetSource source) override;
+  void prepare(SoundSource source) override;
 
   class Engine;
+
+  // Why an operation failed, as the server's thread reports it.
+  struct Failure {
+    std::string reason;
+    AudioPlayerError::Cause cause = AudioPlayerError::Cause::player;
+  };
 
  private:
   class Completion;
 
   std::shared_ptr<Completion> _begin(std::uint64_t id, bool isPlay);
-  void _settle(std::uint64_t id, std::optional<std::string> error);
+  void _settle(std::uint64_t id, std::optional<Failure> error, std::chrono::milliseconds length);
   void _supersedePlays(const std::string& reason);
   Engine& _engine();
 
   Identity _identity;
   std::chrono::milliseconds _startTimeout;
   bool _loop = false;
+  int _volume = 100;
   std::uint64_t _nextId = 0;
   // Operations waiting for the server's thread, by id; plays are marked to be superseded.
   std::map<std::uint64_t, std::pair<std::shared_ptr<Completion>, bool>> _waiting;

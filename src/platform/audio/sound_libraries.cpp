@@ -10,6 +10,7 @@ namespace {
 // The libraries' sonames: the ABI the headers describe.
 constexpr const char* pulseLibrary = "libpulse.so.0";
 constexpr const char* mpg123Library = "libmpg123.so.0";
+constexpr const char* sndfileLibrary = "libsndfile.so.1";
 
 template <typename Function>
 bool resolve(void* library, const char* name, Function& function) {
@@ -34,7 +35,24 @@ std::optional<SoundLibraries> open() {
   return libraries;
 }
 
+std::optional<SoundFileLibrary> openSoundFileLibrary() {
+  void* sndfile = dlopen(sndfileLibrary, RTLD_NOW | RTLD_LOCAL);
+  if (sndfile == nullptr) return std::nullopt;
+  SoundFileLibrary library;
+  bool complete = true;
+#define KESTROW_RESOLVE_SNDFILE(name) complete = resolve(sndfile, #name, library.name) && complete;
+  KESTROW_SNDFILE_FUNCTIONS(KESTROW_RESOLVE_SNDFILE)
+#undef KESTROW_RESOLVE_SNDFILE
+  if (!complete) return std::nullopt;
+  return library;
+}
+
 }  // namespace
+
+const SoundFileLibrary* soundFileLibrary() {
+  static const std::optional<SoundFileLibrary> library = openSoundFileLibrary();
+  return library ? &*library : nullptr;
+}
 
 const SoundLibraries* soundLibraries() {
   static const std::optional<SoundLibraries> libraries = open();

@@ -7,11 +7,13 @@
 #include <pulse/sample.h>
 #include <pulse/stream.h>
 #include <pulse/thread-mainloop.h>
+#include <sndfile.h>
 
 namespace kestrow::platform {
 
 // Every function of the sound server's client library (libpulse) the player calls.
 #define KESTROW_PULSE_FUNCTIONS(X)  \
+  X(pa_channel_map_init_extend)     \
   X(pa_context_connect)             \
   X(pa_context_disconnect)          \
   X(pa_context_errno)               \
@@ -40,6 +42,7 @@ namespace kestrow::platform {
   X(pa_threaded_mainloop_set_name)  \
   X(pa_threaded_mainloop_start)     \
   X(pa_threaded_mainloop_stop)      \
+  X(pa_cvolume_set)                 \
   X(pa_usec_to_bytes)
 
 // Every function of the MP3 decoder (libmpg123) the player calls.
@@ -67,9 +70,30 @@ struct SoundLibraries {
 #undef KESTROW_SOUND_FUNCTION
 };
 
+// Every function of the sound file reader (libsndfile) that decoding a person's own file calls.
+#define KESTROW_SNDFILE_FUNCTIONS(X) \
+  X(sf_close)                        \
+  X(sf_command)                      \
+  X(sf_error)                        \
+  X(sf_open_virtual)                 \
+  X(sf_readf_short)                  \
+  X(sf_strerror)
+
+// The sound file reader, opened as the other sound libraries are, but apart from them: Kestrow's
+// own bells ring without it, and it is opened only when a person's own file is read.
+struct SoundFileLibrary {
+#define KESTROW_SOUND_FUNCTION(name) decltype(&::name) name = nullptr;
+  KESTROW_SNDFILE_FUNCTIONS(KESTROW_SOUND_FUNCTION)
+#undef KESTROW_SOUND_FUNCTION
+};
+
 // Opens both libraries on the first call, from any thread, and keeps them for the rest of the
 // run. Nothing when either is missing or lacks a function; the player then reports, on every play,
 // that the sound server library cannot start, as it would with no sound server.
 const SoundLibraries* soundLibraries();
+
+// Opens the sound file reader on the first call, from any thread; nothing when it is missing or
+// lacks a function.
+const SoundFileLibrary* soundFileLibrary();
 
 }  // namespace kestrow::platform

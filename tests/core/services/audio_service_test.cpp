@@ -245,5 +245,146 @@ TEST_F(AudioServiceTest, TellsWhetherTheBellRingsAndHowLongItHasLeft) {
   EXPECT_EQ(seen.size(), 6u) << "a dropped watch hears nothing more";
 }
 
+const std::string once = "setReleaseMode(stop)";
+
+struct LengthCase {
+  const char* name;
+  BellChoice::Length length;
+  std::vector<std::string> calls;  // what reached the player by the end
+  bool ringsAfterAnHour;
+};
+
+// How long the bell rings, in virtual time: once ends with the sound (4 s here) and leaves the
+// player to fall silent by itself; 15 seconds stops it at 15 s; until stopped never stops it.
+TEST_F(AudioServiceTest, TheBellRingsOnceForFifteenSecondsOrUntilStopped) {
+  const std::vector<LengthCase> cases = {
+      {"once", BellChoice::Length::once, {once, playBell}, false},
+      {"15 s", BellChoice::Length::fifteenSeconds, {loop, playBell, stop}, false},
+      {"until stopped", BellChoice::Length::untilStopped, {loop, playBell}, true},
+  };
+  for (const auto& length : cases) {
+    SCOPED_TRACE(length.name);
+    auto caseTime = std::make_shared<FakeTime>();
+    auto casePlayer = std::make_shared<FakeAudioPlayer>();
+    AudioService caseService{casePlayer, caseTime};
+    caseService.setBell({.length = length.length});
+    awaitTask(caseService.playTransitionSound(true));
+    EXPECT_TRUE(caseService.isRinging());
+
+    caseTime->advance(4s - 1ms);
+    EXPECT_TRUE(caseService.isRinging()) << "no length ends before the sound does";
+    caseTime->advance(1ms);
+    EXPECT_EQ(caseService.isRinging(), length.length != BellChoice::Length::once);
+    caseTime->advance(11s);
+    EXPECT_EQ(caseService.isRinging(), length.length == BellChoice::Length::untilStopped);
+    caseTime->advance(1h);
+    EXPECT_EQ(caseService.isRinging(), length.ringsAfterAnHour);
+    EXPECT_EQ(casePlayer->calls, length.calls);
+
+    awaitTask(caseService.stopSound());
+    EXPECT_FALSE(caseService.isRinging());
+    EXPECT_EQ(caseTime->activeTimers(), 0u);
+  }
+}
+
+// The volume goes to the player before the play, and only when it changes: at full volume the
+// player hears what it always did.
+TEST_F(AudioServiceTest, TheVolumeReachesThePlayerWhenItChanges) {
+  service.setBell({.volumePercent = 25});
+  awaitTask(service.playTransitionSound(true));
+  awaitTask(service.playTransitionSound(true));
+  service.setBell({.volumePercent = 250});  // beyond the loudest: the loudest
+  awaitTask(service.playTransitionSound(true));
+  service.setBell({.volumePercent = -4});
+  awaitTask(service.playTransitionSound(true));
+  EXPECT_EQ(player->calls,
+            (std::vector<std::string>{loop, "setVolume(25)", playBell, loop, playBell, loop, "setVolume(100)",
+                                      playBell, loop, "setVolume(0)", playBell}));
+
+  // A volume the player failed to take is told again.
+  player->calls.clear();
+  service.setBell({.volumePercent = 50});
+  player->setVolumeBehaviour = {FakeAudioPlayer::Failure::later};
+  awaitTask(service.playTransitionSound(true));
+  player->setVolumeBehaviour = {};
+  awaitTask(service.playTransitionSound(true));
+  EXPECT_EQ(player->calls,
+            (std::vector<std::string>{loop, "setVolume(50)", loop, "setVolume(50)", playBell}));
+}
+
+TEST_F(AudioServiceTest, RingsTheChosenBellAndGetsItReady) {
+  service.setBell({.builtIn = "alarm_beeps", .file = "/home/a/first.wav"});
+  EXPECT_TRUE(player->calls.empty()) << "nothing of the sound stack is touched before a session";
+  service.setBell({.builtIn = "wood_knock"});
+  service.prepareTransitionSound();
+  awaitTask(service.playTransitionSound(true));
+  service.setBell({.builtIn = "no_such_bell"});  // one that is not there rings as the default
+  awaitTask(service.playTransitionSound(true));
+  // Chosen during a session: ready by its first ring; the same sound at another volume is not
+  // got ready again.
+  service.setBell({.builtIn = "alarm_beeps", .file = "/home/a/gong.flac"});
+  service.setBell({.builtIn = "alarm_beeps", .file = "/home/a/gong.flac", .volumePercent = 100});
+  awaitTask(service.playTransitionSound(true));
+  EXPECT_EQ(player->calls,
+            (std::vector<std::string>{"prepare(audio/wood_knock.mp3)", loop, "play(audio/wood_knock.mp3)",
+                                      "prepare(audio/transition_bell.mp3)", loop, playBell,
+                                      // the built-in bell, ready to ring in the file's place
+                                      "prepare(audio/alarm_beeps.mp3)", "prepare(file:/home/a/gong.flac)",
+                                      loop, "play(file:/home/a/gong.flac)"}));
+}
+
+// A file that fails as a ring begins gives way to the built-in bell, said once on stderr; a
+// player that fails (no sound server) is not helped by another sound, so nothing more is tried.
+TEST_F(AudioServiceTest, AFileThatFailsGivesWayToTheBuiltInBellSaidOnce) {
+  player->undecodableFiles = {"/home/a/gone.wav"};
+  service.setBell({.builtIn = "bright_chime", .file = "/home/a/gone.wav"});
+  ::testing::internal::CaptureStderr();
+  awaitTask(service.playTransitionSound(true));
+  awaitTask(service.playTransitionSound(true));
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(
+      said,
+      "kestrow: /home/a/gone.wav cannot be the bell: it holds no sound; Kestrow's own bell rings instead\n");
+  EXPECT_TRUE(service.isRinging());
+  const std::vector<std::string> fellBack = {loop, "play(file:/home/a/gone.wav)",
+                                             "play(audio/bright_chime.mp3)"};
+  EXPECT_EQ(player->calls, (std::vector<std::string>{fellBack[0], fellBack[1], fellBack[2], fellBack[0],
+                                                     fellBack[1], fellBack[2]}));
+  time->advance(15s);
+  EXPECT_FALSE(service.isRinging()) << "the built-in bell keeps the chosen length";
+
+  player->calls.clear();
+  service.setBell({.file = "/home/a/other.wav"});
+  player->playBehaviour = {FakeAudioPlayer::Failure::later};
+  awaitTask(service.playTransitionSound(true));
+  EXPECT_EQ(player->calls, (std::vector<std::string>{loop, "play(file:/home/a/other.wav)"}));
+  EXPECT_FALSE(service.isRinging());
+}
+
+// A try plays the given bell once, whatever its length, and says what kept it from ringing; the
+// session's own choice is left as it was.
+TEST_F(AudioServiceTest, ATryPlaysTheGivenBellOnceAndSaysWhyItCannot) {
+  service.setBell({.length = BellChoice::Length::untilStopped});
+  EXPECT_EQ(awaitTask(service.tryBell(
+                {.builtIn = "alarm_beeps", .volumePercent = 40, .length = BellChoice::Length::untilStopped})),
+            std::nullopt);
+  EXPECT_EQ(player->calls, (std::vector<std::string>{once, "setVolume(40)", "play(audio/alarm_beeps.mp3)"}));
+  EXPECT_TRUE(service.isRinging());
+  time->advance(4s);
+  EXPECT_FALSE(service.isRinging());
+
+  player->calls.clear();
+  player->undecodableFiles = {"/home/a/gone.wav"};
+  EXPECT_EQ(awaitTask(service.tryBell({.file = "/home/a/gone.wav"})),
+            std::optional(QStringLiteral("/home/a/gone.wav cannot be the bell: it holds no sound")));
+  EXPECT_EQ(player->calls, (std::vector<std::string>{once, "setVolume(100)", "play(file:/home/a/gone.wav)"}))
+      << "a try does not ring another bell in the file's place";
+
+  player->calls.clear();
+  awaitTask(service.playTransitionSound(true));
+  EXPECT_EQ(player->calls, (std::vector{loop, playBell}));
+  EXPECT_EQ(service.bell(), BellChoice{.length = BellChoice::Length::untilStopped});
+}
+
 }  // namespace
 }  // namespace kestrow

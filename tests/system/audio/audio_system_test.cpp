@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/bells/bell_choice.h"
 #include "core/services/audio_service.h"
 #include "platform/audio/audio_player_error.h"
 #include "platform/audio/decoded_sound.h"
@@ -88,7 +90,8 @@ class OnPulseAudio : public ::testing::Test {
 using AudioServiceOnPulseAudio = OnPulseAudio;
 using PlayerOnPulseAudio = OnPulseAudio;
 
-std::string failureOf(QCoro::Task<> task) {
+template <typename T>
+std::string failureOf(QCoro::Task<T> task) {
   try {
     awaitTask(std::move(task));
   } catch (const AudioPlayerError& error) {
@@ -261,6 +264,98 @@ TEST_F(PlayerOnPulseAudio, TheBellPlaysAsAnEventSoundOfKestrow) {
   awaitTask(player->stop());
   EXPECT_TRUE(QTest::qWaitFor([] { return !sinkInputs().contains(QStringLiteral("Sink Input #")); }, 2000))
       << "a stopped bell leaves no stream behind";
+}
+
+// A steady sine of the person's own, made by sox as a sound file: at half of full scale, so its RMS
+// is 0.354 at full volume wherever a recording begins.
+QString steadyTone(const QTemporaryDir& folder, const QString& name, int rate, int channels,
+                   double seconds = 2.0) {
+  const QString path = folder.filePath(name);
+  QProcess sox;
+  sox.start(QStringLiteral("sox"),
+            {QStringLiteral("-n"), QStringLiteral("-r"), QString::number(rate), QStringLiteral("-c"),
+             QString::number(channels), path, QStringLiteral("synth"), QString::number(seconds),
+             QStringLiteral("sine"), QStringLiteral("1000"), QStringLiteral("vol"), QStringLiteral("0.5")});
+  EXPECT_TRUE(sox.waitForFinished(30000) && sox.exitCode() == 0) << sox.readAllStandardError().toStdString();
+  return path;
+}
+
+// The sink's own volume, as pactl reports it.
+QString sinkVolume() {
+  QProcess pactl;
+  pactl.start(QStringLiteral("pactl"),
+              {QStringLiteral("get-sink-volume"), qEnvironmentVariable("KESTROW_TEST_PULSE_SINK")});
+  EXPECT_TRUE(pactl.waitForFinished(10000) && pactl.exitCode() == 0) << "pactl get-sink-volume";
+  return QString::fromUtf8(pactl.readAllStandardOutput()).trimmed();
+}
+
+// The volume is set on Kestrow's own stream: 25 % there is (1/4)^3 of full scale in amplitude, as
+// the server's volumes are cubic, and the sink's own volume does not move. The full volume after it
+// is the full volume again.
+TEST_F(PlayerOnPulseAudio, TheVolumeIsSetOnKestrowsOwnStream) {
+  QTemporaryDir folder;
+  const QString tone = steadyTone(folder, QStringLiteral("tone.wav"), 44100, 2);
+  const QString sinkBefore = sinkVolume();
+  auto player = makePlayer();
+  awaitTask(player->setReleaseMode(ReleaseMode::loop));
+  double rms[2] = {};
+  for (const int percent : {25, 100}) {
+    SCOPED_TRACE(std::to_string(percent) + " %");
+    awaitTask(player->setVolume(percent));
+    EXPECT_EQ(awaitTask(player->play(platform::FileSource{tone})), 2000ms) << "one pass of the file";
+    runEventLoop(300ms);
+    const QString inputs = sinkInputs();
+    EXPECT_TRUE(inputs.contains(QStringLiteral(" %1% ").arg(percent))) << inputs.toStdString();
+    const auto heard = recorder.record(1000ms);
+    ASSERT_GE(heard.frames, enoughFrames(1000ms));
+    rms[percent == 100 ? 1 : 0] = heard.rms;
+    EXPECT_EQ(sinkVolume(), sinkBefore) << "the sink's volume is left as it was";
+    awaitTask(player->stop());
+  }
+  EXPECT_NEAR(rms[1], 0.354, 0.02);
+  EXPECT_NEAR(rms[0] / rms[1], 1.0 / 64, 0.15 / 64);
+}
+
+// A file of the person's own plays at its own rate and channels, and from memory: once prepared,
+// it rings even when the file has gone since.
+TEST_F(PlayerOnPulseAudio, APersonsFilePlaysAtItsOwnRateAndChannelsFromMemory) {
+  QTemporaryDir folder;
+  const QString tone = steadyTone(folder, QStringLiteral("surround.flac"), 48000, 8);
+  auto player = makePlayer();
+  player->prepare(platform::FileSource{tone});
+  runEventLoop(500ms);
+  ASSERT_TRUE(QFile::remove(tone));
+  awaitTask(player->setReleaseMode(ReleaseMode::loop));
+  awaitTask(player->play(platform::FileSource{tone}));
+  const QString inputs = sinkInputs();
+  EXPECT_TRUE(inputs.contains(QStringLiteral("Sample Specification: s16le 8ch 48000Hz")))
+      << inputs.toStdString();
+  EXPECT_TRUE(rings(1000ms));
+  awaitTask(player->stop());
+
+  // Never prepared and gone: the play fails as the sound's fault, naming the file.
+  const QString gone = folder.filePath(QStringLiteral("gone.wav"));
+  try {
+    awaitTask(player->play(platform::FileSource{gone}));
+    ADD_FAILURE() << "a file that is not there played";
+  } catch (const AudioPlayerError& error) {
+    EXPECT_EQ(error.cause(), AudioPlayerError::Cause::sound);
+    EXPECT_EQ(error.reason(), gone.toStdString() + " cannot be the bell: there is no such file");
+  }
+}
+
+// A session is never silent because of a file: the service rings Kestrow's own bell in its place.
+TEST_F(AudioServiceOnPulseAudio, AFileThatCannotRingGivesWayToKestrowsOwnBell) {
+  QTemporaryDir folder;
+  AudioService service{makePlayer(), std::make_shared<platform::QtTimers>()};
+  service.setBell({.file = folder.filePath(QStringLiteral("gone.wav")).toStdString()});
+  ::testing::internal::CaptureStderr();
+  awaitTask(service.playTransitionSound(true));
+  EXPECT_THAT(::testing::internal::GetCapturedStderr(),
+              ::testing::HasSubstr("Kestrow's own bell rings instead"));
+  EXPECT_TRUE(service.isRinging());
+  EXPECT_TRUE(rings(1500ms));
+  awaitTask(service.stopSound());
 }
 
 }  // namespace
