@@ -81,6 +81,7 @@ TimerStatusIcon::~TimerStatusIcon() { _icon.setHandlers({}, {}); }
 
 QString TimerStatusIcon::titleOf(const TimerState& state) {
   const bool onBreak = state.currentPhaseType() == SessionPhaseType::breakTime;
+  const bool onLongBreak = state.currentPhaseIsLongBreak();
   switch (state.status) {
     case TimerStatus::initial:
       return {};
@@ -88,14 +89,15 @@ QString TimerStatusIcon::titleOf(const TimerState& state) {
       return QStringLiteral("Session complete");
     case TimerStatus::paused:
       return QStringLiteral("Paused, %1, %2 left")
-          .arg(onBreak ? QStringLiteral("break") : QStringLiteral("focus"), QString::fromStdString(formatMinutesSeconds(state.remainingSeconds)));
+          .arg(onLongBreak ? QStringLiteral("long break") : onBreak ? QStringLiteral("break") : QStringLiteral("focus"),
+               QString::fromStdString(formatMinutesSeconds(state.remainingSeconds)));
     case TimerStatus::running:
       break;
   }
   // As the ring reads it: whole minutes from ten minutes on, minutes and seconds below.
   const QString shown = QString::fromStdString(formatSecondsDynamic(state.remainingSeconds));
   return QStringLiteral("%1, %2 left")
-      .arg(onBreak ? QStringLiteral("Break") : QStringLiteral("Focus"),
+      .arg(onLongBreak ? QStringLiteral("Long break") : onBreak ? QStringLiteral("Break") : QStringLiteral("Focus"),
            shown.contains(QLatin1Char(':')) ? shown : shown + QStringLiteral(" min"));
 }
 

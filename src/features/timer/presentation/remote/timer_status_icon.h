@@ -36,7 +36,8 @@ class TimerStatusIcon {
   TimerStatusIcon(const TimerStatusIcon&) = delete;
   TimerStatusIcon& operator=(const TimerStatusIcon&) = delete;
 
-  // "Focus, 12 min left", "Break, 03:12 left", "Paused, focus, 12:34 left", "Session complete";
+  // "Focus, 12 min left", "Break, 03:12 left", "Long break, 12 min left", "Paused, focus, 12:34
+  // left", "Session complete";
   // nothing at rest.
   static QString titleOf(const TimerState& state);
 
