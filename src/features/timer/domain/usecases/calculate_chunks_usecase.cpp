@@ -20,7 +20,8 @@ struct FittedCycles {
   std::int64_t leftover = 0;
 };
 
-FittedCycles fitCycles(std::int64_t target, std::int64_t shortCycle, std::int64_t longCycle, std::int64_t every) {
+FittedCycles fitCycles(std::int64_t target, std::int64_t shortCycle, std::int64_t longCycle,
+                       std::int64_t every) {
   std::int64_t group = 0;
   const bool groupFits = !__builtin_mul_overflow(every - 1, shortCycle, &group) &&
                          !__builtin_add_overflow(group, longCycle, &group);

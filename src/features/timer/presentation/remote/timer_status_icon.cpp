@@ -81,7 +81,9 @@ TimerStatusIcon::~TimerStatusIcon() { _icon.setHandlers({}, {}); }
 
 QString TimerStatusIcon::titleOf(const TimerState& state) {
   const bool onBreak = state.currentPhaseType() == SessionPhaseType::breakTime;
-  const bool onLongBreak = state.currentPhaseIsLongBreak();
+  const QString phase = state.currentPhaseIsLongBreak() ? QStringLiteral("long break")
+                        : onBreak                       ? QStringLiteral("break")
+                                                        : QStringLiteral("focus");
   switch (state.status) {
     case TimerStatus::initial:
       return {};
@@ -89,15 +91,14 @@ QString TimerStatusIcon::titleOf(const TimerState& state) {
       return QStringLiteral("Session complete");
     case TimerStatus::paused:
       return QStringLiteral("Paused, %1, %2 left")
-          .arg(onLongBreak ? QStringLiteral("long break") : onBreak ? QStringLiteral("break") : QStringLiteral("focus"),
-               QString::fromStdString(formatMinutesSeconds(state.remainingSeconds)));
+          .arg(phase, QString::fromStdString(formatMinutesSeconds(state.remainingSeconds)));
     case TimerStatus::running:
       break;
   }
   // As the ring reads it: whole minutes from ten minutes on, minutes and seconds below.
   const QString shown = QString::fromStdString(formatSecondsDynamic(state.remainingSeconds));
   return QStringLiteral("%1, %2 left")
-      .arg(onLongBreak ? QStringLiteral("Long break") : onBreak ? QStringLiteral("Break") : QStringLiteral("Focus"),
+      .arg(phase.left(1).toUpper() + phase.mid(1),
            shown.contains(QLatin1Char(':')) ? shown : shown + QStringLiteral(" min"));
 }
 

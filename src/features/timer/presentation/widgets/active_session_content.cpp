@@ -139,8 +139,8 @@ void ActiveSessionContent::_applyState() {
   const double diameter = ringDiameter(slot, windowHeight);
   const int side = static_cast<int>(std::ceil(diameter));
   if (_ringSlot->width() != side) _ringSlot->setFixedSize(side, side);
-  _ring->setInputs(_state.remainingSeconds, _state.currentPhaseTotalSeconds, _state.currentPhaseType(), diameter,
-                   _state.currentPhaseIsLongBreak());
+  _ring->setInputs(_state.remainingSeconds, _state.currentPhaseTotalSeconds, _state.currentPhaseType(),
+                   diameter, _state.currentPhaseIsLongBreak());
   _placeRing();
 }
 

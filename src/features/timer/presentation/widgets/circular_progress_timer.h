@@ -28,9 +28,8 @@ namespace kestrow {
 // of `size` and let this widget float over it.
 //
 // To assistive technologies it is a progress bar named by the phase ("Focus", "Break", "Long
-// break", or the name
-// its panel gives it), whose value is the time elapsed in the phase out of the phase's length and
-// whose value text and description read the remaining time as the ring shows it ("24 minutes
+// break", or the name its panel gives it), whose value is the time elapsed in the phase out of
+// the phase's length and whose value text and description read the remaining time as the ring shows it ("24 minutes
 // remaining", "9 minutes 59 seconds remaining"). They are told of a change only when the shown
 // time or the phase changes: once a minute from ten minutes up, once a second below, never per
 // paint.

@@ -209,7 +209,8 @@ void NoSessionContent::start() {
 QWidget* NoSessionContent::startControl() const { return _startButton; }
 
 QString NoSessionContent::breaksPreview(std::int64_t targetMinutes, std::int64_t focusMinutes,
-                                        std::int64_t breakMinutes, bool skipBreaks, const LongBreaks& longBreaks) {
+                                        std::int64_t breakMinutes, bool skipBreaks,
+                                        const LongBreaks& longBreaks) {
   // The breaks of the plan the start button would run: the planner's own plan over the settings
   // the start sends, so the preview can never promise another session than the one that starts.
   const AppSettings settings({.focusDurationMinutes = focusMinutes, .breakDurationMinutes = breakMinutes});
@@ -239,7 +240,8 @@ std::int64_t NoSessionContent::_previewedTarget() const {
 }
 
 void NoSessionContent::_updatePreview() {
-  _preview->setText(breaksPreview(_previewedTarget(), _focusMinutes, _breakMinutes, _skipBreaks, _longBreaks));
+  _preview->setText(
+      breaksPreview(_previewedTarget(), _focusMinutes, _breakMinutes, _skipBreaks, _longBreaks));
 }
 
 void NoSessionContent::_step(int steps) {
