@@ -20,6 +20,11 @@ QString text(const QVariantMap& properties, const char* key) {
   return value.metaType() == QMetaType::fromType<QString>() ? value.toString() : QString();
 }
 
+bool truth(const QVariantMap& properties, const char* key) {
+  const QVariant value = plain(properties.value(QLatin1String(key)));
+  return value.metaType() == QMetaType::fromType<bool>() && value.toBool();
+}
+
 std::int64_t number(const QVariantMap& properties, const char* key, std::int64_t otherwise) {
   const QVariant value = plain(properties.value(QLatin1String(key)));
   bool ok = false;
@@ -32,6 +37,8 @@ RemoteStatus statusOf(const QVariantMap& properties) {
   status.status = text(properties, "status");
   if (status.status.isEmpty()) status.status = QStringLiteral("initial");
   if (const QString phase = text(properties, "phase"); !phase.isEmpty()) status.phase = phase;
+  // A Kestrow from before long breaks has no such property: its breaks are all short.
+  status.longBreak = status.phase && truth(properties, "longBreak");
   if (const auto index = number(properties, "phaseIndex", -1); index >= 0) status.phaseIndex = index;
   status.phaseCount = number(properties, "phaseCount", 0);
   status.remainingSeconds = number(properties, "remainingSeconds", 0);
@@ -47,6 +54,8 @@ std::string render(const QVariantMap& properties, bool json) {
   nlohmann::ordered_json object;
   object["status"] = status.status.toStdString();
   object["phase"] = status.phase ? nlohmann::ordered_json(status.phase->toStdString()) : nullptr;
+  // Only during a long break, so that everything else reads as before there were long ones.
+  if (status.longBreak) object["longBreak"] = true;
   object["phaseIndex"] = status.phaseIndex ? nlohmann::ordered_json(*status.phaseIndex) : nullptr;
   object["phaseCount"] = status.phaseCount;
   object["remainingSeconds"] = status.remainingSeconds;

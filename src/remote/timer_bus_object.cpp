@@ -94,6 +94,7 @@ QString TimerBusObject::isoWithOffset(const platform::DateTime& instant) {
 QVariantMap TimerBusObject::_properties(bool withEndTime) const {
   QVariantMap properties{{QStringLiteral("status"), status()},
                          {QStringLiteral("phase"), phase()},
+                         {QStringLiteral("longBreak"), longBreak()},
                          {QStringLiteral("phaseIndex"), phaseIndex()},
                          {QStringLiteral("phaseCount"), phaseCount()},
                          {QStringLiteral("remainingSeconds"), remainingSeconds()},

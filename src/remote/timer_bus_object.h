@@ -44,6 +44,7 @@ class TimerBusObject final : public QObject {
 
   QString status() const { return _shown.status; }
   QString phase() const { return _shown.phase.value_or(QString()); }
+  bool longBreak() const { return _shown.longBreak; }
   int phaseIndex() const;
   int phaseCount() const;
   qlonglong remainingSeconds() const { return _shown.remainingSeconds; }

@@ -242,6 +242,32 @@ TEST(SessionKeeper, TakesTheStoredSessionUpAgain) {
   EXPECT_EQ(std::get<StoredSession>(f.repository->kept).phaseIndex, 1);
 }
 
+// A long break stays long across a restart: stored with its flag, taken up as a long break, and
+// said so when it began while Kestrow was closed.
+TEST(SessionKeeper, ALongBreakIsStillLongWhenTakenUpAgain) {
+  KeeperFixture before;
+  before.add(TimerStarted{70, AppSettings(), SessionShape{.longBreaks = {true, 2, 15}}});
+  ASSERT_FALSE(before.repository->saves.empty());
+  StoredSession stored = before.repository->saves.back();
+  ASSERT_EQ(stored.phases, before.timer->state().phases);
+  ASSERT_EQ(stored.phases.size(), 4);
+  EXPECT_TRUE(stored.phases[3].longBreak);
+
+  KeeperFixture after;
+  stored.phaseIndex = 2;
+  stored.phaseStartedAt = after.inSeconds(-1560);
+  stored.endTime = after.inSeconds(-60);
+  after.repository->kept = stored;
+  const auto restored = after.keeper.restore();
+  ASSERT_TRUE(restored.has_value());
+  const TimerState& state = after.timer->state();
+  EXPECT_EQ(state.currentPhaseIndex, 3);
+  EXPECT_EQ(state.remainingSeconds, 840);
+  EXPECT_TRUE(state.currentPhaseIsLongBreak());
+  EXPECT_EQ(SessionKeeper::whileClosedMessage(*restored, state).value_or(""),
+            "1 phase passed; your long break is on now.");
+}
+
 // Every phase that ends is recorded once, with how it ended and how long it ran: run out at its
 // end time, cut short by a stop or a new start, or run out while Kestrow was closed (kept until
 // the history is there).

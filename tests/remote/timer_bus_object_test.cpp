@@ -17,6 +17,7 @@
 #include "features/timer/presentation/remote/timer_remote.h"
 #include "platform/instance/single_instance.h"
 #include "remote/bus_address.h"
+#include "remote/status_lines.h"
 #include "support/await_task.h"
 #include "support/frame_fixture.h"
 #include "support/private_bus.h"
@@ -80,6 +81,16 @@ struct BusFixture {
     call << TimerBusObject::interfaceName << QString::fromLatin1(name);
     const QDBusMessage reply = testing::awaitTask(ask(peer, call));
     return reply.arguments().value(0).value<QDBusVariant>().variant();
+  }
+
+  // Every property, as `kestrow status` reads them.
+  QVariantMap getAll() {
+    auto call = QDBusMessage::createMethodCall(bus::service, instance.objectPath(),
+                                               QStringLiteral("org.freedesktop.DBus.Properties"),
+                                               QStringLiteral("GetAll"));
+    call << TimerBusObject::interfaceName;
+    const QDBusMessage reply = testing::awaitTask(ask(peer, call));
+    return propertiesOf(reply.arguments().value(0));
   }
 
   static QCoro::Task<QDBusMessage> ask(QDBusConnection peer, QDBusMessage call) {
@@ -185,6 +196,45 @@ TEST(TimerBusObject, ListenersCountTheTimeLeftFromTheSignalsAlone) {
     agree("step " + std::to_string(step) + ", " + status);
   }
   EXPECT_EQ(status, "completed");
+}
+
+// A long break is said on the bus: `longBreak` is true while it runs (its phase still breakTime),
+// it comes with the phase change's signal and goes with the next one, and `kestrow status` says
+// it in both forms; a short break's JSON has no such member, as before there were long ones.
+TEST(TimerBusObject, SaysWhenABreakIsLong) {
+  BusFixture f;
+  f.frame.timer->add(TimerStarted{70, AppSettings({.soundEnabled = false, .notificationsEnabled = false}),
+                                  SessionShape{.longBreaks = {true, 2, 15}}});
+  testing::FakeTime::settle();
+  EXPECT_EQ(f.get("longBreak"), QVariant(false));
+
+  f.frame.time->advance(25min);
+  testing::FakeTime::settle();
+  const QVariantMap shortBreak = f.getAll();
+  EXPECT_EQ(render(shortBreak, false), "running break 2/4 05:00 left");
+  EXPECT_EQ(render(shortBreak, true).find("longBreak"), std::string::npos) << render(shortBreak, true);
+
+  const auto heardBefore = f.listener.heard.size();
+  f.frame.time->advance(30min);
+  testing::FakeTime::settle();
+  const QVariantMap longBreak = f.getAll();
+  EXPECT_EQ(longBreak.value("phase").toString(), "breakTime");
+  EXPECT_EQ(render(longBreak, false), "running long break 4/4 15:00 left");
+  EXPECT_NE(render(longBreak, true).find(R"({"status":"running","phase":"breakTime","longBreak":true,"phaseIndex":3,)"),
+            std::string::npos)
+      << render(longBreak, true);
+  const auto saidLong = std::ranges::count_if(f.listener.heard.begin() + static_cast<std::ptrdiff_t>(heardBefore),
+                                              f.listener.heard.end(), [](const ChangeListener::Heard& heard) {
+                                                return heard.changed.value("longBreak") == QVariant(true);
+                                              });
+  EXPECT_EQ(saidLong, 1) << "signalled with the phase change";
+
+  f.frame.time->advance(15min);
+  testing::FakeTime::settle();
+  EXPECT_EQ(f.get("status").toString(), "completed");
+  EXPECT_EQ(f.get("longBreak"), QVariant(false));
+  EXPECT_EQ(f.listener.heard.back().changed.value("longBreak"), QVariant(false));
+  EXPECT_EQ(render(f.getAll(), false), "completed");
 }
 
 }  // namespace

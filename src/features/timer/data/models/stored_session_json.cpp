@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <limits>
+#include <utility>
 
 #include "core/error/exceptions.h"
 #include "core/utils/int64_math.h"
@@ -102,6 +103,13 @@ StoredSession read(const Json& json) {
       throw Invalid{"a phase's \"type\" is not focus or breakTime"};
     }
     read.durationMinutes = integer(member(phase, "minutes"), "minutes", 1, longestPhaseMinutes);
+    // Written only for a long break, so a file from before long breaks reads as it always did.
+    if (const auto longBreak = phase.find("longBreak"); longBreak != phase.end()) {
+      read.longBreak = truth(*longBreak, "longBreak");
+      if (read.longBreak && read.type != SessionPhaseType::breakTime) {
+        throw Invalid{"a focus phase is marked \"longBreak\""};
+      }
+    }
     plan.push_back(read);
   }
   session.phases = PhaseList(std::move(plan));
@@ -151,8 +159,10 @@ std::string storedSessionToJson(const StoredSession& session) {
   json["status"] = statusName(session.status);
   Json phases = Json::array();
   for (const auto& phase : session.phases) {
-    phases.push_back({{"type", phase.type == SessionPhaseType::breakTime ? "breakTime" : "focus"},
-                      {"minutes", phase.durationMinutes}});
+    const bool onBreak = phase.type == SessionPhaseType::breakTime;
+    Json written = {{"type", onBreak ? "breakTime" : "focus"}, {"minutes", phase.durationMinutes}};
+    if (onBreak && phase.longBreak) written["longBreak"] = true;
+    phases.push_back(std::move(written));
   }
   json["phases"] = std::move(phases);
   json["phaseIndex"] = session.phaseIndex;

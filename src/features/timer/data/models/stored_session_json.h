@@ -16,6 +16,7 @@ struct StoredSessionFormatError {
 // The session file's text: one JSON object, its instants in microseconds since the epoch.
 //   {"version":1,"sessionId":"…","status":"running"|"paused"|"completed",
 //    "phases":[{"type":"focus"|"breakTime","minutes":25},…],"phaseIndex":0,
+//    (a long break's phase also has "longBreak":true; no other phase has the key)
 //    "phaseStartedAt":…,"endTime":… (running, completed),"remainingSeconds":… (paused),
 //    "soundEnabled":true,"notificationsEnabled":true}
 std::string storedSessionToJson(const StoredSession& session);

@@ -17,7 +17,10 @@ class CalculateChunksUseCase {
 
   // Throws ArgumentError for a target below 1, IntegerDivisionByZeroError when focus and break
   // add up to zero with breaks on, and SessionTooLongError beyond `maxPhases`.
-  // `longBreaks`, when enabled, makes every N-th break of the plan a long one.
+  // `longBreaks`, when enabled, makes every N-th break of the plan a long one (`longBreak`, of
+  // its minutes): cycles still fill the target while they fit, a cycle with a long break being
+  // focus and the long break, and the rest is one focus phase, so the minutes add up to the
+  // target. Off, or with breaks of 0 minutes, the plan is the one without them.
   FocusSession call(std::int64_t totalTargetMinutes, const AppSettings& settings,
                     const LongBreaks& longBreaks = {}) const;
 };

@@ -97,13 +97,14 @@ std::optional<PhaseEnded> TimerBloc::_cutShort(const TimerState& state, const pl
                     outcome,
                     _phaseStartedAt,
                     now,
-                    secondsRunBy(state, now, _clock->monotonic() - _publishedAt)};
+                    secondsRunBy(state, now, _clock->monotonic() - _publishedAt),
+                    state.phases[index].longBreak};
 }
 
 PhaseEnded TimerBloc::_ranOut(const TimerState& state, std::int64_t index, const platform::DateTime& now) const {
   const std::int64_t planned = phaseSeconds(state.phases, index);
   return PhaseEnded{_sessionId, index, state.phases[index].type, planned, PhaseOutcome::completed,
-                    _phaseStartedAt, now, planned};
+                    _phaseStartedAt, now, planned, state.phases[index].longBreak};
 }
 
 bool TimerBloc::canStart(std::int64_t minutes, const AppSettings& settings, const SessionShape& shape) const {
@@ -292,6 +293,7 @@ QCoro::Task<> TimerBloc::_moveToNextPhaseOrComplete(const TimerTicked& tick, pla
   const auto end = _manageTimer->buildTargetEndTime(nextSeconds, _clock->now());
   const auto nextDeadline = _after(_clock->monotonic(), nextSeconds);
   const bool toBreak = next.type == SessionPhaseType::breakTime;
+  const bool toLongBreak = toBreak && next.longBreak;
 
   const AdvancingPhase advancing{generation, index};
   _advancing = advancing;
@@ -305,7 +307,9 @@ QCoro::Task<> TimerBloc::_moveToNextPhaseOrComplete(const TimerTicked& tick, pla
 
   co_await _audioService->playTransitionSound(soundEnabled);
   if (superseded()) co_return;
-  if (toBreak) {
+  if (toLongBreak) {
+    co_await _notify(tick, "Long break time", "Take a long break before your next focus block.");
+  } else if (toBreak) {
     co_await _notify(tick, "Break time", "Take a short break before your next focus block.");
   } else {
     co_await _notify(tick, "Focus time", "Break is over. Ready to focus?");
@@ -337,7 +341,7 @@ QCoro::Task<> TimerBloc::_moveToNextPhaseOrComplete(const TimerTicked& tick, pla
   _records.announce(PhaseStarted{_sessionId, index + 1, movedOn, end, nextSeconds});
 
   if (next.type == current.type) co_return;
-  const std::string word = toBreak ? "Break" : "Focus";
+  const std::string word = toLongBreak ? "Long break" : toBreak ? "Break" : "Focus";
   co_await _audioService->playTransitionSound(soundEnabled);
   if (superseded()) co_return;
   // The phase just started can be skipped or made longer from its notification.

@@ -43,6 +43,10 @@ SessionPhaseType TimerState::currentPhaseType() const {
   return hasActivePhase() ? phases[currentPhaseIndex].type : SessionPhaseType::completed;
 }
 
+bool TimerState::currentPhaseIsLongBreak() const {
+  return currentPhaseType() == SessionPhaseType::breakTime && phases[currentPhaseIndex].longBreak;
+}
+
 std::string TimerState::toString() const {
   std::string text = "TimerState(" + kestrow::toString(status) + ", [";
   for (std::int64_t i = 0; i < phases.size(); ++i) {

@@ -44,6 +44,8 @@ struct TimerState {
   // The type of the current phase, or `completed` when there is none.
   SessionPhaseType currentPhaseType() const;
   bool hasActivePhase() const;
+  // Whether the current phase is a long break (never so without a current phase).
+  bool currentPhaseIsLongBreak() const;
 
   std::string toString() const;
 

@@ -123,6 +123,8 @@ void FocusHomePage::_attach() {
   _preferences = platform::findInScopeIfAny<PreferencesInForce>(this);
   _stopAlarm->watch(_timer->audioService());
   _settingsSubscription = _settings->watchSettings([this] { _rebuild(); });
+  // The setup panel counts the long breaks the preferences in force would plan.
+  if (_preferences) _preferencesSubscription = _preferences->watchPreferences([this] { _rebuild(); });
   _timerSubscription = _timer->subscribe([this](const TimerState&) { _rebuild(); });
   _rebuild();
 }
@@ -173,6 +175,7 @@ void FocusHomePage::_rebuild() {
     } else {
       _setupPanel->setInputs(_targetMinutes, settings.focusDurationMinutes(), settings.breakDurationMinutes());
     }
+    _setupPanel->setLongBreaks(shapeInForce(_preferences.get()).longBreaks);
     if (handOver) _setupPanel->startControl()->setFocus(*handOver);
   }
   _completionLine->setVisible(state.status == TimerStatus::completed);

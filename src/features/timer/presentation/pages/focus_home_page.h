@@ -74,6 +74,7 @@ class FocusHomePage final : public QWidget {
   std::shared_ptr<PreferencesInForce> _preferences;
   platform::Subscription _timerSubscription;
   platform::Subscription _settingsSubscription;
+  platform::Subscription _preferencesSubscription;
 
   QWidget* _content;
   QScrollArea* _scroll;

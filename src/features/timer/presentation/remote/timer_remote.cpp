@@ -77,6 +77,7 @@ RemoteStatus RemoteStatus::of(const TimerState& state) {
   if (active && state.hasActivePhase()) {
     result.phase = state.currentPhaseType() == SessionPhaseType::breakTime ? QStringLiteral("breakTime")
                                                                            : QStringLiteral("focus");
+    result.longBreak = state.currentPhaseIsLongBreak();
     result.phaseIndex = state.currentPhaseIndex;
   }
   result.phaseCount = static_cast<std::int64_t>(state.phases.size());
@@ -89,8 +90,11 @@ RemoteStatus RemoteStatus::of(const TimerState& state) {
 QString RemoteStatus::line() const {
   if (status == QLatin1String("initial")) return QStringLiteral("ready");
   if (!phase || !phaseIndex) return status;
+  const bool onBreak = *phase == QLatin1String("breakTime");
   return QStringLiteral("%1 %2 %3/%4 %5 left")
-      .arg(status, *phase == QLatin1String("breakTime") ? QStringLiteral("break") : QStringLiteral("focus"))
+      .arg(status, onBreak && longBreak ? QStringLiteral("long break")
+                   : onBreak            ? QStringLiteral("break")
+                                        : QStringLiteral("focus"))
       .arg(*phaseIndex + 1)
       .arg(phaseCount)
       .arg(QString::fromStdString(formatMinutesSeconds(remainingSeconds)));

@@ -20,10 +20,12 @@ class TimerBloc;
 
 // What the timer shows, in the words its remote control speaks (the session bus and the command
 // line): `status` initial, running, paused or completed; `phase` focus or breakTime, none without
-// a current phase; `targetEndTime` only while running.
+// a current phase, and `longBreak` when that break is a long one; `targetEndTime` only while
+// running.
 struct RemoteStatus {
   QString status = QStringLiteral("initial");
   std::optional<QString> phase;
+  bool longBreak = false;
   std::optional<std::int64_t> phaseIndex;
   std::int64_t phaseCount = 0;
   std::int64_t remainingSeconds = 0;
@@ -32,8 +34,8 @@ struct RemoteStatus {
 
   static RemoteStatus of(const TimerState& state);
 
-  // One line for people: "running focus 1/5 12:34 left", "paused break 2/5 03:12 left", "ready"
-  // or "completed".
+  // One line for people: "running focus 1/5 12:34 left", "paused break 2/5 03:12 left", "running
+  // long break 4/9 14:59 left", "ready" or "completed".
   QString line() const;
 
   bool operator==(const RemoteStatus&) const = default;

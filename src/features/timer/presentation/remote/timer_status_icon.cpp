@@ -91,9 +91,10 @@ TimerStatusIcon::~TimerStatusIcon() { _icon.setHandlers({}, {}); }
 
 QString TimerStatusIcon::titleOf(const TimerState& state, bool waiting) {
   const bool onBreak = state.currentPhaseType() == SessionPhaseType::breakTime;
-  if (waiting && state.hasActivePhase()) {
-    return QStringLiteral("Waiting for you, %1 next").arg(onBreak ? QStringLiteral("break") : QStringLiteral("focus"));
-  }
+  const QString phase = state.currentPhaseIsLongBreak() ? QStringLiteral("long break")
+                        : onBreak                       ? QStringLiteral("break")
+                                                        : QStringLiteral("focus");
+  if (waiting && state.hasActivePhase()) return QStringLiteral("Waiting for you, %1 next").arg(phase);
   switch (state.status) {
     case TimerStatus::initial:
       return {};
@@ -101,14 +102,14 @@ QString TimerStatusIcon::titleOf(const TimerState& state, bool waiting) {
       return QStringLiteral("Session complete");
     case TimerStatus::paused:
       return QStringLiteral("Paused, %1, %2 left")
-          .arg(onBreak ? QStringLiteral("break") : QStringLiteral("focus"), QString::fromStdString(formatMinutesSeconds(state.remainingSeconds)));
+          .arg(phase, QString::fromStdString(formatMinutesSeconds(state.remainingSeconds)));
     case TimerStatus::running:
       break;
   }
   // As the ring reads it: whole minutes from ten minutes on, minutes and seconds below.
   const QString shown = QString::fromStdString(formatSecondsDynamic(state.remainingSeconds));
   return QStringLiteral("%1, %2 left")
-      .arg(onBreak ? QStringLiteral("Break") : QStringLiteral("Focus"),
+      .arg(phase.left(1).toUpper() + phase.mid(1),
            shown.contains(QLatin1Char(':')) ? shown : shown + QStringLiteral(" min"));
 }
 

@@ -60,9 +60,9 @@ class TimerStatusIcon {
   TimerStatusIcon(const TimerStatusIcon&) = delete;
   TimerStatusIcon& operator=(const TimerStatusIcon&) = delete;
 
-  // "Focus, 12 min left", "Break, 03:12 left", "Paused, focus, 12:34 left", "Session complete",
-  // and for a session that waits for the person to start its next phase, "Waiting for you, break
-  // next"; nothing at rest.
+  // "Focus, 12 min left", "Break, 03:12 left", "Long break, 12 min left", "Paused, focus, 12:34
+  // left", "Session complete", and for a session that waits for the person to start its next phase,
+  // "Waiting for you, break next"; nothing at rest.
   static QString titleOf(const TimerState& state, bool waiting = false);
 
   // What the picture shows: the picture is redrawn only when this changes.

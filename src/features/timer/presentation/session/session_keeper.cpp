@@ -52,7 +52,8 @@ std::optional<RestoredSession> SessionKeeper::restore() {
   for (const auto& phase : restored.passed) {
     const std::int64_t planned = phaseSeconds(stored->phases, phase.index);
     passed.push_back(PhaseEnded{stored->sessionId, phase.index, stored->phases[phase.index].type, planned,
-                                PhaseOutcome::restored, phase.start, phase.end, planned});
+                                PhaseOutcome::restored, phase.start, phase.end, planned,
+                                stored->phases[phase.index].longBreak});
   }
   AppSettings::Fields fields;
   fields.soundEnabled = stored->soundEnabled;
@@ -119,6 +120,7 @@ std::optional<std::string> SessionKeeper::whileClosedMessage(const RestoredSessi
   const auto count = restored.passed.size();
   std::string text = count == 1 ? "1 phase passed" : std::to_string(count) + " phases passed";
   if (now.status == TimerStatus::completed) return text + " and the session is complete.";
+  if (now.currentPhaseIsLongBreak()) return text + "; your long break is on now.";
   return text + (now.currentPhaseType() == SessionPhaseType::breakTime ? "; your break is on now."
                                                                        : "; your focus phase is on now.");
 }

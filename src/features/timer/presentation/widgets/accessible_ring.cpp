@@ -17,8 +17,9 @@ class AccessibleRing final : public QAccessibleWidget, public QAccessibleValueIn
   QString text(QAccessible::Text type) const override {
     switch (type) {
       case QAccessible::Name:
-        return widget()->accessibleName().isEmpty() ? CircularProgressTimer::phaseName(_ring()->phaseType())
-                                                    : widget()->accessibleName();
+        return widget()->accessibleName().isEmpty()
+                   ? CircularProgressTimer::phaseName(_ring()->phaseType(), _ring()->longBreak())
+                   : widget()->accessibleName();
       case QAccessible::Value:
       case QAccessible::Description:
         return CircularProgressTimer::spokenRemaining(_ring()->remainingSeconds());

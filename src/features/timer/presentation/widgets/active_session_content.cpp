@@ -125,6 +125,10 @@ QString ActiveSessionContent::phaseLabel(const TimerState& state) {
       if (i <= state.currentPhaseIndex) breakOrdinal = breakCount;
     }
   }
+  if (state.currentPhaseIsLongBreak()) {
+    if (breakCount < 2) return QStringLiteral("Long break period");
+    return QStringLiteral("Long break (%1 of %2)").arg(breakOrdinal).arg(breakCount);
+  }
   if (state.currentPhaseType() == SessionPhaseType::breakTime) {
     if (breakCount < 2) return QStringLiteral("Break period");
     return QStringLiteral("Break (%1 of %2)").arg(breakOrdinal).arg(breakCount);
@@ -161,7 +165,8 @@ void ActiveSessionContent::_applyState() {
   const double diameter = ringDiameter(slot, windowHeight);
   const int side = static_cast<int>(std::ceil(diameter));
   if (_ringSlot->width() != side) _ringSlot->setFixedSize(side, side);
-  _ring->setInputs(_state.remainingSeconds, _state.currentPhaseTotalSeconds, _state.currentPhaseType(), diameter);
+  _ring->setInputs(_state.remainingSeconds, _state.currentPhaseTotalSeconds, _state.currentPhaseType(),
+                   diameter, _state.currentPhaseIsLongBreak());
   _placeRing();
 }
 

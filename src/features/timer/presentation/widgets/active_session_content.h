@@ -42,7 +42,7 @@ class ActiveSessionContent final : public QWidget {
   // The pause or resume control.
   QWidget* primaryControl() const;
 
-  // "Focus period (2 of 3)", "Break period" and so on, before upper-casing.
+  // "Focus period (2 of 3)", "Break period", "Long break (4 of 4)" and so on, before upper-casing.
   static QString phaseLabel(const TimerState& state);
   // The ring's diameter for a slot of `slotWidth` in a window `windowHeight` high.
   static double ringDiameter(double slotWidth, double windowHeight);

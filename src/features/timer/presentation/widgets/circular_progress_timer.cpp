@@ -36,19 +36,23 @@ CircularProgressTimer::CircularProgressTimer(QWidget* parent) : QWidget(parent) 
 }
 
 void CircularProgressTimer::setInputs(std::int64_t remainingSeconds, std::int64_t totalSeconds,
-                                      SessionPhaseType phaseType, double size) {
+                                      SessionPhaseType phaseType, double size, bool longBreak) {
   const bool resized = size != _size;
+  // Only a break is long.
+  longBreak = longBreak && phaseType == SessionPhaseType::breakTime;
   if (!resized && remainingSeconds == _remainingSeconds && totalSeconds == _totalSeconds &&
-      phaseType == _phaseType) {
+      phaseType == _phaseType && longBreak == _longBreak) {
     return;
   }
   const std::int64_t previousRemaining = _remainingSeconds;
   const std::int64_t previousTotal = _totalSeconds;
   const SessionPhaseType previousPhase = _phaseType;
+  const bool previousLongBreak = _longBreak;
   const int previousFilled = ringPainter().filledSegments();
   _remainingSeconds = remainingSeconds;
   _totalSeconds = totalSeconds;
   _phaseType = phaseType;
+  _longBreak = longBreak;
   _size = size;
   if (resized) {
     resize(sizeHint());
@@ -56,7 +60,7 @@ void CircularProgressTimer::setInputs(std::int64_t remainingSeconds, std::int64_
   }
   // Most ticks change nothing on screen (above ten minutes the time reads in whole minutes, and a
   // segment fills every 1/60 of the phase): those repaint nothing, the glow keeps its own schedule.
-  const bool phaseChanged = previousPhase != _phaseType;
+  const bool phaseChanged = previousPhase != _phaseType || previousLongBreak != _longBreak;
   const bool shownTimeChanged = previousTotal != _totalSeconds || formatSecondsDynamic(previousRemaining) !=
                                                                       formatSecondsDynamic(_remainingSeconds);
   if (resized || phaseChanged || shownTimeChanged || previousFilled != ringPainter().filledSegments())
@@ -94,9 +98,12 @@ QString CircularProgressTimer::spokenRemaining(std::int64_t remainingSeconds) {
   return parts.join(QLatin1Char(' ')) + QStringLiteral(" remaining");
 }
 
-QString CircularProgressTimer::phaseName(SessionPhaseType phaseType) {
-  return phaseType == SessionPhaseType::breakTime ? QStringLiteral("Break") : QStringLiteral("Focus");
+QString CircularProgressTimer::phaseName(SessionPhaseType phaseType, bool longBreak) {
+  if (phaseType != SessionPhaseType::breakTime) return QStringLiteral("Focus");
+  return longBreak ? QStringLiteral("Long break") : QStringLiteral("Break");
 }
+
+QString CircularProgressTimer::badgeLabel() const { return phaseBadgeLabel(_phaseType, _longBreak); }
 
 int CircularProgressTimer::glowMargin() const { return ringGlowMargin(_size); }
 
@@ -220,10 +227,11 @@ void CircularProgressTimer::hideEvent(QHideEvent* event) {
 }
 
 const RingLayout& CircularProgressTimer::_currentLayout() {
-  if (_layoutSize != _size || _layoutPhase != _phaseType) {
-    _layout = RingLayout::of(_size, _phaseType);
+  if (_layoutSize != _size || _layoutPhase != _phaseType || _layoutLongBreak != _longBreak) {
+    _layout = RingLayout::of(_size, _phaseType, _longBreak);
     _layoutSize = _size;
     _layoutPhase = _phaseType;
+    _layoutLongBreak = _longBreak;
   }
   return _layout;
 }
@@ -246,7 +254,7 @@ void CircularProgressTimer::_renderRing(const RingLayout& layout) {
   const QColor colour = phaseColourOf(_phaseType);
   const double ratio = devicePixelRatioF();
   if (!_ring.isNull() && _ringFilled == ring.filledSegments() && _ringColour == colour.rgba() &&
-      _ringSize == _size && _ring.devicePixelRatio() == ratio) {
+      _ringBadge == layout.badgeLabel && _ringSize == _size && _ring.devicePixelRatio() == ratio) {
     return;
   }
   const int side = static_cast<int>(std::ceil(_size));
@@ -271,6 +279,7 @@ void CircularProgressTimer::_renderRing(const RingLayout& layout) {
 
   _ringFilled = ring.filledSegments();
   _ringColour = colour.rgba();
+  _ringBadge = layout.badgeLabel;
   _ringSize = _size;
 }
 

@@ -27,9 +27,9 @@ namespace kestrow {
 // than `size` on every side, with the ring centred in it, so a layout should give the ring a slot
 // of `size` and let this widget float over it.
 //
-// To assistive technologies it is a progress bar named by the phase ("Focus", "Break", or the name
-// its panel gives it), whose value is the time elapsed in the phase out of the phase's length and
-// whose value text and description read the remaining time as the ring shows it ("24 minutes
+// To assistive technologies it is a progress bar named by the phase ("Focus", "Break", "Long
+// break", or the name its panel gives it), whose value is the time elapsed in the phase out of
+// the phase's length and whose value text and description read the remaining time as the ring shows it ("24 minutes
 // remaining", "9 minutes 59 seconds remaining"). They are told of a change only when the shown
 // time or the phase changes: once a minute from ten minutes up, once a second below, never per
 // paint.
@@ -53,12 +53,16 @@ class CircularProgressTimer final : public QWidget {
 
   explicit CircularProgressTimer(QWidget* parent = nullptr);
 
+  // `longBreak`: the break is a long one, which the badge and the name say; drawn as any break.
   void setInputs(std::int64_t remainingSeconds, std::int64_t totalSeconds, SessionPhaseType phaseType,
-                 double size);
+                 double size, bool longBreak = false);
 
   std::int64_t remainingSeconds() const { return _remainingSeconds; }
   std::int64_t totalSeconds() const { return _totalSeconds; }
   SessionPhaseType phaseType() const { return _phaseType; }
+  bool longBreak() const { return _longBreak; }
+  // The badge's label as it is drawn: "FOCUS Session", "BREAK Phase", "LONG BREAK Phase".
+  QString badgeLabel() const;
   double ringSize() const { return _size; }
   int glowMargin() const;
 
@@ -66,8 +70,9 @@ class CircularProgressTimer final : public QWidget {
   // ten minutes on, minutes and seconds below ("25 minutes remaining", "1 minute 5 seconds
   // remaining", "0 seconds remaining").
   static QString spokenRemaining(std::int64_t remainingSeconds);
-  // "Break" for a break, "Focus" for anything else, as the ring's colour tells them apart.
-  static QString phaseName(SessionPhaseType phaseType);
+  // "Break" for a break ("Long break" for a long one), "Focus" for anything else, as the ring's
+  // colour and badge tell them apart.
+  static QString phaseName(SessionPhaseType phaseType, bool longBreak = false);
 
   // Elapsed fraction of the phase, 0 to 1; 0 when the phase has no length.
   static double progressOf(std::int64_t remainingSeconds, std::int64_t totalSeconds);
@@ -114,12 +119,14 @@ class CircularProgressTimer final : public QWidget {
   std::int64_t _remainingSeconds = 0;
   std::int64_t _totalSeconds = 0;
   SessionPhaseType _phaseType = SessionPhaseType::focus;
+  bool _longBreak = false;
   double _size = 0;
 
   // Placed anew only when the size or the phase changes.
   RingLayout _layout;
   double _layoutSize = -1;
   SessionPhaseType _layoutPhase = SessionPhaseType::focus;
+  bool _layoutLongBreak = false;
   QElapsedTimer _pulseClock;
   std::function<std::int64_t()> _pulseNow;
   QTimer _pulseTimer;
@@ -134,6 +141,7 @@ class CircularProgressTimer final : public QWidget {
   QPixmap _ring;
   int _ringFilled = -1;
   QRgb _ringColour = 0;
+  QString _ringBadge;
   double _ringSize = -1;
   QImage _glow;  // the blurred glow in the phase colour, at full opacity
   QColor _glowColour;

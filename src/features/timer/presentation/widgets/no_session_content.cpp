@@ -194,6 +194,12 @@ void NoSessionContent::setInputs(std::int64_t targetMinutes, std::int64_t focusM
   _updatePreview();
 }
 
+void NoSessionContent::setLongBreaks(const LongBreaks& longBreaks) {
+  if (longBreaks == _longBreaks) return;
+  _longBreaks = longBreaks;
+  _updatePreview();
+}
+
 bool NoSessionContent::isEditingMinutes() const { return _minutesField->hasFocus(); }
 
 void NoSessionContent::start() {
@@ -203,18 +209,24 @@ void NoSessionContent::start() {
 QWidget* NoSessionContent::startControl() const { return _startButton; }
 
 QString NoSessionContent::breaksPreview(std::int64_t targetMinutes, std::int64_t focusMinutes,
-                                        std::int64_t breakMinutes, bool skipBreaks) {
+                                        std::int64_t breakMinutes, bool skipBreaks,
+                                        const LongBreaks& longBreaks) {
   // The breaks of the plan the start button would run: the planner's own plan over the settings
   // the start sends, so the preview can never promise another session than the one that starts.
   const AppSettings settings({.focusDurationMinutes = focusMinutes, .breakDurationMinutes = breakMinutes});
   std::int64_t breaks = 0;
+  std::int64_t longOnes = 0;
   try {
-    const FocusSession plan = CalculateChunksUseCase().call(targetMinutes, withSkippedBreaks(settings, skipBreaks));
+    const FocusSession plan =
+        CalculateChunksUseCase().call(targetMinutes, withSkippedBreaks(settings, skipBreaks), longBreaks);
     breaks = std::ranges::count(plan.phases, SessionPhaseType::breakTime, &SessionPhase::type);
+    longOnes = std::ranges::count(plan.phases, true, &SessionPhase::longBreak);
   } catch (const std::exception&) {
     // No session can be planned from these values; starting one says why.
   }
   if (breaks == 0) return QStringLiteral("You'll have no breaks.");
+  // A long break is never the first, so there are always others beside it.
+  if (longOnes > 0) return QStringLiteral("You'll have %1 breaks, %2 long.").arg(breaks).arg(longOnes);
   if (breaks == 1) return QStringLiteral("You'll have 1 break.");
   return QStringLiteral("You'll have %1 breaks.").arg(breaks);
 }
@@ -228,7 +240,8 @@ std::int64_t NoSessionContent::_previewedTarget() const {
 }
 
 void NoSessionContent::_updatePreview() {
-  _preview->setText(breaksPreview(_previewedTarget(), _focusMinutes, _breakMinutes, _skipBreaks));
+  _preview->setText(
+      breaksPreview(_previewedTarget(), _focusMinutes, _breakMinutes, _skipBreaks, _longBreaks));
 }
 
 void NoSessionContent::_step(int steps) {

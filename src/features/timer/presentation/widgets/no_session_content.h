@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "features/settings/domain/entities/preferences.h"
+
 class QLabel;
 
 namespace kestrow {
@@ -39,6 +41,8 @@ class NoSessionContent final : public QWidget {
   // New inputs from the home page. A changed target replaces the field's text unless the user is
   // typing in it.
   void setInputs(std::int64_t targetMinutes, std::int64_t focusMinutes, std::int64_t breakMinutes);
+  // The long breaks the session will be planned with (none until given).
+  void setLongBreaks(const LongBreaks& longBreaks);
 
   // Whether the minutes field has the focus, i.e. the target is being typed.
   bool isEditingMinutes() const;
@@ -46,9 +50,10 @@ class NoSessionContent final : public QWidget {
   void start();
   QWidget* startControl() const;
 
-  // "You'll have no breaks.", "You'll have 1 break." or "You'll have n breaks.".
+  // "You'll have no breaks.", "You'll have 1 break." or "You'll have n breaks."; with long ones
+  // among them, "You'll have n breaks, k long.".
   static QString breaksPreview(std::int64_t targetMinutes, std::int64_t focusMinutes, std::int64_t breakMinutes,
-                               bool skipBreaks);
+                               bool skipBreaks, const LongBreaks& longBreaks = {});
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
@@ -62,6 +67,7 @@ class NoSessionContent final : public QWidget {
   std::int64_t _targetMinutes;
   std::int64_t _focusMinutes;
   std::int64_t _breakMinutes;
+  LongBreaks _longBreaks;
   Actions _actions;
   bool _skipBreaks = false;
   platform::NumericField* _minutesField;

@@ -60,9 +60,9 @@ void drawFocusFrame(QPainter& painter, const QRectF& box, const QColor& colour) 
 
 }  // namespace
 
-QString phaseBadgeLabel(SessionPhaseType phaseType) {
-  return phaseType == SessionPhaseType::breakTime ? QStringLiteral("BREAK Phase")
-                                                  : QStringLiteral("FOCUS Session");
+QString phaseBadgeLabel(SessionPhaseType phaseType, bool longBreak) {
+  if (phaseType != SessionPhaseType::breakTime) return QStringLiteral("FOCUS Session");
+  return longBreak ? QStringLiteral("LONG BREAK Phase") : QStringLiteral("BREAK Phase");
 }
 
 void paintPhaseBadgeShapes(QPainter& painter, const RingLayout& layout, SessionPhaseType phaseType,

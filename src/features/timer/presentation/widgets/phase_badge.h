@@ -11,8 +11,8 @@ namespace kestrow {
 
 struct RingLayout;
 
-// "BREAK Phase" for a break, "FOCUS Session" for anything else.
-QString phaseBadgeLabel(SessionPhaseType phaseType);
+// "BREAK Phase" for a break ("LONG BREAK Phase" for a long one), "FOCUS Session" for anything else.
+QString phaseBadgeLabel(SessionPhaseType phaseType, bool longBreak = false);
 
 // The badge naming the phase where `layout` puts it: a pale pill in the phase colour holding an
 // icon (a coffee cup for a break, a dot in a focus frame otherwise) and the label. In two parts:

@@ -19,12 +19,12 @@ QFont robotoFont(double pixelSize, QFont::Weight weight = QFont::Normal) {
 
 }  // namespace
 
-RingLayout RingLayout::of(double ringSize, SessionPhaseType phaseType) {
+RingLayout RingLayout::of(double ringSize, SessionPhaseType phaseType, bool longBreak) {
   RingLayout layout;
   layout.timeFont = robotoFont(0.22 * ringSize, QFont::Medium);
   layout.suffixFont = robotoFont(0.1 * ringSize);
   layout.badgeFont = robotoFont(0.042 * ringSize, QFont::Medium);
-  layout.badgeLabel = phaseBadgeLabel(phaseType);
+  layout.badgeLabel = phaseBadgeLabel(phaseType, longBreak);
 
   const QFontMetricsF timeMetrics(layout.timeFont);
   const QFontMetricsF badgeMetrics(layout.badgeFont);

@@ -25,7 +25,7 @@ struct RingLayout {
   QRectF badgeIcon;
   QRectF badgeText;
 
-  static RingLayout of(double ringSize, SessionPhaseType phaseType);
+  static RingLayout of(double ringSize, SessionPhaseType phaseType, bool longBreak = false);
 };
 
 }  // namespace kestrow

@@ -104,6 +104,9 @@ TEST(TimerLocalDataSource, SetsAsideWhatIsNotASession) {
        "\"phases\""},
       {"a switch as a number", replace("\"soundEnabled\":true", "\"soundEnabled\":1"), "\"soundEnabled\""},
       {"an empty id", replace("\"sessionId\":\"a\"", "\"sessionId\":\"\""), "\"sessionId\""},
+      {"a long flag that is not true or false", replace("\"minutes\":5}", "\"minutes\":5,\"longBreak\":1}"),
+       "\"longBreak\""},
+      {"a long focus phase", replace("\"minutes\":25}", "\"minutes\":25,\"longBreak\":true}"), "\"longBreak\""},
       {"10 MB of garbage", std::string(10 << 20, '\x9c'), "too large"},
   };
   for (const auto& c : cases) {
@@ -192,6 +195,41 @@ const std::string previousVersionFile =
     R"({"version":1,"sessionId":"0f5c9a2e-1","status":"paused","phases":[{"type":"focus","minutes":25},)"
     R"({"type":"breakTime","minutes":5},{"type":"focus","minutes":20}],"phaseIndex":1,)"
     R"("phaseStartedAt":1797330300000000,"remainingSeconds":192,"soundEnabled":false,"notificationsEnabled":true})";
+
+// A long break keeps its flag across runs, written on its phase alone; a session without one is
+// written as before long breaks were, and a file from then reads as a session without them.
+TEST(TimerLocalDataSource, KeepsWhichBreaksAreLong) {
+  QTemporaryDir dir;
+  const QString path = dir.path() + "/session.json";
+  TimerLocalDataSourceImpl store(path.toStdString());
+  StoredSession withLong = sample(StoredSession::Status::running);
+  withLong.phases = {{SessionPhaseType::focus, 25}, {SessionPhaseType::breakTime, 5},
+                     {SessionPhaseType::focus, 25}, {SessionPhaseType::breakTime, 15, true},
+                     {SessionPhaseType::focus, 20}};
+  withLong.phaseIndex = 3;
+  ASSERT_EQ(store.writeSession(withLong), std::nullopt);
+  const std::string written = readAll(path);
+  EXPECT_NE(written.find(R"([{"type":"focus","minutes":25},{"type":"breakTime","minutes":5},)"
+                         R"({"type":"focus","minutes":25},{"type":"breakTime","minutes":15,"longBreak":true},)"
+                         R"({"type":"focus","minutes":20}])"),
+            std::string::npos)
+      << written;
+  EXPECT_EQ(TimerLocalDataSourceImpl(path.toStdString()).readSession(), StoredSessionRead(withLong));
+
+  // "longBreak":false is no long break either.
+  std::string unmarked = written;
+  unmarked.replace(unmarked.find("true}"), 4, "false");
+  writeAll(path, unmarked);
+  StoredSession shortBreak = withLong;
+  shortBreak.phases = {{SessionPhaseType::focus, 25}, {SessionPhaseType::breakTime, 5},
+                       {SessionPhaseType::focus, 25}, {SessionPhaseType::breakTime, 15},
+                       {SessionPhaseType::focus, 20}};
+  EXPECT_EQ(store.readSession(), StoredSessionRead(shortBreak));
+
+  const StoredSession paused = sample(StoredSession::Status::paused);
+  ASSERT_EQ(store.writeSession(paused), std::nullopt);
+  EXPECT_EQ(readAll(path), previousVersionFile + "\n");
+}
 
 // The session file is 0600 in folders of 0700 that Kestrow makes; a file a previous Kestrow left
 // (0644) is still read, and is 0600 from the next write on.

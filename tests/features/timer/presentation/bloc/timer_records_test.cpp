@@ -72,7 +72,8 @@ struct Told {
           } else if constexpr (std::is_same_v<R, PhaseEnded>) {
             return "ended " + session + " #" + std::to_string(r.index) + " " + kind(r.type) + " " +
                    toString(r.outcome) + " " + at(r.startedAt) + ".." + at(r.endedAt) + " ran " +
-                   std::to_string(r.secondsRun) + "/" + std::to_string(r.plannedSeconds);
+                   std::to_string(r.secondsRun) + "/" + std::to_string(r.plannedSeconds) +
+                   (r.longBreak ? " long" : "");
           } else if constexpr (std::is_same_v<R, PhaseStarted>) {
             return "next " + session + " #" + std::to_string(r.index) + " " + at(r.at) + ".." + at(r.endsAt) +
                    " " + std::to_string(r.remainingSeconds) + " left";
@@ -103,13 +104,17 @@ struct Told {
         record);
   }
 
-  void start(std::int64_t minutes) {
-    f.timer->add(TimerStarted{minutes, AppSettings({.focusDurationMinutes = 1,
-                                                    .breakDurationMinutes = 1,
-                                                    .soundEnabled = false,
-                                                    .notificationsEnabled = false})});
+  void start(std::int64_t minutes, SessionShape shape = {}) {
+    f.timer->add(TimerStarted{minutes,
+                              AppSettings({.focusDurationMinutes = 1,
+                                           .breakDurationMinutes = 1,
+                                           .soundEnabled = false,
+                                           .notificationsEnabled = false}),
+                              shape});
     FakeTime::settle();
   }
+  // Focus 1, break 1, focus 1, and a long break of 5 minutes.
+  void startWithALongBreak() { start(8, SessionShape{.longBreaks = {true, 2, 5}}); }
   void add(TimerEvent event) {
     f.timer->add(std::move(event));
     FakeTime::settle();
@@ -118,14 +123,16 @@ struct Told {
     f.time->advance(span);
     FakeTime::settle();
   }
-  // A session of the last run: focus 25, break 5, focus 25, its first phase begun `began` seconds
-  // ago and running until `ends`.
-  void takeUp(std::int64_t began, std::int64_t ends) {
+  // A session of the last run: focus 25, break 5 (or a long one of 15), focus 25, its first phase
+  // begun `began` seconds ago and running until `ends`.
+  void takeUp(std::int64_t began, std::int64_t ends, bool longBreak = false) {
     StoredSession session;
     session.sessionId = "kept";
     session.status = StoredSession::Status::running;
-    session.phases = {
-        {SessionPhaseType::focus, 25}, {SessionPhaseType::breakTime, 5}, {SessionPhaseType::focus, 25}};
+    session.phases = {{SessionPhaseType::focus, 25},
+                      longBreak ? SessionPhase{SessionPhaseType::breakTime, 15, true}
+                                : SessionPhase{SessionPhaseType::breakTime, 5},
+                      {SessionPhaseType::focus, 25}};
     session.phaseIndex = 0;
     session.phaseStartedAt = origin.add(std::chrono::seconds(began));
     session.endTime = origin.add(std::chrono::seconds(ends));
@@ -237,6 +244,38 @@ TEST(TimerRecords, TellEachThingThatHappensToASessionOnceAndInOrder) {
         "ended kept #1 break restored -2500s..-2200s ran 300/300",
         "ended kept #2 focus restored -2200s..-700s ran 1500/1500",
         "restored kept #2 -2200s..none 0 left completed"}},
+      {"a long break runs out: told as long",
+       [](Told& t) {
+         t.startWithALongBreak();
+         t.pass(8min + 1s);
+       },
+       {"started A 4 phases 0s..60s", "ended A #0 focus completed 0s..60s ran 60/60",
+        "next A #1 60s..120s 60 left", "ended A #1 break completed 60s..120s ran 60/60",
+        "next A #2 120s..180s 60 left", "ended A #2 focus completed 120s..180s ran 60/60",
+        "next A #3 180s..480s 300 left", "ended A #3 break completed 180s..480s ran 300/300 long",
+        "completed A 480s"}},
+      {"stopped during a long break, and one replaced by a new start",
+       [](Told& t) {
+         t.startWithALongBreak();
+         t.pass(3min + 30s);
+         t.add(TimerStopped{});
+         t.startWithALongBreak();
+         t.pass(3min + 10s);
+         t.start(1);
+       },
+       {"started A 4 phases 0s..60s", "ended A #0 focus completed 0s..60s ran 60/60",
+        "next A #1 60s..120s 60 left", "ended A #1 break completed 60s..120s ran 60/60",
+        "next A #2 120s..180s 60 left", "ended A #2 focus completed 120s..180s ran 60/60",
+        "next A #3 180s..480s 300 left", "ended A #3 break stopped 180s..210s ran 30/300 long", "gone A stopped 210s",
+        "started B 4 phases 210s..270s", "ended B #0 focus completed 210s..270s ran 60/60",
+        "next B #1 270s..330s 60 left", "ended B #1 break completed 270s..330s ran 60/60",
+        "next B #2 330s..390s 60 left", "ended B #2 focus completed 330s..390s ran 60/60",
+        "next B #3 390s..690s 300 left", "ended B #3 break replaced 390s..400s ran 10/300 long",
+        "gone B replaced 400s", "started C 1 phases 400s..460s"}},
+      {"taken up with a long break passed while Kestrow was closed",
+       [](Told& t) { t.takeUp(-2400, -900, true); },
+       {"ended kept #0 focus restored -2400s..-900s ran 1500/1500",
+        "ended kept #1 break restored -900s..0s ran 900/900 long", "restored kept #2 0s..1500s 1500 left"}},
       {"taken up long after it was over: only the phases are told",
        [](Told& t) { t.takeUp(-90000, -88500); },
        {"ended kept #0 focus restored -90000s..-88500s ran 1500/1500",

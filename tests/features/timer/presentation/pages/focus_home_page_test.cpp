@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include <string_view>
 
 #include "features/timer/presentation/remote/timer_remote.h"
+#include "features/timer/presentation/remote/timer_status_icon.h"
 #include "features/timer/presentation/widgets/active_session_content.h"
 #include "features/timer/presentation/widgets/circular_progress_timer.h"
 #include "features/timer/presentation/widgets/no_session_content.h"
@@ -246,6 +248,7 @@ TEST(NoSessionContent, BreaksPreview) {
     std::int64_t target, focus, brk;
     bool skip;
     const char* text;
+    LongBreaks longBreaks{};
   };
   const Case cases[] = {
       {60, 25, 5, false, "You'll have 2 breaks."}, {30, 25, 5, false, "You'll have 1 break."},
@@ -253,10 +256,21 @@ TEST(NoSessionContent, BreaksPreview) {
       {60, 25, 5, true, "You'll have no breaks."}, {60, 25, 0, false, "You'll have no breaks."},
       {720, 5, 1, false, "You'll have 120 breaks."}, {60, -10, 5, false, "You'll have no breaks."},
       {60, std::numeric_limits<std::int64_t>::max(), 1, false, "You'll have no breaks."},
+      // With long breaks: counted among the breaks, and said when the plan reaches one.
+      {130, 25, 5, false, "You'll have 4 breaks, 1 long.", {true, 4, 15}},
+      {720, 25, 5, false, "You'll have 22 breaks, 5 long.", {true, 4, 15}},
+      {720, 50, 10, false, "You'll have 11 breaks, 3 long.", {true, 3, 30}},
+      {60, 25, 5, false, "You'll have 2 breaks.", {true, 4, 15}},
+      {129, 25, 5, false, "You'll have 3 breaks.", {true, 4, 15}},
+      {30, 25, 5, false, "You'll have 1 break.", {true, 2, 15}},
+      {130, 25, 5, true, "You'll have no breaks.", {true, 4, 15}},
+      {130, 25, 0, false, "You'll have no breaks.", {true, 4, 15}},
+      {130, 25, 5, false, "You'll have 4 breaks.", {false, 2, 15}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(NoSessionContent::breaksPreview(c.target, c.focus, c.brk, c.skip), c.text)
-        << c.target << "/" << c.focus << "/" << c.brk << (c.skip ? " skipped" : "");
+    EXPECT_EQ(NoSessionContent::breaksPreview(c.target, c.focus, c.brk, c.skip, c.longBreaks), c.text)
+        << c.target << "/" << c.focus << "/" << c.brk << (c.skip ? " skipped" : "")
+        << (c.longBreaks.enabled ? " with long breaks" : "");
   }
   Home home(QSize(980, 660), R"({"focusDurationMinutes":20,"breakDurationMinutes":10})");
   home.typeAndEnter("60");
@@ -399,6 +413,112 @@ TEST(FocusHomePage, StartSendsTheEffectiveSettings) {
   QTest::mouseClick(page->findChild<QAbstractButton*>("startButton"), Qt::LeftButton);
   FakeTime::settle();
   EXPECT_EQ(frame.timer->settings(), AppSettings());
+}
+
+// Kestrow's preferences as the frame hands them to the page, changed by the test.
+struct HeldPreferences final : PreferencesInForce {
+  Preferences held;
+  std::function<void()> changed;
+  const Preferences& preferencesInForce() const override { return held; }
+  platform::Subscription watchPreferences(std::function<void()> onChange) override {
+    changed = std::move(onChange);
+    return platform::Subscription([this] { changed = nullptr; });
+  }
+  void set(const LongBreaks& longBreaks) {
+    held.session.longBreaks = longBreaks;
+    if (changed) changed();
+  }
+};
+
+// The home page inside the frame's scopes with preferences, at the default size.
+struct HomeWithPreferences {
+  testing::FrameFixture frame;
+  std::shared_ptr<HeldPreferences> preferences = std::make_shared<HeldPreferences>();
+  FocusHomePage* page = new FocusHomePage;
+  std::unique_ptr<QWidget> root{new platform::Scope<TimerBloc>(
+      frame.timer, new platform::Scope<SettingsInForce>(
+                       frame.settings, new platform::Scope<PreferencesInForce>(preferences, page)))};
+
+  HomeWithPreferences() {
+    root->resize(980, 660);
+    root->show();
+    frame.settings->add(SettingsRequested{});
+    FakeTime::settle();
+  }
+  template <typename T = QWidget>
+  T* find(const char* name) const {
+    auto* found = page->findChild<T*>(name);
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+  }
+};
+
+// With long breaks on, the setup panel counts them as the preferences change, the session the
+// start button starts holds them, and every place that names the phase says when a break is long:
+// the caption, the ring's badge and its name for screen readers, the notifications, the status
+// icon and the remote's status line. A short break in the same session reads as always.
+TEST(FocusHomePage, ALongBreakIsSaidSoWhereverThePhaseIsNamed) {
+  HomeWithPreferences home;
+  auto* field = home.find<QLineEdit>("minutesField");
+  field->setFocus();
+  field->setText("70");
+  QTest::keyClick(field, Qt::Key_Return);
+  FakeTime::settle();
+  EXPECT_EQ(home.find<QLabel>("breaksPreview")->text(), "You'll have 2 breaks.");
+  home.preferences->set({true, 2, 15});
+  EXPECT_EQ(home.find<QLabel>("breaksPreview")->text(), "You'll have 2 breaks, 1 long.");
+
+  QTest::mouseClick(home.find<QAbstractButton>("startButton"), Qt::LeftButton);
+  FakeTime::settle();
+  const auto& timer = *home.frame.timer;
+  ASSERT_EQ(timer.state().phases,
+            (PhaseList{{SessionPhaseType::focus, 25}, {SessionPhaseType::breakTime, 5},
+                       {SessionPhaseType::focus, 25}, {SessionPhaseType::breakTime, 15, true}}));
+
+  struct Named {
+    std::string caption, badge, ringName, iconTitle, statusLine;
+    bool operator==(const Named&) const = default;
+  };
+  const auto named = [&] {
+    auto* ring = home.find<CircularProgressTimer>("circularProgressTimer");
+    return Named{home.find<QLabel>("phaseCaption")->text().toStdString(), ring->badgeLabel().toStdString(),
+                 QAccessible::queryAccessibleInterface(ring)->text(QAccessible::Name).toStdString(),
+                 TimerStatusIcon::titleOf(timer.state()).toStdString(),
+                 RemoteStatus::of(timer.state()).line().toStdString()};
+  };
+  const auto at = [](const Named& shown) {
+    return shown.caption + " | " + shown.badge + " | " + shown.ringName + " | " + shown.iconTitle + " | " +
+           shown.statusLine;
+  };
+  home.frame.time->advance(25min);
+  EXPECT_EQ(at(named()), at({"BREAK (1 OF 2)", "BREAK Phase", "Break (1 of 2)", "Break, 05:00 left",
+                             "running break 2/4 05:00 left"}));
+  home.frame.time->advance(30min);
+  EXPECT_EQ(at(named()), at({"LONG BREAK (2 OF 2)", "LONG BREAK Phase", "Long break (2 of 2)",
+                             "Long break, 15 min left", "running long break 4/4 15:00 left"}));
+  EXPECT_TRUE(RemoteStatus::of(timer.state()).longBreak);
+  home.frame.timer->add(TimerPaused{});
+  FakeTime::settle();
+  const auto paused = named();
+  EXPECT_EQ(paused.iconTitle.rfind("Paused, long break, 1", 0), 0u) << paused.iconTitle;
+  EXPECT_EQ(paused.statusLine.rfind("paused long break 4/4 1", 0), 0u) << paused.statusLine;
+  EXPECT_EQ(paused.caption, "LONG BREAK (2 OF 2)");
+
+  std::vector<std::pair<std::string, std::string>> notices;
+  for (const auto& shown : home.frame.notifications->shown()) notices.emplace_back(shown.title, shown.body);
+  EXPECT_EQ(notices, (std::vector<std::pair<std::string, std::string>>{
+                         {"Break time", "Take a short break before your next focus block."},
+                         {"Break started", "Your Break phase is now active."},
+                         {"Focus time", "Break is over. Ready to focus?"},
+                         {"Focus started", "Your Focus phase is now active."},
+                         {"Long break time", "Take a long break before your next focus block."},
+                         {"Long break started", "Your Long break phase is now active."}}));
+
+  // Back on the setup panel, long breaks off again: the preview is as it always was.
+  home.frame.timer->add(TimerStopped{});
+  FakeTime::settle();
+  home.preferences->set({false, 2, 15});
+  EXPECT_EQ(home.find<QLabel>("breaksPreview")->text(), "You'll have 2 breaks.");
 }
 
 TEST(FocusHomePage, ShowsThePanelForEveryStatus) {

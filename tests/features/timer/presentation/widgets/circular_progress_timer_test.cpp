@@ -12,6 +12,7 @@
 
 #include "core/utils/time_formatter.h"
 #include "features/timer/presentation/widgets/ring_glow.h"
+#include "features/timer/presentation/widgets/ring_layout.h"
 #include "support/accessibility_recorder.h"
 
 namespace kestrow {
@@ -249,6 +250,27 @@ TEST(CircularProgressTimer, DrawsTheGlowBeneathTheRing) {
   EXPECT_EQ(image.pixelColor(m + 150 + 2, m + 3), track);
 }
 
+// The ring's picture is kept between paints; a break that turns long, with the same colour and
+// time, still gets its own badge drawn, and the short one's back after it.
+TEST(CircularProgressTimer, DrawsTheBadgeOfALongBreakAnew) {
+  CircularProgressTimer timer;
+  timer.setPulseClock([] { return std::int64_t{0}; });  // the glow stands still
+  const double size = 300;
+  // Where the badges are, the long one's being the wider.
+  const QRect badge = RingLayout::of(size, SessionPhaseType::breakTime, true).badge.toAlignedRect();
+  const auto drawnBadge = [&](bool longBreak) {
+    timer.setInputs(900, 900, SessionPhaseType::breakTime, size, longBreak);
+    timer.resize(timer.sizeHint());
+    QImage image(timer.size(), QImage::Format_ARGB32);
+    image.fill(Qt::black);
+    timer.render(&image);
+    return image.copy(badge.translated(timer.glowMargin(), timer.glowMargin()));
+  };
+  const QImage shortBreak = drawnBadge(false);
+  EXPECT_GT(largestChannelDifference(drawnBadge(true), shortBreak), 100);
+  EXPECT_LE(largestChannelDifference(drawnBadge(false), shortBreak), 2);
+}
+
 TEST(CircularProgressTimer, SpeaksTheRemainingTimeAsPreciselyAsItShowsIt) {
   struct Case {
     std::int64_t remaining;
@@ -300,6 +322,21 @@ TEST(CircularProgressTimer, TellsAssistiveTechnologiesOnlyOfChangesItShows) {
   ASSERT_EQ(renamed.size(), 1u);
   EXPECT_EQ(renamed[0].name, "Break");
   EXPECT_EQ(iface->text(QAccessible::Value), "5 minutes remaining");
+
+  // A long break is named so, and a change between the two kinds of break is said like any other
+  // change of phase; a focus phase is never long.
+  ring.setInputs(900, 900, SessionPhaseType::breakTime, 260, true);
+  const auto renamedLong = events.about(&ring, QAccessible::NameChanged);
+  ASSERT_EQ(renamedLong.size(), 2u);
+  EXPECT_EQ(renamedLong[1].name, "Long break");
+  EXPECT_EQ(ring.badgeLabel(), "LONG BREAK Phase");
+  ring.setInputs(900, 900, SessionPhaseType::breakTime, 260, false);
+  EXPECT_EQ(iface->text(QAccessible::Name), "Break");
+  EXPECT_EQ(ring.badgeLabel(), "BREAK Phase");
+  EXPECT_EQ(events.about(&ring, QAccessible::NameChanged).size(), 3u);
+  ring.setInputs(900, 900, SessionPhaseType::focus, 260, true);
+  EXPECT_EQ(iface->text(QAccessible::Name), "Focus");
+  EXPECT_EQ(ring.badgeLabel(), "FOCUS Session");
 }
 
 // Counts the paints of one widget.
