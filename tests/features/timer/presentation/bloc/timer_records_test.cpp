@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/utils/int64_math.h"
 #include "features/timer/presentation/bloc/timer_bloc.h"
 #include "features/timer/presentation/session/session_keeper.h"
 #include "support/frame_fixture.h"
@@ -72,10 +73,11 @@ struct Told {
           } else if constexpr (std::is_same_v<R, PhaseEnded>) {
             return "ended " + session + " #" + std::to_string(r.index) + " " + kind(r.type) + " " +
                    toString(r.outcome) + " " + at(r.startedAt) + ".." + at(r.endedAt) + " ran " +
-                   std::to_string(r.secondsRun) + "/" + std::to_string(r.plannedSeconds);
+                   std::to_string(r.secondsRun) + "/" + std::to_string(r.plannedSeconds) +
+                   (r.secondsAdded != 0 ? " +" + std::to_string(r.secondsAdded) : "");
           } else if constexpr (std::is_same_v<R, PhaseStarted>) {
             return "next " + session + " #" + std::to_string(r.index) + " " + at(r.at) + ".." + at(r.endsAt) +
-                   " " + std::to_string(r.remainingSeconds) + " left";
+                   " " + std::to_string(r.remainingSeconds) + " left" + (r.waiting ? " waiting" : "");
           } else if constexpr (std::is_same_v<R, SessionPaused>) {
             return "paused " + session + " #" + std::to_string(r.index) + " " + at(r.at) + " " +
                    std::to_string(r.remainingSeconds) + " left";
@@ -103,12 +105,49 @@ struct Told {
         record);
   }
 
-  void start(std::int64_t minutes) {
-    f.timer->add(TimerStarted{minutes, AppSettings({.focusDurationMinutes = 1,
-                                                    .breakDurationMinutes = 1,
-                                                    .soundEnabled = false,
-                                                    .notificationsEnabled = false})});
+  void start(std::int64_t minutes, SessionShape shape = {}, bool loud = false) {
+    f.timer->add(TimerStarted{minutes,
+                              AppSettings({.focusDurationMinutes = 1,
+                                           .breakDurationMinutes = 1,
+                                           .soundEnabled = loud,
+                                           .notificationsEnabled = loud}),
+                              shape});
     FakeTime::settle();
+  }
+  // Each bell and notification among the records, in the order they come; a bell takes `ringing`
+  // to start.
+  void startLoud(std::int64_t minutes, SessionShape shape = {}, std::chrono::milliseconds ringing = 0ms) {
+    f.player->playBehaviour.delay = [this, ringing]() -> QCoro::Task<> {
+      lines.push_back("bell");
+      if (ringing > 0ms) co_await f.time->sleep(ringing);
+    };
+    f.notifications->showDelay = [this]() -> QCoro::Task<> {
+      const auto& shown = std::get<testing::FakeNotificationFacility::Shown>(f.notifications->calls.back());
+      lines.push_back("notified " + shown.title + ": " + shown.body);
+      co_return;
+    };
+    start(minutes, shape, true);
+  }
+  static SessionShape myself() {
+    SessionShape shape;
+    shape.startPhasesMyself = true;
+    return shape;
+  }
+  // Where the timer stands: its status, phase, seconds left of the phase's total, and its end.
+  std::string state() const {
+    const TimerState& s = f.timer->state();
+    switch (s.status) {
+      case TimerStatus::initial:
+        return "initial";
+      case TimerStatus::completed:
+        return "completed";
+      case TimerStatus::running:
+      case TimerStatus::paused:
+        break;
+    }
+    const std::string word = s.waiting ? "waiting" : s.status == TimerStatus::running ? "running" : "paused";
+    return word + " #" + std::to_string(s.currentPhaseIndex) + " " + std::to_string(s.remainingSeconds) + "/" +
+           std::to_string(s.currentPhaseTotalSeconds) + " end " + at(s.targetEndTime);
   }
   void add(TimerEvent event) {
     f.timer->add(std::move(event));
@@ -248,6 +287,225 @@ TEST(TimerRecords, TellEachThingThatHappensToASessionOnceAndInOrder) {
     Told t;
     c.life(t);
     EXPECT_EQ(t.lines, c.told);
+  }
+}
+
+// Skipping, extending and waiting for the person, from every state a session can be in: each is one
+// record more (or none, where there is nothing to do), and the state it leaves.
+TEST(TimerRecords, TellSkipsExtensionsAndWaitsFromEveryState) {
+  const struct Case {
+    const char* name;
+    std::function<void(Told&)> life;
+    std::vector<std::string> told;
+    std::string finally;
+  } cases[] = {
+      {"skipped while running: the next phase starts at once",
+       [](Told& t) {
+         t.start(3);
+         t.pass(20s);
+         t.add(TimerSkipped{});
+         t.pass(1min);
+       },
+       {"started A 3 phases 0s..60s", "ended A #0 focus skipped 0s..20s ran 20/60", "next A #1 20s..80s 60 left",
+        "ended A #1 break completed 20s..80s ran 60/60", "next A #2 80s..140s 60 left"},
+       "running #2 60/60 end 140s"},
+      {"skipped while paused: the next phase runs",
+       [](Told& t) {
+         t.start(3);
+         t.pass(20s);
+         t.add(TimerPaused{});
+         t.pass(30s);
+         t.add(TimerSkipped{});
+       },
+       {"started A 3 phases 0s..60s", "paused A #0 20s 40 left", "ended A #0 focus skipped 0s..50s ran 20/60",
+        "next A #1 50s..110s 60 left"},
+       "running #1 60/60 end 110s"},
+      {"skipped: rung and posted as a phase that runs out",
+       [](Told& t) {
+         t.startLoud(3);
+         t.pass(10s);
+         t.add(TimerSkipped{});
+       },
+       {"started A 3 phases 0s..60s", "ended A #0 focus skipped 0s..10s ran 10/60", "next A #1 10s..70s 60 left",
+        "bell", "notified Break time: Take a short break before your next focus block.", "bell",
+        "notified Break started: Your Break phase is now active."},
+       "running #1 60/60 end 70s"},
+      {"skipped while the change before still rings: that one says no more",
+       [](Told& t) {
+         t.startLoud(3, {}, 200ms);
+         t.pass(60s);
+         // Run out and being moved on: the skip has nothing to do.
+         t.add(TimerSkipped{});
+         t.pass(300ms);
+         // The new phase's bell rings; its notification is still to come.
+         t.add(TimerSkipped{});
+         t.pass(1s);
+       },
+       {"started A 3 phases 0s..60s", "bell", "notified Break time: Take a short break before your next focus block.",
+        "ended A #0 focus completed 0s..60s ran 60/60", "next A #1 60s..120s 60 left", "bell",
+        "ended A #1 break skipped 60s..60s ran 1/60", "next A #2 60s..120s 60 left", "bell",
+        "notified Focus time: Break is over. Ready to focus?", "bell",
+        "notified Focus started: Your Focus phase is now active."},
+       "running #2 59/60 end 120s"},
+      {"the last phase skipped: the session completes",
+       [](Told& t) {
+         t.startLoud(1);
+         t.pass(15s);
+         t.add(TimerSkipped{});
+         t.pass(1min);
+       },
+       {"started A 1 phases 0s..60s", "ended A #0 focus skipped 0s..15s ran 15/60", "completed A 15s", "bell",
+        "notified Focus session complete: Great work. You have reached your target time."},
+       "completed"},
+      {"a completed session: nothing to skip or extend",
+       [](Told& t) {
+         t.start(1);
+         t.pass(1min);
+         t.add(TimerSkipped{});
+         t.add(TimerExtended{60});
+       },
+       {"started A 1 phases 0s..60s", "ended A #0 focus completed 0s..60s ran 60/60", "completed A 60s"},
+       "completed"},
+      {"no session: nothing to skip or extend",
+       [](Told& t) {
+         t.add(TimerSkipped{});
+         t.add(TimerExtended{60});
+       },
+       {},
+       "initial"},
+      {"extended while running: its end and the later phases move back",
+       [](Told& t) {
+         t.start(3);
+         t.pass(20s);
+         t.add(TimerExtended{60});
+         t.pass(100s);
+       },
+       {"started A 3 phases 0s..60s", "extended A #0 +60 20s..120s 100 left",
+        "ended A #0 focus completed 0s..120s ran 120/60 +60", "next A #1 120s..180s 60 left"},
+       "running #1 60/60 end 180s"},
+      {"extended while paused: more left, no end until it runs",
+       [](Told& t) {
+         t.start(3);
+         t.pass(20s);
+         t.add(TimerPaused{});
+         t.add(TimerExtended{120});
+         t.pass(30s);
+         t.add(TimerResumed{});
+         t.pass(160s);
+       },
+       {"started A 3 phases 0s..60s", "paused A #0 20s 40 left", "extended A #0 +120 20s..none 160 left",
+        "resumed A #0 50s..210s", "ended A #0 focus completed 0s..210s ran 180/60 +120",
+        "next A #1 210s..270s 60 left"},
+       "running #1 60/60 end 270s"},
+      {"extended twice, then stopped: the run counts what ran, the extension what was added",
+       [](Told& t) {
+         t.start(3);
+         t.pass(10s);
+         t.add(TimerExtended{60});
+         t.add(TimerExtended{60});
+         t.pass(60s);
+         t.add(TimerStopped{});
+       },
+       {"started A 3 phases 0s..60s", "extended A #0 +60 10s..120s 110 left", "extended A #0 +60 10s..180s 170 left",
+        "ended A #0 focus stopped 0s..70s ran 70/60 +120", "gone A stopped 70s"},
+       "initial"},
+      {"extended, then skipped: the next phase has only its own length",
+       [](Told& t) {
+         t.start(3);
+         t.pass(10s);
+         t.add(TimerExtended{300});
+         t.add(TimerSkipped{});
+       },
+       {"started A 3 phases 0s..60s", "extended A #0 +300 10s..360s 350 left",
+        "ended A #0 focus skipped 0s..10s ran 10/60 +300", "next A #1 10s..70s 60 left"},
+       "running #1 60/60 end 70s"},
+      {"extended by too little or too much: nothing changes",
+       [](Told& t) {
+         t.start(3);
+         t.add(TimerExtended{59});
+         t.add(TimerExtended{7201});
+         t.add(TimerExtended{-60});
+         t.add(TimerExtended{int64::maxValue});
+       },
+       {"started A 3 phases 0s..60s"},
+       "running #0 60/60 end 60s"},
+      {"extended by the most: two hours more",
+       [](Told& t) {
+         t.start(1);
+         t.add(TimerExtended{7200});
+       },
+       {"started A 1 phases 0s..60s", "extended A #0 +7200 0s..7260s 7260 left"},
+       "running #0 7260/7260 end 7260s"},
+      {"each phase started by the person: at its end the next one waits",
+       [](Told& t) {
+         t.start(3, Told::myself());
+         t.pass(1min);
+         t.pass(30s);
+         t.add(TimerPaused{});
+         t.add(TimerResumed{});
+         t.pass(1min);
+       },
+       {"started A 3 phases 0s..60s", "ended A #0 focus completed 0s..60s ran 60/60", "next A #1 60s..none 60 left waiting",
+        "resumed A #1 90s..150s", "ended A #1 break completed 90s..150s ran 60/60",
+        "next A #2 150s..none 60 left waiting"},
+       "waiting #2 60/60 end none"},
+      {"waiting: one bell, and the notification says what is ready",
+       [](Told& t) {
+         t.startLoud(3, Told::myself());
+         t.pass(1min);
+         t.add(TimerResumed{});
+         t.pass(1min);
+       },
+       {"started A 3 phases 0s..60s", "bell", "notified Break time: Your break is ready. Start it when you are.",
+        "ended A #0 focus completed 0s..60s ran 60/60", "next A #1 60s..none 60 left waiting",
+        "resumed A #1 60s..120s", "bell", "notified Focus time: Break is over. Start focus when you are ready.",
+        "ended A #1 break completed 60s..120s ran 60/60", "next A #2 120s..none 60 left waiting"},
+       "waiting #2 60/60 end none"},
+      {"waiting, extended: the phase it waits at is longer",
+       [](Told& t) {
+         t.start(3, Told::myself());
+         t.pass(1min);
+         t.add(TimerExtended{60});
+         t.pass(10s);
+       },
+       {"started A 3 phases 0s..60s", "ended A #0 focus completed 0s..60s ran 60/60",
+        "next A #1 60s..none 60 left waiting", "extended A #1 +60 60s..none 120 left"},
+       "waiting #1 120/120 end none"},
+      {"waiting, skipped: the phase after it runs at once",
+       [](Told& t) {
+         t.start(3, Told::myself());
+         t.pass(1min);
+         t.pass(10s);
+         t.add(TimerSkipped{});
+       },
+       {"started A 3 phases 0s..60s", "ended A #0 focus completed 0s..60s ran 60/60",
+        "next A #1 60s..none 60 left waiting", "ended A #1 break skipped 60s..70s ran 0/60",
+        "next A #2 70s..130s 60 left"},
+       "running #2 60/60 end 130s"},
+      {"waiting, stopped",
+       [](Told& t) {
+         t.start(3, Told::myself());
+         t.pass(1min);
+         t.pass(20s);
+         t.add(TimerStopped{});
+       },
+       {"started A 3 phases 0s..60s", "ended A #0 focus completed 0s..60s ran 60/60",
+        "next A #1 60s..none 60 left waiting", "ended A #1 break stopped 60s..80s ran 0/60", "gone A stopped 80s"},
+       "initial"},
+      {"each phase started by the person: the last one still completes the session",
+       [](Told& t) {
+         t.start(1, Told::myself());
+         t.pass(1min);
+       },
+       {"started A 1 phases 0s..60s", "ended A #0 focus completed 0s..60s ran 60/60", "completed A 60s"},
+       "completed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Told t;
+    c.life(t);
+    EXPECT_EQ(t.lines, c.told);
+    EXPECT_EQ(t.state(), c.finally);
   }
 }
 
