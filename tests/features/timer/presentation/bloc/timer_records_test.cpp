@@ -128,6 +128,23 @@ struct Told {
     };
     start(minutes, shape, true);
   }
+  // What the store keeps: status, phase, start, end or what is left, and the new keys when set.
+  std::string keptLine() const {
+    const auto* session = std::get_if<StoredSession>(&store->kept);
+    if (session == nullptr) return "none";
+    const char* status = session->status == StoredSession::Status::running  ? "running"
+                         : session->status == StoredSession::Status::paused ? "paused"
+                                                                             : "completed";
+    std::string text = std::string(status) + " #" + std::to_string(session->phaseIndex) + " from " +
+                       at(session->phaseStartedAt) +
+                       (session->status == StoredSession::Status::paused
+                            ? " " + std::to_string(session->remainingSeconds) + " left"
+                            : " end " + at(session->endTime));
+    if (session->secondsAdded != 0) text += " +" + std::to_string(session->secondsAdded);
+    if (session->waiting) text += " waiting";
+    if (session->startPhasesMyself) text += " myself";
+    return text;
+  }
   static SessionShape myself() {
     SessionShape shape;
     shape.startPhasesMyself = true;
@@ -159,7 +176,7 @@ struct Told {
   }
   // A session of the last run: focus 25, break 5, focus 25, its first phase begun `began` seconds
   // ago and running until `ends`.
-  void takeUp(std::int64_t began, std::int64_t ends) {
+  void takeUp(std::int64_t began, std::int64_t ends, const std::function<void(StoredSession&)>& change = {}) {
     StoredSession session;
     session.sessionId = "kept";
     session.status = StoredSession::Status::running;
@@ -170,6 +187,7 @@ struct Told {
     session.endTime = origin.add(std::chrono::seconds(ends));
     session.soundEnabled = false;
     session.notificationsEnabled = false;
+    if (change) change(session);
     store->kept = session;
     ASSERT_TRUE(keeper.restore().has_value());
     FakeTime::settle();
@@ -506,6 +524,157 @@ TEST(TimerRecords, TellSkipsExtensionsAndWaitsFromEveryState) {
     c.life(t);
     EXPECT_EQ(t.lines, c.told);
     EXPECT_EQ(t.state(), c.finally);
+  }
+}
+
+}  // namespace
+}  // namespace kestrow
+
+namespace kestrow {
+namespace {
+
+// The session file keeps what was added, the wait and the shape, at every record that changes them,
+// and a session taken up from it goes on as it would have: an extended phase ends where it should, a
+// waiting one still waits, and phases that passed while Kestrow was closed stop where the person
+// would have started the next.
+TEST(TimerRecords, KeepAndTakeUpSkipsExtensionsAndWaits) {
+  const auto myself = [](StoredSession& s) { s.startPhasesMyself = true; };
+  const struct Case {
+    const char* name;
+    std::function<void(Told&)> life;
+    std::vector<std::string> told;
+    std::string finally;
+    std::string kept;
+  } cases[] = {
+      {"extended while running: the file keeps the new end and what was added",
+       [](Told& t) {
+         t.start(3);
+         t.pass(20s);
+         t.add(TimerExtended{120});
+       },
+       {"started A 3 phases 0s..60s", "extended A #0 +120 20s..180s 160 left"},
+       "running #0 160/180 end 180s",
+       "running #0 from 0s end 180s +120"},
+      {"extended while paused, then a phase change: the next phase has nothing added",
+       [](Told& t) {
+         t.start(3);
+         t.add(TimerPaused{});
+         t.add(TimerExtended{60});
+         t.add(TimerResumed{});
+         t.pass(2min);
+       },
+       {"started A 3 phases 0s..60s", "paused A #0 0s 60 left", "extended A #0 +60 0s..none 120 left",
+        "resumed A #0 0s..120s", "ended A #0 focus completed 0s..120s ran 120/60 +60", "next A #1 120s..180s 60 left"},
+       "running #1 60/60 end 180s",
+       "running #1 from 120s end 180s"},
+      {"waiting: the file says so, and the shape",
+       [](Told& t) {
+         t.start(3, Told::myself());
+         t.pass(1min);
+       },
+       {"started A 3 phases 0s..60s", "ended A #0 focus completed 0s..60s ran 60/60",
+        "next A #1 60s..none 60 left waiting"},
+       "waiting #1 60/60 end none",
+       "paused #1 from 60s 60 left waiting myself"},
+      {"waited, then started: the phase begins when it is started",
+       [](Told& t) {
+         t.start(3, Told::myself());
+         t.pass(1min);
+         t.pass(15s);
+         t.add(TimerResumed{});
+       },
+       {"started A 3 phases 0s..60s", "ended A #0 focus completed 0s..60s ran 60/60",
+        "next A #1 60s..none 60 left waiting", "resumed A #1 75s..135s"},
+       "running #1 60/60 end 135s",
+       "running #1 from 75s end 135s myself"},
+      {"skipped: the file follows to the next phase",
+       [](Told& t) {
+         t.start(3);
+         t.add(TimerExtended{60});
+         t.pass(5s);
+         t.add(TimerSkipped{});
+       },
+       {"started A 3 phases 0s..60s", "extended A #0 +60 0s..120s 120 left",
+        "ended A #0 focus skipped 0s..5s ran 5/60 +60", "next A #1 5s..65s 60 left"},
+       "running #1 60/60 end 65s",
+       "running #1 from 5s end 65s"},
+      {"the last phase skipped: completed in the file",
+       [](Told& t) {
+         t.start(1);
+         t.add(TimerExtended{60});
+         t.add(TimerSkipped{});
+       },
+       {"started A 1 phases 0s..60s", "extended A #0 +60 0s..120s 120 left",
+        "ended A #0 focus skipped 0s..0s ran 0/60 +60", "completed A 0s"},
+       "completed",
+       "completed #0 from 0s end 0s"},
+      {"taken up waiting: it still waits, and starts when resumed",
+       [myself](Told& t) {
+         t.takeUp(-1000, 0, [myself](StoredSession& s) {
+           myself(s);
+           s.status = StoredSession::Status::paused;
+           s.phaseIndex = 1;
+           s.endTime.reset();
+           s.remainingSeconds = 300;
+           s.waiting = true;
+         });
+         t.pass(10min);
+         t.add(TimerResumed{});
+         t.pass(300s);
+       },
+       {"restored kept #1 -1000s..none 300 left", "resumed kept #1 600s..900s",
+        "ended kept #1 break completed 600s..900s ran 300/300", "next kept #2 900s..none 1500 left waiting"},
+       "waiting #2 1500/1500 end none",
+       "paused #2 from 900s 1500 left waiting myself"},
+      {"taken up running with minutes added: it ends where it should",
+       [](Told& t) {
+         t.takeUp(-1800, 300, [](StoredSession& s) { s.secondsAdded = 600; });
+         t.pass(300s);
+       },
+       {"restored kept #0 -1800s..300s 300 left", "ended kept #0 focus completed -1800s..300s ran 2100/1500 +600",
+        "next kept #1 300s..600s 300 left"},
+       "running #1 300/300 end 600s",
+       "running #1 from 300s end 600s"},
+      {"taken up paused with minutes added: more left than the plan",
+       [](Told& t) {
+         t.takeUp(-100, 0, [](StoredSession& s) {
+           s.status = StoredSession::Status::paused;
+           s.endTime.reset();
+           s.remainingSeconds = 1900;
+           s.secondsAdded = 600;
+         });
+       },
+       {"restored kept #0 -100s..none 1900 left"},
+       "paused #0 1900/2100 end none",
+       "paused #0 from -100s 1900 left +600"},
+      {"taken up with its extended phase passed: told with what was added",
+       [](Told& t) { t.takeUp(-2000, -60, [](StoredSession& s) { s.secondsAdded = 440; }); },
+       {"ended kept #0 focus restored -2000s..-60s ran 1940/1500 +440", "restored kept #1 -60s..240s 240 left"},
+       "running #1 240/300 end 240s",
+       "running #1 from -60s end 240s"},
+      {"taken up with a phase passed, each phase started by the person: it waits at the next",
+       [myself](Told& t) { t.takeUp(-1620, -120, myself); },
+       {"ended kept #0 focus restored -1620s..-120s ran 1500/1500", "restored kept #1 -120s..none 300 left"},
+       "waiting #1 300/300 end none",
+       "paused #1 from -120s 300 left waiting myself"},
+      {"taken up with its last phase passed, each phase started by the person: completed",
+       [myself](Told& t) {
+         t.takeUp(-1600, -100, [myself](StoredSession& s) {
+           myself(s);
+           s.phaseIndex = 2;
+         });
+       },
+       {"ended kept #2 focus restored -1600s..-100s ran 1500/1500", "restored kept #2 -1600s..none 0 left completed"},
+       "completed",
+       "completed #2 from -1600s end -100s myself"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Told t;
+    c.life(t);
+    EXPECT_EQ(t.lines, c.told);
+    EXPECT_EQ(t.state(), c.finally);
+    EXPECT_EQ(t.keptLine(), c.kept);
   }
 }
 
