@@ -465,8 +465,8 @@ QCoro::Task<> TimerBloc::_onTimerExtended(const TimerExtended& event, platform::
   const std::int64_t total = int64::checkedAdd(state.currentPhaseTotalSeconds, event.seconds, "seconds in a phase");
   _secondsAdded = int64::checkedAdd(_secondsAdded, event.seconds, "seconds added to a phase");
   if (state.status == TimerStatus::running && state.targetEndTime) {
-    const std::int64_t left =
-        std::min(_secondsLeft(_clock->monotonic()), state.remainingSeconds) + event.seconds;
+    const std::int64_t left = int64::checkedAdd(std::min(_secondsLeft(_clock->monotonic()), state.remainingSeconds),
+                                                event.seconds, "seconds left");
     const auto end = state.targetEndTime->add(std::chrono::microseconds(int64::secondsToMicroseconds(event.seconds)));
     _deadline = _after(_deadline, event.seconds);
     emit(state.copyWith({.remainingSeconds = left, .currentPhaseTotalSeconds = total, .targetEndTime = end}));
