@@ -169,7 +169,9 @@ int runCommand(const Command& command, QDBusConnection bus, std::FILE* out, std:
     case Kind::pause:
     case Kind::resume:
     case Kind::toggle:
-    case Kind::stop: {
+    case Kind::stop:
+    case Kind::skip:
+    case Kind::extend: {
       if (!isRunning(bus)) {
         std::fprintf(err, "kestrow: Kestrow is not running\n");
         return exitStatus::notRunning;
@@ -177,8 +179,14 @@ int runCommand(const Command& command, QDBusConnection bus, std::FILE* out, std:
       const QString action = command.kind == Kind::pause    ? QStringLiteral("pause")
                              : command.kind == Kind::resume ? QStringLiteral("resume")
                              : command.kind == Kind::toggle ? QStringLiteral("toggle")
+                             : command.kind == Kind::skip   ? QStringLiteral("skip")
+                             : command.kind == Kind::extend ? QStringLiteral("extend")
                                                             : QStringLiteral("stop");
-      return act(bus, action, {}, err);
+      QVariantList parameter;
+      if (command.kind == Kind::extend && command.minutes) {
+        parameter.append(QVariantMap{{QStringLiteral("minutes"), static_cast<int>(*command.minutes)}});
+      }
+      return act(bus, action, parameter, err);
     }
   }
   return exitStatus::failed;

@@ -10,7 +10,7 @@
 namespace kestrow {
 namespace {
 
-const QString commandWords = QStringLiteral("start, pause, resume, toggle, stop, status, history");
+const QString commandWords = QStringLiteral("start, pause, resume, toggle, stop, skip, extend, status, history");
 
 // A word as it may be shown back: at most 40 characters, anything unprintable as '?', so that a
 // word typed or pasted by mistake cannot play tricks on the terminal.
@@ -72,6 +72,21 @@ std::variant<Command, UsageError> parseStart(const QStringList& rest) {
     }
     command.minutes = minutes;
   }
+  return command;
+}
+
+std::variant<Command, UsageError> parseExtend(const QStringList& rest) {
+  Command command{.kind = Command::Kind::extend};
+  if (rest.size() > 1) return UsageError{QStringLiteral("'extend' takes one MINUTES, not also %1").arg(shown(rest[1]))};
+  if (rest.isEmpty()) return command;
+  const auto minutes = digits(rest.front());
+  if (!minutes || *minutes < TimerRemote::minimumExtendMinutes || *minutes > TimerRemote::maximumExtendMinutes) {
+    return UsageError{QStringLiteral("MINUTES must be a whole number from %1 to %2, not %3")
+                          .arg(TimerRemote::minimumExtendMinutes)
+                          .arg(TimerRemote::maximumExtendMinutes)
+                          .arg(shown(rest.front()))};
+  }
+  command.minutes = minutes;
   return command;
 }
 
@@ -147,10 +162,12 @@ std::variant<Command, UsageError> parseCommandLine(const QStringList& words) {
   if (first == QLatin1String("start")) return parseStart(rest);
   if (first == QLatin1String("status")) return parseStatus(rest);
   if (first == QLatin1String("history")) return parseHistory(rest);
+  if (first == QLatin1String("extend")) return parseExtend(rest);
   const std::pair<const char*, Command::Kind> plain[] = {{"pause", Command::Kind::pause},
                                                          {"resume", Command::Kind::resume},
                                                          {"toggle", Command::Kind::toggle},
-                                                         {"stop", Command::Kind::stop}};
+                                                         {"stop", Command::Kind::stop},
+                                                         {"skip", Command::Kind::skip}};
   for (const auto& [word, kind] : plain) {
     if (first != QLatin1String(word)) continue;
     if (!rest.isEmpty()) return nothingAfter(first, rest.front());
@@ -169,11 +186,17 @@ QString usageText() {
       "                                           the target on the setup panel), opening Kestrow\n"
       "                                           first if it is not running\n"
       "  kestrow pause | resume | toggle | stop   act on the session (toggle: pause or resume)\n"
+      "  kestrow skip                             end the current phase now and start the next one\n"
+      "                                           (running, also from a pause or a wait)\n"
+      "  kestrow extend [MINUTES]                 give the current phase MINUTES more (1 to 120;\n"
+      "                                           without it, 5)\n"
       "  kestrow status [--json] [--follow [--wait]]\n"
       "                                           print the session's state; --follow prints each\n"
       "                                           change and ends with \"not running\" when Kestrow\n"
       "                                           quits (status 0) or vanishes (3); --wait then waits\n"
       "                                           for Kestrow to come back and follows it again\n"
+      "                                           (\"waiting\": a phase waits for you to start it,\n"
+      "                                           which kestrow resume does)\n"
       "  kestrow history [--csv | --json] [--since YYYY-MM-DD]\n"
       "                                           print the phases kept in the history (CSV unless\n"
       "                                           --json), from the local day YYYY-MM-DD on\n"

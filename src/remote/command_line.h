@@ -13,12 +13,13 @@ namespace kestrow {
 // What a `kestrow` command line asks for:
 //   kestrow                                  open the window
 //   kestrow start [MINUTES] [--skip-breaks]  start a session (MINUTES 1..720)
-//   kestrow pause | resume | toggle | stop
+//   kestrow pause | resume | toggle | stop | skip
+//   kestrow extend [MINUTES]                 the current phase (MINUTES 1..120, 5 without it)
 //   kestrow status [--json] [--follow [--wait]]
 //   kestrow history [--csv | --json] [--since YYYY-MM-DD]
 //   kestrow --help | --version
 struct Command {
-  enum class Kind { openWindow, start, pause, resume, toggle, stop, status, history, help, version };
+  enum class Kind { openWindow, start, pause, resume, toggle, stop, status, history, help, version, skip, extend };
 
   Kind kind = Kind::openWindow;
   std::optional<std::int64_t> minutes{};

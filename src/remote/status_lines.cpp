@@ -43,6 +43,8 @@ RemoteStatus statusOf(const QVariantMap& properties) {
   status.phaseCount = number(properties, "phaseCount", 0);
   status.remainingSeconds = number(properties, "remainingSeconds", 0);
   status.phaseTotalSeconds = number(properties, "phaseTotalSeconds", 0);
+  const QVariant waiting = plain(properties.value(QStringLiteral("waiting")));
+  status.waiting = waiting.metaType() == QMetaType::fromType<bool>() && waiting.toBool();
   return status;
 }
 
@@ -63,6 +65,8 @@ std::string render(const QVariantMap& properties, bool json) {
   const QString end = text(properties, "targetEndTime");
   object["targetEndTime"] =
       end.isEmpty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(end.toStdString());
+  // Only while the session waits for the person, so that every other object is as it has always been.
+  if (status.waiting) object["waiting"] = true;
   return object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 

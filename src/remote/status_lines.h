@@ -9,7 +9,8 @@
 namespace kestrow {
 
 // The timer's bus properties as `kestrow status` prints them: the line ("running focus 1/5 12:34
-// left") or, with `json`, one JSON object of every property.
+// left") or, with `json`, one JSON object of every property; "waiting": true is in it only while
+// the session waits for the person to start its phase.
 std::string render(const QVariantMap& properties, bool json);
 
 // What a follower prints while no Kestrow holds the name: "not running", or the JSON object with

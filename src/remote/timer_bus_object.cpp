@@ -98,7 +98,8 @@ QVariantMap TimerBusObject::_properties(bool withEndTime) const {
                          {QStringLiteral("phaseIndex"), phaseIndex()},
                          {QStringLiteral("phaseCount"), phaseCount()},
                          {QStringLiteral("remainingSeconds"), remainingSeconds()},
-                         {QStringLiteral("phaseTotalSeconds"), phaseTotalSeconds()}};
+                         {QStringLiteral("phaseTotalSeconds"), phaseTotalSeconds()},
+                         {QStringLiteral("waiting"), waiting()}};
   if (withEndTime) properties.insert(QStringLiteral("targetEndTime"), targetEndTime());
   return properties;
 }

@@ -50,6 +50,7 @@ class TimerBusObject final : public QObject {
   qlonglong remainingSeconds() const { return _shown.remainingSeconds; }
   qlonglong phaseTotalSeconds() const { return _shown.phaseTotalSeconds; }
   QString targetEndTime() const;
+  bool waiting() const { return _shown.waiting; }
 
   // Says on the bus, with the signal Quitting, that Kestrow is quitting as it was asked to (Ctrl+Q,
   // the menu's Quit, SIGTERM): done as the event loop ends, before the name is let go, so that a

@@ -210,6 +210,13 @@ TEST(SessionKeeper, TakesTheStoredSessionUpAgain) {
       {"paused",
        [](const KeeperFixture& f) { return storedAt(f.inSeconds(-90000), Status::paused, 2, std::nullopt, 754); },
        TimerStatus::paused, 2, 754, ""},
+      {"running, a phase over meanwhile, waiting for the person at the next",
+       [](const KeeperFixture& f) {
+         StoredSession session = storedAt(f.inSeconds(-1620), Status::running, 0, f.inSeconds(-120));
+         session.startPhasesMyself = true;
+         return session;
+       },
+       TimerStatus::paused, 1, 300, "1 phase passed; your break is ready to start."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

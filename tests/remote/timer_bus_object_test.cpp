@@ -237,6 +237,72 @@ TEST(TimerBusObject, SaysWhenABreakIsLong) {
   EXPECT_EQ(render(f.getAll(), false), "completed");
 }
 
+// Skip and extend as another program asks for them on the bus, and a phase that waits for the
+// person as the bus and `kestrow status` say it: refused requests change nothing, and "waiting" is
+// signalled when the wait begins and when it ends.
+TEST(TimerBusObject, SkipExtendAndAWaitGoThroughTheBus) {
+  BusFixture f;
+  const auto activate = [&f](const QString& action, const QVariantList& parameter) {
+    auto call = QDBusMessage::createMethodCall(bus::service, f.instance.objectPath(),
+                                               QStringLiteral("org.freedesktop.Application"),
+                                               QStringLiteral("ActivateAction"));
+    call << action << QVariant(parameter) << QVariantMap();
+    const QDBusMessage reply = testing::awaitTask(BusFixture::ask(f.peer, call));
+    testing::FakeTime::settle();
+    return reply.type() == QDBusMessage::ErrorMessage ? reply.errorName() : QString();
+  };
+  const auto all = [&f] {
+    auto call = QDBusMessage::createMethodCall(bus::service, f.instance.objectPath(),
+                                               QStringLiteral("org.freedesktop.DBus.Properties"),
+                                               QStringLiteral("GetAll"));
+    call << TimerBusObject::interfaceName;
+    return propertiesOf(testing::awaitTask(BusFixture::ask(f.peer, call)).arguments().value(0));
+  };
+  const auto minutes = [](QVariant value) { return QVariantList{QVariant(QVariantMap{{"minutes", value}})}; };
+  const QString invalid = QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
+  const QString notPossible = QStringLiteral("io.github.kestrow.Kestrow.Error.NotPossible");
+
+  EXPECT_EQ(activate("skip", {}), notPossible) << "no session";
+  EXPECT_EQ(activate("extend", {}), notPossible) << "no session";
+  SessionShape myself;
+  myself.startPhasesMyself = true;
+  f.frame.timer->add(TimerStarted{60, AppSettings(), myself});
+  testing::FakeTime::settle();
+  EXPECT_EQ(activate("extend", minutes(0)), invalid);
+  EXPECT_EQ(activate("extend", minutes(121)), invalid);
+  EXPECT_EQ(activate("extend", minutes(QStringLiteral("5"))), invalid);
+  EXPECT_EQ(activate("skip", {QVariant(1)}), invalid);
+  EXPECT_EQ(f.get("phaseTotalSeconds").toLongLong(), 1500) << "nothing changed by a refusal";
+  EXPECT_EQ(activate("extend", {}), QString());
+  EXPECT_EQ(f.get("phaseTotalSeconds").toLongLong(), 1800) << "5 minutes without a parameter";
+  EXPECT_EQ(activate("extend", minutes(qulonglong(2))), QString());
+  EXPECT_EQ(f.get("remainingSeconds").toLongLong(), 1920);
+  EXPECT_EQ(f.get("waiting").toBool(), false);
+  EXPECT_EQ(render(all(), false), "running focus 1/4 32:00 left");
+  EXPECT_EQ(render(all(), true).find("waiting"), std::string::npos) << "only while it waits";
+
+  f.frame.time->advance(32min);
+  EXPECT_EQ(f.get("waiting").toBool(), true);
+  EXPECT_EQ(f.listener.heard.back().changed.value("waiting"), QVariant(true));
+  EXPECT_EQ(render(all(), false), "waiting break 2/4 05:00");
+  const std::string json = render(all(), true);
+  EXPECT_NE(json.find(R"("status":"paused")"), std::string::npos) << json;
+  EXPECT_NE(json.find(R"(,"waiting":true})"), std::string::npos) << json;
+
+  EXPECT_EQ(activate("skip", {}), QString());
+  EXPECT_EQ(f.get("waiting").toBool(), false);
+  EXPECT_EQ(f.listener.heard.back().changed.value("waiting"), QVariant(false));
+  EXPECT_EQ(render(all(), false), "running focus 3/4 25:00 left");
+
+  f.frame.timer->add(TimerStopped{});
+  testing::FakeTime::settle();
+  f.frame.timer->add(TimerStarted{1, AppSettings()});
+  f.frame.time->advance(2min);
+  EXPECT_EQ(f.get("status").toString(), "completed");
+  EXPECT_EQ(activate("skip", {}), notPossible) << "complete";
+  EXPECT_EQ(activate("extend", minutes(5)), notPossible) << "complete";
+}
+
 }  // namespace
 }  // namespace kestrow
 

@@ -62,6 +62,16 @@ inline std::int64_t checkedScale(std::int64_t value, std::int64_t factor, const 
   return result;
 }
 
+// a + b, or IntegerOverflowError naming what was being added.
+inline std::int64_t checkedAdd(std::int64_t a, std::int64_t b, const char* what) {
+  std::int64_t result = 0;
+  if (__builtin_add_overflow(a, b, &result)) {
+    throw IntegerOverflowError(std::to_string(a) + " + " + std::to_string(b) + " " + what +
+                               " cannot be represented as a 64-bit integer.");
+  }
+  return result;
+}
+
 inline std::int64_t minutesToSeconds(std::int64_t minutes) {
   return checkedScale(minutes, 60, "minutes in seconds");
 }

@@ -117,10 +117,21 @@ StoredSession read(const Json& json) {
   session.phaseStartedAt = instant(member(json, "phaseStartedAt"), "phaseStartedAt");
   session.soundEnabled = truth(member(json, "soundEnabled"), "soundEnabled");
   session.notificationsEnabled = truth(member(json, "notificationsEnabled"), "notificationsEnabled");
+  // Written only when they are not at their defaults, so that a session without them is kept in
+  // the same file as ever.
+  if (const auto found = json.find("startPhasesMyself"); found != json.end()) {
+    session.startPhasesMyself = truth(*found, "startPhasesMyself");
+  }
+  if (const auto found = json.find("secondsAdded"); found != json.end() && session.status != StoredSession::Status::completed) {
+    session.secondsAdded = integer(*found, "secondsAdded", 0, int64::maxValue);
+  }
+  // The current phase's length with what was added to it; one that cannot be counted is refused.
+  const std::int64_t length =
+      int64::checkedAdd(phaseSeconds(session.phases, session.phaseIndex), session.secondsAdded, "seconds in a phase");
 
   if (session.status == StoredSession::Status::paused) {
-    session.remainingSeconds = integer(member(json, "remainingSeconds"), "remainingSeconds", 0,
-                                       phaseSeconds(session.phases, session.phaseIndex));
+    session.remainingSeconds = integer(member(json, "remainingSeconds"), "remainingSeconds", 0, length);
+    if (const auto found = json.find("waiting"); found != json.end()) session.waiting = truth(*found, "waiting");
     return session;
   }
   session.endTime = instant(member(json, "endTime"), "endTime");
@@ -174,6 +185,11 @@ std::string storedSessionToJson(const StoredSession& session) {
   }
   json["soundEnabled"] = session.soundEnabled;
   json["notificationsEnabled"] = session.notificationsEnabled;
+  if (session.startPhasesMyself) json["startPhasesMyself"] = true;
+  if (session.secondsAdded > 0 && session.status != StoredSession::Status::completed) {
+    json["secondsAdded"] = session.secondsAdded;
+  }
+  if (session.waiting && session.status == StoredSession::Status::paused) json["waiting"] = true;
   return json.dump() + "\n";
 }
 

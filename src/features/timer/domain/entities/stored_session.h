@@ -27,6 +27,13 @@ struct StoredSession {
   std::optional<platform::DateTime> endTime;
   // Paused: the seconds the phase has left, frozen.
   std::int64_t remainingSeconds = 0;
+  // What the person added to the current phase, over all its extensions: its end (running) and
+  // what it has left (paused) include it.
+  std::int64_t secondsAdded = 0;
+  // Paused at the start of the current phase, which waits for the person to start it.
+  bool waiting = false;
+  // The session waits for the person at every phase's end.
+  bool startPhasesMyself = false;
   // The session's switches, as they were when it started.
   bool soundEnabled = true;
   bool notificationsEnabled = true;

@@ -49,12 +49,15 @@ RestoredSession restore(const StoredSession& stored, const platform::DateTime& n
     return completedAt(stored.endTime.value_or(stored.phaseStartedAt), now, {});
   }
 
+  const std::int64_t added = std::max<std::int64_t>(stored.secondsAdded, 0);
   RestoredSession restored;
   restored.phaseIndex = index;
-  restored.phaseSeconds = secondsOf(stored, index);
+  restored.phaseSeconds = int64::checkedAdd(secondsOf(stored, index), added, "seconds in a phase");
+  restored.secondsAdded = added;
   restored.phaseStartedAt = stored.phaseStartedAt;
   if (stored.status == StoredSession::Status::paused) {
     restored.outcome = Outcome::paused;
+    restored.waiting = stored.waiting;
     restored.remainingSeconds = std::clamp<std::int64_t>(stored.remainingSeconds, 0, restored.phaseSeconds);
     return restored;
   }
@@ -64,17 +67,30 @@ RestoredSession restore(const StoredSession& stored, const platform::DateTime& n
   platform::DateTime start = stored.phaseStartedAt;
   std::int64_t current = index;
   std::vector<PassedPhase> passed;
-  // Each phase that ended before now passed; the next one began at its end.
+  // Each phase that ended before now passed; the next one began at its end, or waits there for
+  // the person.
   while (end.microsecondsSinceEpoch <= now.microsecondsSinceEpoch) {
-    passed.push_back({current, start, end});
+    passed.push_back({current, start, end, current == index ? added : 0});
     if (++current == count) return completedAt(end, now, std::move(passed));
+    if (stored.startPhasesMyself) {
+      restored.outcome = Outcome::paused;
+      restored.waiting = true;
+      restored.phaseIndex = current;
+      restored.phaseSeconds = secondsOf(stored, current);
+      restored.secondsAdded = 0;
+      restored.remainingSeconds = restored.phaseSeconds;
+      restored.phaseStartedAt = end;
+      restored.passed = std::move(passed);
+      return restored;
+    }
     start = end;
     end = plus(end, secondsOf(stored, current));
   }
-  const std::int64_t length = secondsOf(stored, current);
+  const std::int64_t length = current == index ? restored.phaseSeconds : secondsOf(stored, current);
   restored.outcome = Outcome::running;
   restored.phaseIndex = current;
   restored.phaseSeconds = length;
+  restored.secondsAdded = current == index ? added : 0;
   restored.phaseStartedAt = start;
   restored.passed = std::move(passed);
   restored.remainingSeconds = secondsBetween(now, end, length);

@@ -15,6 +15,8 @@ struct PassedPhase {
   std::int64_t index = 0;
   platform::DateTime start;
   platform::DateTime end;
+  // What the person had added to it.
+  std::int64_t secondsAdded = 0;
   bool operator==(const PassedPhase&) const = default;
 };
 
@@ -29,9 +31,13 @@ struct RestoredSession {
     nothing,
   };
   Outcome outcome = Outcome::nothing;
-  // Running and paused: the current phase, its length, what it has left and when it began.
+  // Running and paused: the current phase, its length (with what was added to it), what it has
+  // left and when it began.
   std::int64_t phaseIndex = -1;
   std::int64_t phaseSeconds = 0;
+  std::int64_t secondsAdded = 0;
+  // Paused: at the start of its phase, waiting for the person to start it.
+  bool waiting = false;
   std::int64_t remainingSeconds = 0;
   platform::DateTime phaseStartedAt;
   // Running: when the current phase ends.
@@ -51,7 +57,12 @@ struct RestoredSession {
 //   along the plan (not from now), the phases in between passed;
 // - the whole session over: completed at its planned end, shown only within `completedShownFor`
 //   of that end, otherwise nothing;
-// - paused: paused with the same seconds left (within the phase's length).
+// - paused: paused with the same seconds left (within the phase's length), waiting if it waited;
+// - a session that waits for the person at every phase's end: running, its phase over meanwhile,
+//   it stops at the next phase's start, waiting (paused at its full length) from the end of the
+//   phase that passed; the last phase over: completed.
+// The current phase's length includes what the person added to it; the later phases have their
+// planned lengths.
 class RestoreSessionUseCase {
  public:
   static constexpr std::chrono::hours completedShownFor{1};

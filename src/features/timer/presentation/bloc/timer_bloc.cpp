@@ -61,6 +61,31 @@ platform::DateTime movedBy(const platform::DateTime& instant, const platform::Da
   return platform::DateTime{static_cast<std::int64_t>(moved), instant.isUtc};
 }
 
+// What the first notification of a phase change says of the phase that comes next; when the
+// person starts each phase, that it is ready for them.
+struct ChangeText {
+  std::string title;
+  std::string body;
+};
+ChangeText changeText(const SessionPhase& next, bool waitForPerson) {
+  if (next.type == SessionPhaseType::breakTime && next.longBreak) {
+    return {"Long break time", waitForPerson ? "Your long break is ready. Start it when you are."
+                                             : "Take a long break before your next focus block."};
+  }
+  if (next.type == SessionPhaseType::breakTime) {
+    return {"Break time", waitForPerson ? "Your break is ready. Start it when you are."
+                                        : "Take a short break before your next focus block."};
+  }
+  return {"Focus time",
+          waitForPerson ? "Break is over. Start focus when you are ready." : "Break is over. Ready to focus?"};
+}
+
+// The word the second notification names the started phase by.
+std::string startedWord(const SessionPhase& next) {
+  if (next.type != SessionPhaseType::breakTime) return "Focus";
+  return next.longBreak ? "Long break" : "Break";
+}
+
 }  // namespace
 
 TimerBloc::TimerBloc(std::shared_ptr<CalculateChunksUseCase> calculateChunks,
@@ -81,6 +106,8 @@ TimerBloc::TimerBloc(std::shared_ptr<CalculateChunksUseCase> calculateChunks,
   on(&TimerBloc::_onTimerStopped);
   on(&TimerBloc::_onTimerTicked);
   on(&TimerBloc::_onTimerRestored);
+  on(&TimerBloc::_onTimerSkipped);
+  on(&TimerBloc::_onTimerExtended);
   _published = subscribe([this](const TimerState&) { _publishedAt = _clock->monotonic(); });
 }
 
@@ -90,21 +117,43 @@ std::optional<PhaseEnded> TimerBloc::_cutShort(const TimerState& state, const pl
     return std::nullopt;
   }
   const std::int64_t index = state.currentPhaseIndex;
-  return PhaseEnded{_sessionId,
-                    index,
-                    state.phases[index].type,
-                    phaseSeconds(state.phases, index),
-                    outcome,
-                    _phaseStartedAt,
-                    now,
-                    secondsRunBy(state, now, _clock->monotonic() - _publishedAt),
-                    state.phases[index].longBreak};
+  PhaseEnded ended{_sessionId,
+                   index,
+                   state.phases[index].type,
+                   phaseSeconds(state.phases, index),
+                   outcome,
+                   _phaseStartedAt,
+                   now,
+                   secondsRunBy(state, now, _clock->monotonic() - _publishedAt),
+                   state.phases[index].longBreak};
+  ended.secondsAdded = _secondsAdded;
+  return ended;
 }
 
 PhaseEnded TimerBloc::_ranOut(const TimerState& state, std::int64_t index, const platform::DateTime& now) const {
   const std::int64_t planned = phaseSeconds(state.phases, index);
-  return PhaseEnded{_sessionId, index, state.phases[index].type, planned, PhaseOutcome::completed,
-                    _phaseStartedAt, now, planned, state.phases[index].longBreak};
+  PhaseEnded ended{_sessionId, index, state.phases[index].type, planned, PhaseOutcome::completed,
+                   _phaseStartedAt, now, int64::saturatingAdd(planned, _secondsAdded), state.phases[index].longBreak};
+  ended.secondsAdded = _secondsAdded;
+  return ended;
+}
+
+bool TimerBloc::canExtend(std::int64_t seconds) const {
+  const TimerState& current = state();
+  if (!underWay(current) || !current.hasActivePhase()) return false;
+  if (seconds < TimerExtended::leastSeconds || seconds > TimerExtended::mostSeconds) return false;
+  try {
+    int64::checkedAdd(current.currentPhaseTotalSeconds, seconds, "seconds in a phase");
+    int64::checkedAdd(_secondsAdded, seconds, "seconds added to a phase");
+    const auto now = _clock->now();
+    _manageTimer->buildTargetEndTime(int64::checkedAdd(current.remainingSeconds, seconds, "seconds left"), now);
+    if (current.status == TimerStatus::running && current.targetEndTime) {
+      current.targetEndTime->add(std::chrono::microseconds(int64::secondsToMicroseconds(seconds)));
+    }
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 bool TimerBloc::canStart(std::int64_t minutes, const AppSettings& settings, const SessionShape& shape) const {
@@ -144,6 +193,7 @@ QCoro::Task<> TimerBloc::_onTimerStarted(const TimerStarted& event, platform::Em
   }
   _sessionId = newSessionId();
   _shape = event.shape;
+  _secondsAdded = 0;
   _phaseStartedAt = now;
   TimerState started{TimerStatus::running, phases, 0, seconds, seconds, end};
   records.emplace_back(SessionStarted{_sessionId, started.phases, now, end});
@@ -170,7 +220,9 @@ QCoro::Task<> TimerBloc::_onTimerResumed(const TimerResumed&, platform::Emitter<
   _deadline = _after(_clock->monotonic(), state.remainingSeconds);
   const std::int64_t index = state.currentPhaseIndex;
   const auto now = _clock->now();
-  emit(state.copyWith({.status = TimerStatus::running, .targetEndTime = end}));
+  // A phase that waited for the person begins when they start it; a pause is part of its phase.
+  if (state.waiting) _phaseStartedAt = now;
+  emit(state.copyWith({.status = TimerStatus::running, .targetEndTime = end, .waiting = false}));
   _records.announce(SessionResumed{_sessionId, index, now, end});
   _startTicker();
 }
@@ -246,6 +298,14 @@ QCoro::Task<> TimerBloc::_onTimerRestored(const TimerRestored& event, platform::
   _cancelTicker();
   ++_generation;
   _settings = event.settings;
+  _shape = event.shape;
+  // What the stored phase runs beyond its plan is what the person added to it.
+  _secondsAdded = restored.status == TimerStatus::completed
+                      ? 0
+                      : std::max<std::int64_t>(int64::saturatingAdd(restored.currentPhaseTotalSeconds,
+                                                                    -phaseSeconds(restored.phases,
+                                                                                  restored.currentPhaseIndex)),
+                                               0);
   if (restored.status == TimerStatus::running) {
     // The stored end, as far from now as the wall clock puts it, but never more than the phase.
     const Int128 left = static_cast<Int128>(restored.targetEndTime->microsecondsSinceEpoch) -
@@ -292,8 +352,6 @@ QCoro::Task<> TimerBloc::_moveToNextPhaseOrComplete(const TimerTicked& tick, pla
   const std::int64_t nextSeconds = int64::minutesToSeconds(next.durationMinutes);
   const auto end = _manageTimer->buildTargetEndTime(nextSeconds, _clock->now());
   const auto nextDeadline = _after(_clock->monotonic(), nextSeconds);
-  const bool toBreak = next.type == SessionPhaseType::breakTime;
-  const bool toLongBreak = toBreak && next.longBreak;
 
   const AdvancingPhase advancing{generation, index};
   _advancing = advancing;
@@ -305,14 +363,16 @@ QCoro::Task<> TimerBloc::_moveToNextPhaseOrComplete(const TimerTicked& tick, pla
     }
   } clearAdvancing{this, advancing};
 
+  // The next phase waits for the person: one bell, and the notification says what is ready.
+  const bool waitForPerson = _shape.startPhasesMyself;
   co_await _audioService->playTransitionSound(soundEnabled);
   if (superseded()) co_return;
-  if (toLongBreak) {
-    co_await _notify(tick, "Long break time", "Take a long break before your next focus block.");
-  } else if (toBreak) {
-    co_await _notify(tick, "Break time", "Take a short break before your next focus block.");
-  } else {
-    co_await _notify(tick, "Focus time", "Break is over. Ready to focus?");
+  {
+    const auto said = changeText(next, waitForPerson);
+    // A phase that waits can be started from the notification that says it is ready.
+    co_await _notify(tick, said.title, said.body,
+                     waitForPerson ? phaseNotificationActions(next.type, true, _steering)
+                                   : std::vector<NotificationService::Action>{});
   }
   if (superseded()) co_return;
 
@@ -320,15 +380,20 @@ QCoro::Task<> TimerBloc::_moveToNextPhaseOrComplete(const TimerTicked& tick, pla
   const auto movedOn = _clock->now();
   const PhaseEnded ranOut = _ranOut(state, index, movedOn);
   _phaseStartedAt = movedOn;
+  _secondsAdded = 0;
   const auto& now = emit.state();
-  if (now.status == TimerStatus::paused) {
-    // Paused while the bell rang: move on, but keep the session paused at the new phase's start.
-    emit(now.copyWith({.currentPhaseIndex = index + 1,
+  if (now.status == TimerStatus::paused || waitForPerson) {
+    // Paused while the bell rang, or waiting for the person: move on, but keep the session paused
+    // at the new phase's start.
+    _cancelTicker();
+    emit(now.copyWith({.status = TimerStatus::paused,
+                       .currentPhaseIndex = index + 1,
                        .remainingSeconds = nextSeconds,
                        .currentPhaseTotalSeconds = nextSeconds,
+                       .waiting = waitForPerson,
                        .clearTargetEndTime = true}));
     _records.announce(ranOut);
-    _records.announce(PhaseStarted{_sessionId, index + 1, movedOn, std::nullopt, nextSeconds});
+    _records.announce(PhaseStarted{_sessionId, index + 1, movedOn, std::nullopt, nextSeconds, waitForPerson});
     co_return;
   }
   _deadline = nextDeadline;
@@ -341,15 +406,103 @@ QCoro::Task<> TimerBloc::_moveToNextPhaseOrComplete(const TimerTicked& tick, pla
   _records.announce(PhaseStarted{_sessionId, index + 1, movedOn, end, nextSeconds});
 
   if (next.type == current.type) co_return;
-  const std::string word = toLongBreak ? "Long break" : toBreak ? "Break" : "Focus";
+  co_await _announceStarted(tick, next, superseded);
+}
+
+QCoro::Task<> TimerBloc::_announceStarted(TimerEvent cause, SessionPhase next, std::function<bool()> superseded) {
+  const bool soundEnabled = _settings.soundEnabled();
+  const std::string word = startedWord(next);
   co_await _audioService->playTransitionSound(soundEnabled);
   if (superseded()) co_return;
   // The phase just started can be skipped or made longer from its notification.
   auto steering = phaseNotificationActions(next.type, false, _steering);
-  co_await _notify(tick, word + " started", "Your " + word + " phase is now active.", std::move(steering));
+  co_await _notify(std::move(cause), word + " started", "Your " + word + " phase is now active.", std::move(steering));
 }
 
-QCoro::Task<> TimerBloc::_notify(const TimerTicked& tick, std::string title, std::string body,
+QCoro::Task<> TimerBloc::_onTimerSkipped(const TimerSkipped& event, platform::Emitter<TimerState>& emit) {
+  const TimerState state = emit.state();
+  if (!underWay(state) || !state.hasActivePhase()) co_return;
+  const std::int64_t index = state.currentPhaseIndex;
+  // Run out and already moving on: the skip has nothing left to do.
+  if (_advancing == AdvancingPhase{_generation, index}) co_return;
+  const auto now = _clock->now();
+  const bool last = index + 1 >= state.phases.size();
+  const SessionPhase current = state.phases[index];
+  const SessionPhase next = last ? current : state.phases[index + 1];
+  const std::int64_t nextSeconds = last ? 0 : int64::minutesToSeconds(next.durationMinutes);
+  // Built before anything changes: a next phase whose end leaves the calendar refuses the skip.
+  const std::optional<platform::DateTime> end =
+      last ? std::nullopt : std::optional(_manageTimer->buildTargetEndTime(nextSeconds, now));
+  const PhaseEnded skipped = *_cutShort(state, now, PhaseOutcome::skipped);
+
+  // What an earlier change still had to ring or post is said no more: this change is newer.
+  const auto generation = ++_generation;
+  const auto superseded = [this, generation] { return _generation != generation; };
+  const bool soundEnabled = _settings.soundEnabled();
+  const TimerEvent cause(event);
+  _cancelTicker();
+  _secondsAdded = 0;
+  if (last) {
+    emit(state.copyWith({.status = TimerStatus::completed,
+                         .remainingSeconds = 0,
+                         .currentPhaseTotalSeconds = 0,
+                         .waiting = false,
+                         .clearTargetEndTime = true}));
+    _records.announce(skipped);
+    _records.announce(SessionCompleted{_sessionId, now});
+    co_await _audioService->playTransitionSound(soundEnabled);
+    if (superseded()) co_return;
+    co_await _notify(cause, "Focus session complete", "Great work. You have reached your target time.");
+    co_return;
+  }
+
+  // The next phase starts at once, running, also from a pause or a wait: the person asked for it.
+  _phaseStartedAt = now;
+  _deadline = _after(_clock->monotonic(), nextSeconds);
+  emit(state.copyWith({.status = TimerStatus::running,
+                       .currentPhaseIndex = index + 1,
+                       .remainingSeconds = nextSeconds,
+                       .currentPhaseTotalSeconds = nextSeconds,
+                       .targetEndTime = end,
+                       .waiting = false}));
+  _records.announce(skipped);
+  _records.announce(PhaseStarted{_sessionId, index + 1, now, end, nextSeconds});
+  _startTicker();
+
+  // Announced as a phase that ran out is.
+  co_await _audioService->playTransitionSound(soundEnabled);
+  if (superseded()) co_return;
+  const auto said = changeText(next, false);
+  co_await _notify(cause, said.title, said.body);
+  if (superseded() || next.type == current.type || emit.state().status != TimerStatus::running) co_return;
+  co_await _announceStarted(cause, next, superseded);
+}
+
+QCoro::Task<> TimerBloc::_onTimerExtended(const TimerExtended& event, platform::Emitter<TimerState>& emit) {
+  // canExtend checks every sum and the calendar: past it, none of them can fail.
+  if (!canExtend(event.seconds)) co_return;
+  const TimerState& state = emit.state();
+  const std::int64_t index = state.currentPhaseIndex;
+  // Run out and already moving on: there is nothing left to extend.
+  if (_advancing == AdvancingPhase{_generation, index}) co_return;
+  const auto now = _clock->now();
+  const std::int64_t total = int64::checkedAdd(state.currentPhaseTotalSeconds, event.seconds, "seconds in a phase");
+  _secondsAdded = int64::checkedAdd(_secondsAdded, event.seconds, "seconds added to a phase");
+  if (state.status == TimerStatus::running && state.targetEndTime) {
+    const std::int64_t left = int64::checkedAdd(std::min(_secondsLeft(_clock->monotonic()), state.remainingSeconds),
+                                                event.seconds, "seconds left");
+    const auto end = state.targetEndTime->add(std::chrono::microseconds(int64::secondsToMicroseconds(event.seconds)));
+    _deadline = _after(_deadline, event.seconds);
+    emit(state.copyWith({.remainingSeconds = left, .currentPhaseTotalSeconds = total, .targetEndTime = end}));
+    _records.announce(PhaseExtended{_sessionId, index, event.seconds, now, end, left});
+    co_return;
+  }
+  const std::int64_t left = int64::checkedAdd(state.remainingSeconds, event.seconds, "seconds left");
+  emit(state.copyWith({.remainingSeconds = left, .currentPhaseTotalSeconds = total}));
+  _records.announce(PhaseExtended{_sessionId, index, event.seconds, now, std::nullopt, left});
+}
+
+QCoro::Task<> TimerBloc::_notify(TimerEvent cause, std::string title, std::string body,
                                  std::vector<NotificationService::Action> actions) {
   // Built as a named value before the wait: GCC 12 mishandles temporaries that own resources
   // inside a co_await expression and releases them twice.
@@ -366,7 +519,7 @@ QCoro::Task<> TimerBloc::_notify(const TimerTicked& tick, std::string title, std
   } catch (...) {
     error = std::current_exception();
   }
-  reportUncaughtError(TimerEvent(tick), error);
+  reportUncaughtError(cause, error);
 }
 
 void TimerBloc::_startTicker() {

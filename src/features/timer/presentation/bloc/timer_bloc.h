@@ -38,7 +38,15 @@ namespace kestrow {
 // - the phase is advanced once: ticks that arrive meanwhile are ignored;
 // - a stop or a new start wins: the advance publishes and posts nothing more;
 // - a pause wins too: the advance moves to the next phase but leaves it paused (its full
-//   length, no end time, no ticker) and skips the second bell and notification.
+//   length, no end time, no ticker) and skips the second bell and notification;
+// - a skip wins over an earlier change whose bell or notifications are still pending: that one
+//   says nothing more; a skip or an extension of a phase that has run out and is being advanced
+//   does nothing (the phase is over and the next one is on its way).
+//
+// A session shaped to start each phase by the person waits at every phase's end: one bell, one
+// notification naming the next phase, and the next phase paused at its full length with `waiting`
+// set until they resume it. A skip starts the next phase at once all the same: the skip is the
+// person saying so.
 //
 // Beside its states it tells what happened to the session (session_record.h), each once and in
 // order, right after the state it led to: whoever keeps something of a session follows those.
@@ -54,6 +62,10 @@ class TimerBloc final : public platform::Bloc<TimerEvent, TimerState> {
   // phase's end falls on the calendar from now. A start it refuses does nothing but complain on
   // stderr, so whoever starts one asks first and says why to the person.
   bool canStart(std::int64_t minutes, const AppSettings& settings, const SessionShape& shape = {}) const;
+
+  // Whether the current phase can be given `seconds` more now: a phase is under way, `seconds` is
+  // from TimerExtended::leastSeconds to mostSeconds, and the phase's new end falls on the calendar.
+  bool canExtend(std::int64_t seconds) const;
 
   // The settings the current session runs with.
   const AppSettings& settings() const { return _settings; }
@@ -80,10 +92,16 @@ class TimerBloc final : public platform::Bloc<TimerEvent, TimerState> {
   QCoro::Task<> _onTimerStopped(const TimerStopped& event, platform::Emitter<TimerState>& emit);
   QCoro::Task<> _onTimerTicked(const TimerTicked& event, platform::Emitter<TimerState>& emit);
   QCoro::Task<> _onTimerRestored(const TimerRestored& event, platform::Emitter<TimerState>& emit);
+  QCoro::Task<> _onTimerSkipped(const TimerSkipped& event, platform::Emitter<TimerState>& emit);
+  QCoro::Task<> _onTimerExtended(const TimerExtended& event, platform::Emitter<TimerState>& emit);
 
   QCoro::Task<> _moveToNextPhaseOrComplete(const TimerTicked& tick, platform::Emitter<TimerState>& emit);
-  // Posts a notification; one that cannot be posted is reported and the session goes on.
-  QCoro::Task<> _notify(const TimerTicked& tick, std::string title, std::string body,
+  // The second bell and notification of a change into a phase of another kind, "Break started",
+  // unless `superseded` says a newer change has come.
+  QCoro::Task<> _announceStarted(TimerEvent cause, SessionPhase next, std::function<bool()> superseded);
+  // Posts a notification; one that cannot be posted is reported (as a failure of `cause`) and the
+  // session goes on.
+  QCoro::Task<> _notify(TimerEvent cause, std::string title, std::string body,
                         std::vector<NotificationService::Action> actions = {});
   void _startTicker();
   void _cancelTicker();
@@ -109,6 +127,8 @@ class TimerBloc final : public platform::Bloc<TimerEvent, TimerState> {
   std::shared_ptr<platform::Timers> _timers;
   // When the running phase ends on the monotonic clock; set with every end time the state gets.
   std::chrono::microseconds _deadline{0};
+  // What the person has added to the current phase, over all its extensions.
+  std::int64_t _secondsAdded = 0;
 
   // Every start and stop begins a new session generation; an advance that finds the generation
   // changed after a wait has lost to the newer session.

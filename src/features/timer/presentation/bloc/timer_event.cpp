@@ -12,6 +12,10 @@ struct Describe {
   std::string operator()(const TimerStopped&) const { return "TimerStopped()"; }
   std::string operator()(const TimerTicked& event) const { return "TimerTicked(" + event.now.toString() + ")"; }
   std::string operator()(const TimerRestored& event) const { return "TimerRestored(" + event.state.toString() + ")"; }
+  std::string operator()(const TimerSkipped&) const { return "TimerSkipped()"; }
+  std::string operator()(const TimerExtended& event) const {
+    return "TimerExtended(" + std::to_string(event.seconds) + ")";
+  }
 };
 
 }  // namespace

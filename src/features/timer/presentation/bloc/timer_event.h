@@ -33,6 +33,22 @@ struct TimerResumed {
   bool operator==(const TimerResumed&) const = default;
 };
 
+// The person skips the rest of the current phase: it ends now and the next one starts at once
+// (running, also from a pause); skipping the last phase completes the session.
+struct TimerSkipped {
+  bool operator==(const TimerSkipped&) const = default;
+};
+
+// The person gives the current phase `seconds` more (from leastSeconds to mostSeconds): a running
+// phase ends that much later, a paused or waiting one has that much more left.
+struct TimerExtended {
+  static constexpr std::int64_t leastSeconds = 60;
+  static constexpr std::int64_t mostSeconds = 7200;
+
+  std::int64_t seconds = 0;
+  bool operator==(const TimerExtended&) const = default;
+};
+
 struct TimerStopped {
   bool operator==(const TimerStopped&) const = default;
 };
@@ -63,14 +79,17 @@ struct TimerRestored {
   AppSettings settings;
   // Shared, not copied with every copy of the event; without it the session gets a new id.
   std::shared_ptr<const RestoredSessionTold> told;
+  // The shape the session started with.
+  SessionShape shape{};
   bool operator==(const TimerRestored& other) const {
-    return state == other.state && settings == other.settings &&
+    return state == other.state && settings == other.settings && shape == other.shape &&
            (told == other.told || (told && other.told && *told == *other.told));
   }
 };
 
 // Events of different types never compare equal: the variant compares the alternative first.
-using TimerEvent = std::variant<TimerStarted, TimerPaused, TimerResumed, TimerStopped, TimerTicked, TimerRestored>;
+using TimerEvent = std::variant<TimerStarted, TimerPaused, TimerResumed, TimerStopped, TimerTicked, TimerRestored,
+                                TimerSkipped, TimerExtended>;
 
 std::string toString(const TimerEvent& event);
 

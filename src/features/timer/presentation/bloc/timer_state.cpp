@@ -27,6 +27,7 @@ TimerState TimerState::copyWith(const Changes& changes) const {
   if (changes.currentPhaseIndex) next.currentPhaseIndex = *changes.currentPhaseIndex;
   if (changes.remainingSeconds) next.remainingSeconds = *changes.remainingSeconds;
   if (changes.currentPhaseTotalSeconds) next.currentPhaseTotalSeconds = *changes.currentPhaseTotalSeconds;
+  if (changes.waiting) next.waiting = *changes.waiting;
   if (changes.clearTargetEndTime) {
     next.targetEndTime.reset();
   } else if (changes.targetEndTime) {
@@ -55,7 +56,7 @@ std::string TimerState::toString() const {
   }
   text += "], " + std::to_string(currentPhaseIndex) + ", " + std::to_string(remainingSeconds) + ", " +
           std::to_string(currentPhaseTotalSeconds) + ", " +
-          (targetEndTime ? targetEndTime->toString() : std::string("null")) + ")";
+          (targetEndTime ? targetEndTime->toString() : std::string("null")) + (waiting ? ", waiting" : "") + ")";
   return text;
 }
 

@@ -24,6 +24,7 @@ struct TimerState {
     std::optional<std::int64_t> remainingSeconds{};
     std::optional<std::int64_t> currentPhaseTotalSeconds{};
     std::optional<platform::DateTime> targetEndTime{};
+    std::optional<bool> waiting{};
     // Wins over `targetEndTime`: the only way to remove an end time.
     bool clearTargetEndTime = false;
   };
@@ -34,6 +35,9 @@ struct TimerState {
   std::int64_t remainingSeconds = 0;
   std::int64_t currentPhaseTotalSeconds = 0;
   std::optional<platform::DateTime> targetEndTime;
+  // Paused at the start of a phase that the person starts themselves (they asked to start each
+  // phase themselves): the phase has all of its length left and no end until they resume it.
+  bool waiting = false;
 
   // The state before any session, and after a stop.
   static const TimerState& initial();

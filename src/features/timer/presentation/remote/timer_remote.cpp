@@ -63,6 +63,15 @@ TimerRemote::Refusal minutesOutOfRange() {
                         .arg(TimerRemote::maximumMinutes));
 }
 
+TimerRemote::Refusal extendMinutesOutOfRange() {
+  return badRequest(QStringLiteral("minutes must be a whole number from %1 to %2")
+                        .arg(TimerRemote::minimumExtendMinutes)
+                        .arg(TimerRemote::maximumExtendMinutes));
+}
+
+// A session that has a phase to skip or extend: running or paused (also waiting).
+bool underWay(TimerStatus status) { return status == TimerStatus::running || status == TimerStatus::paused; }
+
 bool withinRange(std::int64_t minutes) {
   return minutes >= TimerRemote::minimumMinutes && minutes <= TimerRemote::maximumMinutes;
 }
@@ -84,6 +93,7 @@ RemoteStatus RemoteStatus::of(const TimerState& state) {
   result.remainingSeconds = state.remainingSeconds;
   result.phaseTotalSeconds = state.currentPhaseTotalSeconds;
   if (state.status == TimerStatus::running) result.targetEndTime = state.targetEndTime;
+  result.waiting = state.status == TimerStatus::paused && state.waiting;
   return result;
 }
 
@@ -91,13 +101,13 @@ QString RemoteStatus::line() const {
   if (status == QLatin1String("initial")) return QStringLiteral("ready");
   if (!phase || !phaseIndex) return status;
   const bool onBreak = *phase == QLatin1String("breakTime");
-  return QStringLiteral("%1 %2 %3/%4 %5 left")
-      .arg(status, onBreak && longBreak ? QStringLiteral("long break")
-                   : onBreak            ? QStringLiteral("break")
-                                        : QStringLiteral("focus"))
-      .arg(*phaseIndex + 1)
-      .arg(phaseCount)
-      .arg(QString::fromStdString(formatMinutesSeconds(remainingSeconds)));
+  const QString kind = onBreak && longBreak ? QStringLiteral("long break")
+                       : onBreak            ? QStringLiteral("break")
+                                            : QStringLiteral("focus");
+  const QString left = QString::fromStdString(formatMinutesSeconds(remainingSeconds));
+  // Nothing counts down while it waits: the phase's length, for the person to start.
+  if (waiting) return QStringLiteral("waiting %1 %2/%3 %4").arg(kind).arg(*phaseIndex + 1).arg(phaseCount).arg(left);
+  return QStringLiteral("%1 %2 %3/%4 %5 left").arg(status, kind).arg(*phaseIndex + 1).arg(phaseCount).arg(left);
 }
 
 std::optional<QString> startSession(TimerBloc& timer, const AppSettings& settingsInForce,
@@ -134,10 +144,11 @@ platform::Subscription TimerRemote::watch(std::function<void(const RemoteStatus&
 
 std::optional<TimerRemote::Refusal> TimerRemote::act(const QString& action, const QVariantList& parameter) {
   if (action == QLatin1String("start")) return _start(parameter);
+  if (action == QLatin1String("extend")) return _extend(parameter);
   static const QStringList plain{QStringLiteral("pause"), QStringLiteral("resume"), QStringLiteral("toggle"),
-                                 QStringLiteral("stop"), QStringLiteral("stop-alarm")};
+                                 QStringLiteral("stop"),  QStringLiteral("stop-alarm"), QStringLiteral("skip")};
   if (!plain.contains(action)) {
-    return badRequest(QStringLiteral("unknown action \"%1\"; the actions are start, %2")
+    return badRequest(QStringLiteral("unknown action \"%1\"; the actions are start, %2, extend")
                           .arg(action.left(64), plain.join(QStringLiteral(", "))));
   }
   if (!parameter.isEmpty())
@@ -146,6 +157,7 @@ std::optional<TimerRemote::Refusal> TimerRemote::act(const QString& action, cons
   if (action == QLatin1String("pause")) return pause();
   if (action == QLatin1String("resume")) return resume();
   if (action == QLatin1String("toggle")) return toggle();
+  if (action == QLatin1String("skip")) return skip();
   if (action == QLatin1String("stop")) {
     stop();
   } else {
@@ -195,6 +207,29 @@ std::optional<TimerRemote::Refusal> TimerRemote::toggle() {
   return std::nullopt;
 }
 
+std::optional<TimerRemote::Refusal> TimerRemote::skip() {
+  const TimerStatus status = _timer->state().status;
+  if (status == TimerStatus::completed) return notPossible(QStringLiteral("the session is complete; there is no phase to skip"));
+  if (!underWay(status)) return notPossible(QStringLiteral("there is no session to skip a phase of"));
+  _timer->add(TimerSkipped{});
+  return std::nullopt;
+}
+
+std::optional<TimerRemote::Refusal> TimerRemote::extend(std::int64_t minutes) {
+  if (minutes < minimumExtendMinutes || minutes > maximumExtendMinutes) return extendMinutesOutOfRange();
+  const TimerStatus status = _timer->state().status;
+  if (status == TimerStatus::completed) {
+    return notPossible(QStringLiteral("the session is complete; there is no phase to extend"));
+  }
+  if (!underWay(status)) return notPossible(QStringLiteral("there is no session to extend"));
+  const std::int64_t seconds = minutes * 60;
+  if (!_timer->canExtend(seconds)) {
+    return notPossible(QStringLiteral("the phase cannot be extended: its end would fall past the calendar"));
+  }
+  _timer->add(TimerExtended{seconds});
+  return std::nullopt;
+}
+
 void TimerRemote::stop() {
   if (_timer->state().status != TimerStatus::initial) _timer->add(TimerStopped{});
 }
@@ -233,6 +268,29 @@ std::optional<TimerRemote::Refusal> TimerRemote::_start(const QVariantList& para
     }
   }
   return start(minutes, skipBreaks);
+}
+
+
+std::optional<TimerRemote::Refusal> TimerRemote::_extend(const QVariantList& parameter) {
+  if (parameter.size() > 1)
+    return badRequest(QStringLiteral("the action \"extend\" takes at most one parameter"));
+  std::int64_t minutes = defaultExtendMinutes;
+  if (!parameter.isEmpty()) {
+    if (parameter.front().metaType() != QMetaType::fromType<QVariantMap>()) {
+      return badRequest(QStringLiteral("the parameter of \"extend\" is a dictionary of minutes"));
+    }
+    const QVariantMap options = parameter.front().toMap();
+    for (auto entry = options.begin(); entry != options.end(); ++entry) {
+      if (entry.key() != QLatin1String("minutes")) {
+        return badRequest(QStringLiteral("unknown option \"%1\" of \"extend\"; its option is minutes")
+                              .arg(entry.key().left(64)));
+      }
+      const auto given = wholeNumber(entry.value());
+      if (!given || *given < minimumExtendMinutes || *given > maximumExtendMinutes) return extendMinutesOutOfRange();
+      minutes = *given;
+    }
+  }
+  return extend(minutes);
 }
 
 }  // namespace kestrow

@@ -21,7 +21,7 @@ class TimerBloc;
 // What the timer shows, in the words its remote control speaks (the session bus and the command
 // line): `status` initial, running, paused or completed; `phase` focus or breakTime, none without
 // a current phase, and `longBreak` when that break is a long one; `targetEndTime` only while
-// running.
+// running; `waiting` while paused at the start of a phase that waits for the person to start it.
 struct RemoteStatus {
   QString status = QStringLiteral("initial");
   std::optional<QString> phase;
@@ -31,11 +31,13 @@ struct RemoteStatus {
   std::int64_t remainingSeconds = 0;
   std::int64_t phaseTotalSeconds = 0;
   std::optional<platform::DateTime> targetEndTime;
+  bool waiting = false;
 
   static RemoteStatus of(const TimerState& state);
 
   // One line for people: "running focus 1/5 12:34 left", "paused break 2/5 03:12 left", "running
-  // long break 4/9 14:59 left", "ready" or "completed".
+  // long break 4/9 14:59 left", "ready" or "completed"; a phase that waits for the person,
+  // "waiting break 2/5 05:00".
   QString line() const;
 
   bool operator==(const RemoteStatus&) const = default;
@@ -68,10 +70,18 @@ SessionShape shapeInForce(const PreferencesInForce* preferences);
 //   toggle      pause when running, resume when paused
 //   stop        the session, if there is one
 //   stop-alarm  silences the bell, if it rings
+//   skip        ends the current phase now and starts the next one, running (also from a pause
+//               or a wait); the last phase skipped completes the session
+//   extend      [] or [{"minutes": 1..120}]: gives the current phase that many minutes more
+//               (defaultExtendMinutes without them); a running phase ends later, a paused or
+//               waiting one has more left
 class TimerRemote {
  public:
   static constexpr std::int64_t minimumMinutes = 1;
   static constexpr std::int64_t maximumMinutes = 720;
+  static constexpr std::int64_t minimumExtendMinutes = 1;
+  static constexpr std::int64_t maximumExtendMinutes = 120;
+  static constexpr std::int64_t defaultExtendMinutes = 5;
 
   // The reason an action was refused: `badRequest` for a request that is wrong in itself (unknown
   // action, bad parameter), `notPossible` for one the timer cannot carry out now.
@@ -97,6 +107,9 @@ class TimerRemote {
   std::optional<Refusal> pause();
   std::optional<Refusal> resume();
   std::optional<Refusal> toggle();
+  std::optional<Refusal> skip();
+  // `minutes` from minimumExtendMinutes to maximumExtendMinutes.
+  std::optional<Refusal> extend(std::int64_t minutes);
   void stop();
   void stopAlarm();
 
@@ -107,6 +120,7 @@ class TimerRemote {
 
  private:
   std::optional<Refusal> _start(const QVariantList& parameter);
+  std::optional<Refusal> _extend(const QVariantList& parameter);
 
   std::shared_ptr<TimerBloc> _timer;
   std::shared_ptr<SettingsInForce> _settings;

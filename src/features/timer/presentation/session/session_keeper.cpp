@@ -51,10 +51,14 @@ std::optional<RestoredSession> SessionKeeper::restore() {
   std::vector<PhaseEnded> passed;
   for (const auto& phase : restored.passed) {
     const std::int64_t planned = phaseSeconds(stored->phases, phase.index);
-    passed.push_back(PhaseEnded{stored->sessionId, phase.index, stored->phases[phase.index].type, planned,
-                                PhaseOutcome::restored, phase.start, phase.end, planned,
-                                stored->phases[phase.index].longBreak});
+    PhaseEnded ended{stored->sessionId, phase.index, stored->phases[phase.index].type, planned,
+                     PhaseOutcome::restored, phase.start, phase.end,
+                     int64::saturatingAdd(planned, phase.secondsAdded), stored->phases[phase.index].longBreak};
+    ended.secondsAdded = phase.secondsAdded;
+    passed.push_back(ended);
   }
+  SessionShape shape;
+  shape.startPhasesMyself = stored->startPhasesMyself;
   AppSettings::Fields fields;
   fields.soundEnabled = stored->soundEnabled;
   fields.notificationsEnabled = stored->notificationsEnabled;
@@ -66,7 +70,8 @@ std::optional<RestoredSession> SessionKeeper::restore() {
       if (!passed.empty()) {
         _timer->add(TimerRestored{TimerState::initial(), AppSettings(fields),
                                   std::make_shared<const RestoredSessionTold>(
-                                      RestoredSessionTold{stored->sessionId, stored->phaseStartedAt, passed})});
+                                      RestoredSessionTold{stored->sessionId, stored->phaseStartedAt, passed}),
+                                  shape});
         platform::EventQueue::drain();
       }
       _clear();
@@ -77,6 +82,7 @@ std::optional<RestoredSession> SessionKeeper::restore() {
       break;
     case RestoredSession::Outcome::paused:
       state.status = TimerStatus::paused;
+      state.waiting = restored.waiting;
       break;
     case RestoredSession::Outcome::completed:
       state.status = TimerStatus::completed;
@@ -100,6 +106,8 @@ std::optional<RestoredSession> SessionKeeper::restore() {
   session.phaseStartedAt = state.status == TimerStatus::completed ? stored->phaseStartedAt : restored.phaseStartedAt;
   session.endTime = state.status == TimerStatus::running ? restored.endTime : restored.completedAt;
   session.remainingSeconds = state.status == TimerStatus::paused ? restored.remainingSeconds : 0;
+  session.secondsAdded = state.status == TimerStatus::completed ? 0 : restored.secondsAdded;
+  session.waiting = state.waiting;
   if (!restored.passed.empty() && state.status == TimerStatus::completed) {
     session.phaseStartedAt = restored.passed.back().start;
   }
@@ -107,7 +115,8 @@ std::optional<RestoredSession> SessionKeeper::restore() {
 
   _timer->add(TimerRestored{state, AppSettings(fields),
                             std::make_shared<const RestoredSessionTold>(
-                                RestoredSessionTold{session.sessionId, session.phaseStartedAt, passed})});
+                                RestoredSessionTold{session.sessionId, session.phaseStartedAt, passed}),
+                            shape});
   // Delivered now, so that the first screen already shows the session.
   platform::EventQueue::drain();
   if (session != *stored) _save(session);
@@ -120,6 +129,11 @@ std::optional<std::string> SessionKeeper::whileClosedMessage(const RestoredSessi
   const auto count = restored.passed.size();
   std::string text = count == 1 ? "1 phase passed" : std::to_string(count) + " phases passed";
   if (now.status == TimerStatus::completed) return text + " and the session is complete.";
+  if (now.waiting) {
+    return text + (now.currentPhaseIsLongBreak()                           ? "; your long break is ready to start."
+                   : now.currentPhaseType() == SessionPhaseType::breakTime ? "; your break is ready to start."
+                                                                           : "; your focus phase is ready to start.");
+  }
   if (now.currentPhaseIsLongBreak()) return text + "; your long break is on now.";
   return text + (now.currentPhaseType() == SessionPhaseType::breakTime ? "; your break is on now."
                                                                        : "; your focus phase is on now.");
@@ -158,22 +172,36 @@ void SessionKeeper::_onRecord(const SessionRecord& record) {
             next.status = told.endsAt ? StoredSession::Status::running : StoredSession::Status::paused;
             next.endTime = told.endsAt;
             next.remainingSeconds = told.endsAt ? 0 : told.remainingSeconds;
+            next.secondsAdded = 0;
+            next.waiting = told.waiting;
           } else if constexpr (std::is_same_v<Told, SessionPaused>) {
             next.status = StoredSession::Status::paused;
             next.endTime.reset();
             next.remainingSeconds = told.remainingSeconds;
           } else if constexpr (std::is_same_v<Told, SessionResumed>) {
+            // A phase that waited begins when the person starts it.
+            if (next.waiting) next.phaseStartedAt = told.at;
             next.status = StoredSession::Status::running;
             next.endTime = told.endsAt;
             next.remainingSeconds = 0;
+            next.waiting = false;
           } else if constexpr (std::is_same_v<Told, PhaseMoved>) {
             next.phaseStartedAt = told.startedAt;
             next.endTime = told.endsAt;
+          } else if constexpr (std::is_same_v<Told, PhaseExtended>) {
+            next.secondsAdded = int64::saturatingAdd(next.secondsAdded, told.secondsAdded);
+            if (told.endsAt) {
+              next.endTime = told.endsAt;
+            } else {
+              next.remainingSeconds = told.remainingSeconds;
+            }
           } else if constexpr (std::is_same_v<Told, SessionCompleted>) {
             // Completed when it was first told so.
             if (next.status != StoredSession::Status::completed || !next.endTime) next.endTime = told.at;
             next.status = StoredSession::Status::completed;
             next.remainingSeconds = 0;
+            next.secondsAdded = 0;
+            next.waiting = false;
           }
           _store(next);
         }
@@ -184,6 +212,7 @@ void SessionKeeper::_onRecord(const SessionRecord& record) {
 void SessionKeeper::_store(StoredSession next) {
   next.soundEnabled = _timer->settings().soundEnabled();
   next.notificationsEnabled = _timer->settings().notificationsEnabled();
+  next.startPhasesMyself = _timer->shape().startPhasesMyself;
   if (_stored && next == *_stored) return;
   _save(next);
 }

@@ -20,8 +20,9 @@ namespace kestrow {
 class TimerBloc;
 
 // Keeps the session across runs of Kestrow: takes a stored one up again at start-up, and stores
-// every change the timer tells of (a start, pause, resume, phase change, a phase's end moved by
-// the wall clock, stop or completion; the ticks in between tell nothing). A store that fails is
+// every change the timer tells of (a start, pause, resume, phase change or skip, a wait for the
+// person, an extension, a phase's end moved by the wall clock, stop or completion; the ticks in
+// between tell nothing). A store that fails is
 // reported once, through `report`, and the timer runs on; the next write that works clears the
 // report.
 //

@@ -67,6 +67,35 @@ TEST(TimerLocalDataSource, KeepsTheSessionAcrossRuns) {
   EXPECT_EQ(store.removeSession(), std::nullopt) << "nothing to remove is no problem";
 }
 
+// What was added to the phase, the wait and the shape go in and come back; a session without them
+// is written without their keys, as it was before there were any.
+TEST(TimerLocalDataSource, KeepsWhatWasAddedTheWaitAndTheShape) {
+  QTemporaryDir dir;
+  const QString path = dir.path() + "/session.json";
+  TimerLocalDataSourceImpl store(path.toStdString());
+  StoredSession running = sample(StoredSession::Status::running);
+  running.secondsAdded = 600;
+  running.startPhasesMyself = true;
+  StoredSession waiting = sample(StoredSession::Status::paused);
+  waiting.remainingSeconds = 300 + 120;
+  waiting.secondsAdded = 120;
+  waiting.waiting = true;
+  waiting.startPhasesMyself = true;
+  for (const auto& session : {running, waiting}) {
+    ASSERT_EQ(store.writeSession(session), std::nullopt);
+    EXPECT_EQ(TimerLocalDataSourceImpl(path.toStdString()).readSession(), StoredSessionRead(session));
+  }
+  EXPECT_NE(readAll(path).find(R"("secondsAdded":120)"), std::string::npos) << readAll(path);
+  EXPECT_NE(readAll(path).find(R"("waiting":true)"), std::string::npos) << readAll(path);
+  for (const auto status : {StoredSession::Status::running, StoredSession::Status::paused,
+                            StoredSession::Status::completed}) {
+    ASSERT_EQ(store.writeSession(sample(status)), std::nullopt);
+    for (const char* key : {"secondsAdded", "waiting", "startPhasesMyself"}) {
+      EXPECT_EQ(readAll(path).find(key), std::string::npos) << readAll(path);
+    }
+  }
+}
+
 // Every file that is not a session is moved aside whole, said in one sentence, and then read as
 // no session at all.
 TEST(TimerLocalDataSource, SetsAsideWhatIsNotASession) {
@@ -77,6 +106,12 @@ TEST(TimerLocalDataSource, SetsAsideWhatIsNotASession) {
   const auto replace = [&](const std::string& from, const std::string& to) {
     std::string text = good;
     text.replace(text.find(from), from.size(), to);
+    return text;
+  };
+  // Paused at the first phase (25 minutes) with `remaining` seconds left, and `more` keys.
+  const auto paused = [&](std::int64_t remaining, const std::string& more) {
+    std::string text = replace(",\"endTime\":1500000000", ",\"remainingSeconds\":" + std::to_string(remaining) + more);
+    text.replace(text.find("running"), 7, "paused");
     return text;
   };
   const struct {
@@ -108,6 +143,17 @@ TEST(TimerLocalDataSource, SetsAsideWhatIsNotASession) {
        "\"longBreak\""},
       {"a long focus phase", replace("\"minutes\":25}", "\"minutes\":25,\"longBreak\":true}"), "\"longBreak\""},
       {"10 MB of garbage", std::string(10 << 20, '\x9c'), "too large"},
+      {"seconds added below 0", replace("\"soundEnabled\"", "\"secondsAdded\":-60,\"soundEnabled\""),
+       "\"secondsAdded\""},
+      {"seconds added as text", replace("\"soundEnabled\"", "\"secondsAdded\":\"60\",\"soundEnabled\""),
+       "\"secondsAdded\""},
+      {"seconds added past 64 bits with the phase",
+       replace("\"soundEnabled\"", "\"secondsAdded\":9223372036854775000,\"soundEnabled\""), "too long"},
+      {"the shape as a number", replace("\"soundEnabled\"", "\"startPhasesMyself\":1,\"soundEnabled\""),
+       "\"startPhasesMyself\""},
+      {"a wait as text", paused(60, R"(,"waiting":"yes")"), "\"waiting\""},
+      {"paused with more left than the phase and what was added", paused(1561, R"(,"secondsAdded":60)"),
+       "\"remainingSeconds\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -125,11 +171,14 @@ TEST(TimerLocalDataSource, SetsAsideWhatIsNotASession) {
     EXPECT_TRUE(readAll(path + ".bad") == c.text) << "kept whole";
     EXPECT_EQ(store.readSession(), StoredSessionRead(NoStoredSession{}));
   }
-  // The good text itself reads, so the cases above fail for the reason they name.
-  QTemporaryDir dir;
-  writeAll(dir.path() + "/session.json", good);
-  EXPECT_TRUE(std::holds_alternative<StoredSession>(
-      TimerLocalDataSourceImpl((dir.path() + "/session.json").toStdString()).readSession()));
+  // The good texts themselves read, so the cases above fail for the reason they name.
+  for (const auto& text : {good, paused(1560, R"(,"secondsAdded":60,"waiting":true)")}) {
+    QTemporaryDir dir;
+    writeAll(dir.path() + "/session.json", text);
+    EXPECT_TRUE(std::holds_alternative<StoredSession>(
+        TimerLocalDataSourceImpl((dir.path() + "/session.json").toStdString()).readSession()))
+        << text;
+  }
 }
 
 // A second bad file does not replace the first one set aside; a named pipe in the file's place is

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/utils/int64_math.h"
+
 #include <optional>
 #include <vector>
 
@@ -120,6 +122,76 @@ TEST(RestoreSessionUseCase, PlacesTheStoredSessionOnTheWallClock) {
       EXPECT_LE(restored.remainingSeconds, restored.phaseSeconds);
     }
   }
+}
+
+// What the person added to the current phase counts in its length, and only in its; a session
+// that waits at every phase's end stops at the first wait it would have come to.
+TEST(RestoreSessionUseCase, PlacesExtensionsAndWaitsOnTheWallClock) {
+  const auto with = [](StoredSession session, std::int64_t added, bool myself, bool waiting = false) {
+    session.secondsAdded = added;
+    session.startPhasesMyself = myself;
+    session.waiting = waiting;
+    return session;
+  };
+  const std::int64_t focusEnd = ten + 25 * minute;
+  const std::int64_t extendedEnd = ten + 35 * minute;
+  const struct {
+    const char* name;
+    StoredSession session;
+    std::int64_t now;
+    Outcome outcome;
+    std::int64_t index;
+    std::int64_t length;
+    std::int64_t remaining;
+    std::optional<std::int64_t> end;
+    bool waiting;
+    std::vector<PassedPhase> passed;
+  } cases[] = {
+      {"running, extended by 10 minutes: its own end, its length with them",
+       with(stored(Status::running, 0, extendedEnd), 600, false), ten + 30 * minute, Outcome::running, 0, 2100,
+       300, extendedEnd, false, {}},
+      {"extended, the clock set back an hour: no more than the extended length left",
+       with(stored(Status::running, 0, extendedEnd), 600, false), ten - 60 * minute, Outcome::running, 0, 2100,
+       2100, ten - 25 * minute, false, {}},
+      {"extended, over meanwhile: the next phase has its own length",
+       with(stored(Status::running, 0, extendedEnd), 600, false), ten + 36 * minute, Outcome::running, 1, 300,
+       240, extendedEnd + 5 * minute, false, {{0, at(ten), at(extendedEnd), 600}}},
+      {"paused, extended: more left than the plan",
+       with(stored(Status::paused, 1, std::nullopt, ten, 500), 300, false), ten, Outcome::paused, 1, 600, 500,
+       {}, false, {}},
+      {"paused with more than the extended length: held to it",
+       with(stored(Status::paused, 1, std::nullopt, ten, 99'999), 300, false), ten, Outcome::paused, 1, 600, 600,
+       {}, false, {}},
+      {"waiting: still waiting, whatever the time",
+       with(stored(Status::paused, 1, std::nullopt, focusEnd, 300), 0, true, true), ten + 900 * minute,
+       Outcome::paused, 1, 300, 300, {}, true, {}},
+      {"each phase started by the person, not over: running on", with(stored(Status::running, 0, focusEnd), 0, true),
+       ten + 10 * minute, Outcome::running, 0, 1500, 900, focusEnd, false, {}},
+      {"each phase started by the person, over meanwhile: waiting at the next from its end",
+       with(stored(Status::running, 0, focusEnd), 0, true), ten + 200 * minute, Outcome::paused, 1, 300, 300, {},
+       true, {{0, at(ten), at(focusEnd)}}},
+      {"each phase started by the person, extended and over meanwhile",
+       with(stored(Status::running, 0, extendedEnd), 600, true), ten + 40 * minute, Outcome::paused, 1, 300, 300,
+       {}, true, {{0, at(ten), at(extendedEnd), 600}}},
+      {"added seconds that cannot be counted with the phase: nothing to take up",
+       with(stored(Status::paused, 1, std::nullopt, ten, 1), int64::maxValue, false), ten, Outcome::nothing, -1, 0,
+       0, {}, false, {}},
+  };
+  const RestoreSessionUseCase restore;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto restored = restore.call(c.session, at(c.now));
+    EXPECT_EQ(restored.outcome, c.outcome);
+    EXPECT_EQ(restored.phaseIndex, c.index);
+    EXPECT_EQ(restored.phaseSeconds, c.length);
+    EXPECT_EQ(restored.remainingSeconds, c.remaining);
+    EXPECT_EQ(restored.endTime, c.end ? std::optional(at(*c.end)) : std::nullopt);
+    EXPECT_EQ(restored.waiting, c.waiting);
+    EXPECT_EQ(restored.passed, c.passed);
+  }
+  // A waiting session begins to wait where the phase before it ended.
+  EXPECT_EQ(restore.call(with(stored(Status::running, 0, focusEnd), 0, true), at(ten + 200 * minute)).phaseStartedAt,
+            at(focusEnd));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/utils/int64_math.h"
 #include "features/timer/presentation/bloc/timer_bloc.h"
 #include "features/timer/presentation/session/session_keeper.h"
 #include "support/frame_fixture.h"
@@ -73,10 +74,11 @@ struct Told {
             return "ended " + session + " #" + std::to_string(r.index) + " " + kind(r.type) + " " +
                    toString(r.outcome) + " " + at(r.startedAt) + ".." + at(r.endedAt) + " ran " +
                    std::to_string(r.secondsRun) + "/" + std::to_string(r.plannedSeconds) +
-                   (r.longBreak ? " long" : "");
+                   (r.longBreak ? " long" : "") +
+                   (r.secondsAdded != 0 ? " +" + std::to_string(r.secondsAdded) : "");
           } else if constexpr (std::is_same_v<R, PhaseStarted>) {
             return "next " + session + " #" + std::to_string(r.index) + " " + at(r.at) + ".." + at(r.endsAt) +
-                   " " + std::to_string(r.remainingSeconds) + " left";
+                   " " + std::to_string(r.remainingSeconds) + " left" + (r.waiting ? " waiting" : "");
           } else if constexpr (std::is_same_v<R, SessionPaused>) {
             return "paused " + session + " #" + std::to_string(r.index) + " " + at(r.at) + " " +
                    std::to_string(r.remainingSeconds) + " left";
@@ -104,17 +106,69 @@ struct Told {
         record);
   }
 
-  void start(std::int64_t minutes, SessionShape shape = {}) {
+  void start(std::int64_t minutes, SessionShape shape = {}, bool loud = false) {
     f.timer->add(TimerStarted{minutes,
                               AppSettings({.focusDurationMinutes = 1,
                                            .breakDurationMinutes = 1,
-                                           .soundEnabled = false,
-                                           .notificationsEnabled = false}),
+                                           .soundEnabled = loud,
+                                           .notificationsEnabled = loud}),
                               shape});
     FakeTime::settle();
   }
   // Focus 1, break 1, focus 1, and a long break of 5 minutes.
   void startWithALongBreak() { start(8, SessionShape{.longBreaks = {true, 2, 5}}); }
+  // Each bell and notification among the records, in the order they come; a bell takes `ringing`
+  // to start.
+  void startLoud(std::int64_t minutes, SessionShape shape = {}, std::chrono::milliseconds ringing = 0ms) {
+    f.player->playBehaviour.delay = [this, ringing]() -> QCoro::Task<> {
+      lines.push_back("bell");
+      if (ringing > 0ms) co_await f.time->sleep(ringing);
+    };
+    f.notifications->showDelay = [this]() -> QCoro::Task<> {
+      const auto& shown = std::get<testing::FakeNotificationFacility::Shown>(f.notifications->calls.back());
+      lines.push_back("notified " + shown.title + ": " + shown.body);
+      co_return;
+    };
+    start(minutes, shape, true);
+  }
+  // What the store keeps: status, phase, start, end or what is left, and the new keys when set.
+  std::string keptLine() const {
+    const auto* session = std::get_if<StoredSession>(&store->kept);
+    if (session == nullptr) return "none";
+    const char* status = session->status == StoredSession::Status::running  ? "running"
+                         : session->status == StoredSession::Status::paused ? "paused"
+                                                                             : "completed";
+    std::string text = std::string(status) + " #" + std::to_string(session->phaseIndex) + " from " +
+                       at(session->phaseStartedAt) +
+                       (session->status == StoredSession::Status::paused
+                            ? " " + std::to_string(session->remainingSeconds) + " left"
+                            : " end " + at(session->endTime));
+    if (session->secondsAdded != 0) text += " +" + std::to_string(session->secondsAdded);
+    if (session->waiting) text += " waiting";
+    if (session->startPhasesMyself) text += " myself";
+    return text;
+  }
+  static SessionShape myself() {
+    SessionShape shape;
+    shape.startPhasesMyself = true;
+    return shape;
+  }
+  // Where the timer stands: its status, phase, seconds left of the phase's total, and its end.
+  std::string state() const {
+    const TimerState& s = f.timer->state();
+    switch (s.status) {
+      case TimerStatus::initial:
+        return "initial";
+      case TimerStatus::completed:
+        return "completed";
+      case TimerStatus::running:
+      case TimerStatus::paused:
+        break;
+    }
+    const std::string word = s.waiting ? "waiting" : s.status == TimerStatus::running ? "running" : "paused";
+    return word + " #" + std::to_string(s.currentPhaseIndex) + " " + std::to_string(s.remainingSeconds) + "/" +
+           std::to_string(s.currentPhaseTotalSeconds) + " end " + at(s.targetEndTime);
+  }
   void add(TimerEvent event) {
     f.timer->add(std::move(event));
     FakeTime::settle();
@@ -123,21 +177,20 @@ struct Told {
     f.time->advance(span);
     FakeTime::settle();
   }
-  // A session of the last run: focus 25, break 5 (or a long one of 15), focus 25, its first phase
-  // begun `began` seconds ago and running until `ends`.
-  void takeUp(std::int64_t began, std::int64_t ends, bool longBreak = false) {
+  // A session of the last run: focus 25, break 5, focus 25, its first phase begun `began` seconds
+  // ago and running until `ends`.
+  void takeUp(std::int64_t began, std::int64_t ends, const std::function<void(StoredSession&)>& change = {}) {
     StoredSession session;
     session.sessionId = "kept";
     session.status = StoredSession::Status::running;
-    session.phases = {{SessionPhaseType::focus, 25},
-                      longBreak ? SessionPhase{SessionPhaseType::breakTime, 15, true}
-                                : SessionPhase{SessionPhaseType::breakTime, 5},
-                      {SessionPhaseType::focus, 25}};
+    session.phases = {
+        {SessionPhaseType::focus, 25}, {SessionPhaseType::breakTime, 5}, {SessionPhaseType::focus, 25}};
     session.phaseIndex = 0;
     session.phaseStartedAt = origin.add(std::chrono::seconds(began));
     session.endTime = origin.add(std::chrono::seconds(ends));
     session.soundEnabled = false;
     session.notificationsEnabled = false;
+    if (change) change(session);
     store->kept = session;
     ASSERT_TRUE(keeper.restore().has_value());
     FakeTime::settle();
@@ -273,7 +326,11 @@ TEST(TimerRecords, TellEachThingThatHappensToASessionOnceAndInOrder) {
         "next B #3 390s..690s 300 left", "ended B #3 break replaced 390s..400s ran 10/300 long",
         "gone B replaced 400s", "started C 1 phases 400s..460s"}},
       {"taken up with a long break passed while Kestrow was closed",
-       [](Told& t) { t.takeUp(-2400, -900, true); },
+       [](Told& t) { t.takeUp(-2400, -900, [](StoredSession& s) {
+         s.phases = {{SessionPhaseType::focus, 25},
+                     {SessionPhaseType::breakTime, 15, true},
+                     {SessionPhaseType::focus, 25}};
+       }); },
        {"ended kept #0 focus restored -2400s..-900s ran 1500/1500",
         "ended kept #1 break restored -900s..0s ran 900/900 long", "restored kept #2 0s..1500s 1500 left"}},
       {"taken up long after it was over: only the phases are told",
@@ -287,6 +344,376 @@ TEST(TimerRecords, TellEachThingThatHappensToASessionOnceAndInOrder) {
     Told t;
     c.life(t);
     EXPECT_EQ(t.lines, c.told);
+  }
+}
+
+// Skipping, extending and waiting for the person, from every state a session can be in: each is one
+// record more (or none, where there is nothing to do), and the state it leaves.
+TEST(TimerRecords, TellSkipsExtensionsAndWaitsFromEveryState) {
+  const struct Case {
+    const char* name;
+    std::function<void(Told&)> life;
+    std::vector<std::string> told;
+    std::string finally;
+  } cases[] = {
+      {"skipped while running: the next phase starts at once",
+       [](Told& t) {
+         t.start(3);
+         t.pass(20s);
+         t.add(TimerSkipped{});
+         t.pass(1min);
+       },
+       {"started A 3 phases 0s..60s", "ended A #0 focus skipped 0s..20s ran 20/60", "next A #1 20s..80s 60 left",
+        "ended A #1 break completed 20s..80s ran 60/60", "next A #2 80s..140s 60 left"},
+       "running #2 60/60 end 140s"},
+      {"skipped while paused: the next phase runs",
+       [](Told& t) {
+         t.start(3);
+         t.pass(20s);
+         t.add(TimerPaused{});
+         t.pass(30s);
+         t.add(TimerSkipped{});
+       },
+       {"started A 3 phases 0s..60s", "paused A #0 20s 40 left", "ended A #0 focus skipped 0s..50s ran 20/60",
+        "next A #1 50s..110s 60 left"},
+       "running #1 60/60 end 110s"},
+      {"skipped: rung and posted as a phase that runs out",
+       [](Told& t) {
+         t.startLoud(3);
+         t.pass(10s);
+         t.add(TimerSkipped{});
+       },
+       {"started A 3 phases 0s..60s", "ended A #0 focus skipped 0s..10s ran 10/60", "next A #1 10s..70s 60 left",
+        "bell", "notified Break time: Take a short break before your next focus block.", "bell",
+        "notified Break started: Your Break phase is now active."},
+       "running #1 60/60 end 70s"},
+      {"skipped while the change before still rings: that one says no more",
+       [](Told& t) {
+         t.startLoud(3, {}, 200ms);
+         t.pass(60s);
+         // Run out and being moved on: the skip has nothing to do.
+         t.add(TimerSkipped{});
+         t.pass(300ms);
+         // The new phase's bell rings; its notification is still to come.
+         t.add(TimerSkipped{});
+         t.pass(1s);
+       },
+       {"started A 3 phases 0s..60s", "bell", "notified Break time: Take a short break before your next focus block.",
+        "ended A #0 focus completed 0s..60s ran 60/60", "next A #1 60s..120s 60 left", "bell",
+        "ended A #1 break skipped 60s..60s ran 1/60", "next A #2 60s..120s 60 left", "bell",
+        "notified Focus time: Break is over. Ready to focus?", "bell",
+        "notified Focus started: Your Focus phase is now active."},
+       "running #2 59/60 end 120s"},
+      {"the last phase skipped: the session completes",
+       [](Told& t) {
+         t.startLoud(1);
+         t.pass(15s);
+         t.add(TimerSkipped{});
+         t.pass(1min);
+       },
+       {"started A 1 phases 0s..60s", "ended A #0 focus skipped 0s..15s ran 15/60", "completed A 15s", "bell",
+        "notified Focus session complete: Great work. You have reached your target time."},
+       "completed"},
+      {"a completed session: nothing to skip or extend",
+       [](Told& t) {
+         t.start(1);
+         t.pass(1min);
+         t.add(TimerSkipped{});
+         t.add(TimerExtended{60});
+       },
+       {"started A 1 phases 0s..60s", "ended A #0 focus completed 0s..60s ran 60/60", "completed A 60s"},
+       "completed"},
+      {"no session: nothing to skip or extend",
+       [](Told& t) {
+         t.add(TimerSkipped{});
+         t.add(TimerExtended{60});
+       },
+       {},
+       "initial"},
+      {"extended while running: its end and the later phases move back",
+       [](Told& t) {
+         t.start(3);
+         t.pass(20s);
+         t.add(TimerExtended{60});
+         t.pass(100s);
+       },
+       {"started A 3 phases 0s..60s", "extended A #0 +60 20s..120s 100 left",
+        "ended A #0 focus completed 0s..120s ran 120/60 +60", "next A #1 120s..180s 60 left"},
+       "running #1 60/60 end 180s"},
+      {"extended while paused: more left, no end until it runs",
+       [](Told& t) {
+         t.start(3);
+         t.pass(20s);
+         t.add(TimerPaused{});
+         t.add(TimerExtended{120});
+         t.pass(30s);
+         t.add(TimerResumed{});
+         t.pass(160s);
+       },
+       {"started A 3 phases 0s..60s", "paused A #0 20s 40 left", "extended A #0 +120 20s..none 160 left",
+        "resumed A #0 50s..210s", "ended A #0 focus completed 0s..210s ran 180/60 +120",
+        "next A #1 210s..270s 60 left"},
+       "running #1 60/60 end 270s"},
+      {"extended twice, then stopped: the run counts what ran, the extension what was added",
+       [](Told& t) {
+         t.start(3);
+         t.pass(10s);
+         t.add(TimerExtended{60});
+         t.add(TimerExtended{60});
+         t.pass(60s);
+         t.add(TimerStopped{});
+       },
+       {"started A 3 phases 0s..60s", "extended A #0 +60 10s..120s 110 left", "extended A #0 +60 10s..180s 170 left",
+        "ended A #0 focus stopped 0s..70s ran 70/60 +120", "gone A stopped 70s"},
+       "initial"},
+      {"extended, then skipped: the next phase has only its own length",
+       [](Told& t) {
+         t.start(3);
+         t.pass(10s);
+         t.add(TimerExtended{300});
+         t.add(TimerSkipped{});
+       },
+       {"started A 3 phases 0s..60s", "extended A #0 +300 10s..360s 350 left",
+        "ended A #0 focus skipped 0s..10s ran 10/60 +300", "next A #1 10s..70s 60 left"},
+       "running #1 60/60 end 70s"},
+      {"extended by too little or too much: nothing changes",
+       [](Told& t) {
+         t.start(3);
+         t.add(TimerExtended{59});
+         t.add(TimerExtended{7201});
+         t.add(TimerExtended{-60});
+         t.add(TimerExtended{int64::maxValue});
+       },
+       {"started A 3 phases 0s..60s"},
+       "running #0 60/60 end 60s"},
+      {"extended by the most: two hours more",
+       [](Told& t) {
+         t.start(1);
+         t.add(TimerExtended{7200});
+       },
+       {"started A 1 phases 0s..60s", "extended A #0 +7200 0s..7260s 7260 left"},
+       "running #0 7260/7260 end 7260s"},
+      {"each phase started by the person: at its end the next one waits",
+       [](Told& t) {
+         t.start(3, Told::myself());
+         t.pass(1min);
+         t.pass(30s);
+         t.add(TimerPaused{});
+         t.add(TimerResumed{});
+         t.pass(1min);
+       },
+       {"started A 3 phases 0s..60s", "ended A #0 focus completed 0s..60s ran 60/60", "next A #1 60s..none 60 left waiting",
+        "resumed A #1 90s..150s", "ended A #1 break completed 90s..150s ran 60/60",
+        "next A #2 150s..none 60 left waiting"},
+       "waiting #2 60/60 end none"},
+      {"waiting: one bell, and the notification says what is ready",
+       [](Told& t) {
+         t.startLoud(3, Told::myself());
+         t.pass(1min);
+         t.add(TimerResumed{});
+         t.pass(1min);
+       },
+       {"started A 3 phases 0s..60s", "bell", "notified Break time: Your break is ready. Start it when you are.",
+        "ended A #0 focus completed 0s..60s ran 60/60", "next A #1 60s..none 60 left waiting",
+        "resumed A #1 60s..120s", "bell", "notified Focus time: Break is over. Start focus when you are ready.",
+        "ended A #1 break completed 60s..120s ran 60/60", "next A #2 120s..none 60 left waiting"},
+       "waiting #2 60/60 end none"},
+      {"waiting, extended: the phase it waits at is longer",
+       [](Told& t) {
+         t.start(3, Told::myself());
+         t.pass(1min);
+         t.add(TimerExtended{60});
+         t.pass(10s);
+       },
+       {"started A 3 phases 0s..60s", "ended A #0 focus completed 0s..60s ran 60/60",
+        "next A #1 60s..none 60 left waiting", "extended A #1 +60 60s..none 120 left"},
+       "waiting #1 120/120 end none"},
+      {"waiting, skipped: the phase after it runs at once",
+       [](Told& t) {
+         t.start(3, Told::myself());
+         t.pass(1min);
+         t.pass(10s);
+         t.add(TimerSkipped{});
+       },
+       {"started A 3 phases 0s..60s", "ended A #0 focus completed 0s..60s ran 60/60",
+        "next A #1 60s..none 60 left waiting", "ended A #1 break skipped 60s..70s ran 0/60",
+        "next A #2 70s..130s 60 left"},
+       "running #2 60/60 end 130s"},
+      {"waiting, stopped",
+       [](Told& t) {
+         t.start(3, Told::myself());
+         t.pass(1min);
+         t.pass(20s);
+         t.add(TimerStopped{});
+       },
+       {"started A 3 phases 0s..60s", "ended A #0 focus completed 0s..60s ran 60/60",
+        "next A #1 60s..none 60 left waiting", "ended A #1 break stopped 60s..80s ran 0/60", "gone A stopped 80s"},
+       "initial"},
+      {"each phase started by the person: the last one still completes the session",
+       [](Told& t) {
+         t.start(1, Told::myself());
+         t.pass(1min);
+       },
+       {"started A 1 phases 0s..60s", "ended A #0 focus completed 0s..60s ran 60/60", "completed A 60s"},
+       "completed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Told t;
+    c.life(t);
+    EXPECT_EQ(t.lines, c.told);
+    EXPECT_EQ(t.state(), c.finally);
+  }
+}
+
+}  // namespace
+}  // namespace kestrow
+
+namespace kestrow {
+namespace {
+
+// The session file keeps what was added, the wait and the shape, at every record that changes them,
+// and a session taken up from it goes on as it would have: an extended phase ends where it should, a
+// waiting one still waits, and phases that passed while Kestrow was closed stop where the person
+// would have started the next.
+TEST(TimerRecords, KeepAndTakeUpSkipsExtensionsAndWaits) {
+  const auto myself = [](StoredSession& s) { s.startPhasesMyself = true; };
+  const struct Case {
+    const char* name;
+    std::function<void(Told&)> life;
+    std::vector<std::string> told;
+    std::string finally;
+    std::string kept;
+  } cases[] = {
+      {"extended while running: the file keeps the new end and what was added",
+       [](Told& t) {
+         t.start(3);
+         t.pass(20s);
+         t.add(TimerExtended{120});
+       },
+       {"started A 3 phases 0s..60s", "extended A #0 +120 20s..180s 160 left"},
+       "running #0 160/180 end 180s",
+       "running #0 from 0s end 180s +120"},
+      {"extended while paused, then a phase change: the next phase has nothing added",
+       [](Told& t) {
+         t.start(3);
+         t.add(TimerPaused{});
+         t.add(TimerExtended{60});
+         t.add(TimerResumed{});
+         t.pass(2min);
+       },
+       {"started A 3 phases 0s..60s", "paused A #0 0s 60 left", "extended A #0 +60 0s..none 120 left",
+        "resumed A #0 0s..120s", "ended A #0 focus completed 0s..120s ran 120/60 +60", "next A #1 120s..180s 60 left"},
+       "running #1 60/60 end 180s",
+       "running #1 from 120s end 180s"},
+      {"waiting: the file says so, and the shape",
+       [](Told& t) {
+         t.start(3, Told::myself());
+         t.pass(1min);
+       },
+       {"started A 3 phases 0s..60s", "ended A #0 focus completed 0s..60s ran 60/60",
+        "next A #1 60s..none 60 left waiting"},
+       "waiting #1 60/60 end none",
+       "paused #1 from 60s 60 left waiting myself"},
+      {"waited, then started: the phase begins when it is started",
+       [](Told& t) {
+         t.start(3, Told::myself());
+         t.pass(1min);
+         t.pass(15s);
+         t.add(TimerResumed{});
+       },
+       {"started A 3 phases 0s..60s", "ended A #0 focus completed 0s..60s ran 60/60",
+        "next A #1 60s..none 60 left waiting", "resumed A #1 75s..135s"},
+       "running #1 60/60 end 135s",
+       "running #1 from 75s end 135s myself"},
+      {"skipped: the file follows to the next phase",
+       [](Told& t) {
+         t.start(3);
+         t.add(TimerExtended{60});
+         t.pass(5s);
+         t.add(TimerSkipped{});
+       },
+       {"started A 3 phases 0s..60s", "extended A #0 +60 0s..120s 120 left",
+        "ended A #0 focus skipped 0s..5s ran 5/60 +60", "next A #1 5s..65s 60 left"},
+       "running #1 60/60 end 65s",
+       "running #1 from 5s end 65s"},
+      {"the last phase skipped: completed in the file",
+       [](Told& t) {
+         t.start(1);
+         t.add(TimerExtended{60});
+         t.add(TimerSkipped{});
+       },
+       {"started A 1 phases 0s..60s", "extended A #0 +60 0s..120s 120 left",
+        "ended A #0 focus skipped 0s..0s ran 0/60 +60", "completed A 0s"},
+       "completed",
+       "completed #0 from 0s end 0s"},
+      {"taken up waiting: it still waits, and starts when resumed",
+       [myself](Told& t) {
+         t.takeUp(-1000, 0, [myself](StoredSession& s) {
+           myself(s);
+           s.status = StoredSession::Status::paused;
+           s.phaseIndex = 1;
+           s.endTime.reset();
+           s.remainingSeconds = 300;
+           s.waiting = true;
+         });
+         t.pass(10min);
+         t.add(TimerResumed{});
+         t.pass(300s);
+       },
+       {"restored kept #1 -1000s..none 300 left", "resumed kept #1 600s..900s",
+        "ended kept #1 break completed 600s..900s ran 300/300", "next kept #2 900s..none 1500 left waiting"},
+       "waiting #2 1500/1500 end none",
+       "paused #2 from 900s 1500 left waiting myself"},
+      {"taken up running with minutes added: it ends where it should",
+       [](Told& t) {
+         t.takeUp(-1800, 300, [](StoredSession& s) { s.secondsAdded = 600; });
+         t.pass(300s);
+       },
+       {"restored kept #0 -1800s..300s 300 left", "ended kept #0 focus completed -1800s..300s ran 2100/1500 +600",
+        "next kept #1 300s..600s 300 left"},
+       "running #1 300/300 end 600s",
+       "running #1 from 300s end 600s"},
+      {"taken up paused with minutes added: more left than the plan",
+       [](Told& t) {
+         t.takeUp(-100, 0, [](StoredSession& s) {
+           s.status = StoredSession::Status::paused;
+           s.endTime.reset();
+           s.remainingSeconds = 1900;
+           s.secondsAdded = 600;
+         });
+       },
+       {"restored kept #0 -100s..none 1900 left"},
+       "paused #0 1900/2100 end none",
+       "paused #0 from -100s 1900 left +600"},
+      {"taken up with its extended phase passed: told with what was added",
+       [](Told& t) { t.takeUp(-2000, -60, [](StoredSession& s) { s.secondsAdded = 440; }); },
+       {"ended kept #0 focus restored -2000s..-60s ran 1940/1500 +440", "restored kept #1 -60s..240s 240 left"},
+       "running #1 240/300 end 240s",
+       "running #1 from -60s end 240s"},
+      {"taken up with a phase passed, each phase started by the person: it waits at the next",
+       [myself](Told& t) { t.takeUp(-1620, -120, myself); },
+       {"ended kept #0 focus restored -1620s..-120s ran 1500/1500", "restored kept #1 -120s..none 300 left"},
+       "waiting #1 300/300 end none",
+       "paused #1 from -120s 300 left waiting myself"},
+      {"taken up with its last phase passed, each phase started by the person: completed",
+       [myself](Told& t) {
+         t.takeUp(-1600, -100, [myself](StoredSession& s) {
+           myself(s);
+           s.phaseIndex = 2;
+         });
+       },
+       {"ended kept #2 focus restored -1600s..-100s ran 1500/1500", "restored kept #2 -1600s..none 0 left completed"},
+       "completed",
+       "completed #2 from -1600s end -100s myself"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Told t;
+    c.life(t);
+    EXPECT_EQ(t.lines, c.told);
+    EXPECT_EQ(t.state(), c.finally);
+    EXPECT_EQ(t.keptLine(), c.kept);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/utils/int64_math.h"
 #include "features/timer/presentation/bloc/timer_bloc.h"
 #include "support/frame_fixture.h"
 
@@ -14,7 +15,7 @@ namespace {
 
 using Kind = TimerRemote::Refusal::Kind;
 
-enum class Before { nothing, running, paused, completed };
+enum class Before { nothing, running, paused, completed, waiting };
 
 struct RemoteFixture : testing::FrameFixture {
   std::shared_ptr<TimerRemote> remote = std::make_shared<TimerRemote>(timer, settings);
@@ -23,9 +24,13 @@ struct RemoteFixture : testing::FrameFixture {
     settings->add(SettingsRequested{});
     testing::FakeTime::settle();
     if (before == Before::nothing) return;
-    timer->add(TimerStarted{before == Before::completed ? 1 : 60, AppSettings()});
+    SessionShape shape;
+    shape.startPhasesMyself = before == Before::waiting;
+    timer->add(TimerStarted{before == Before::completed ? 1 : 60, AppSettings(), shape});
     testing::FakeTime::settle();
     if (before == Before::paused) timer->add(TimerPaused{});
+    // At the break after the first focus phase, waiting to be started.
+    if (before == Before::waiting) time->advance(std::chrono::minutes(25));
     if (before == Before::completed) time->advance(std::chrono::minutes(2));
     testing::FakeTime::settle();
   }
@@ -145,6 +150,85 @@ TEST(TimerRemote, AStartWithoutWordsKeepsTheBoundsOfOneFromTheBus) {
     testing::FakeTime::settle();
     EXPECT_EQ(refusal ? std::optional<Kind>(refusal->kind) : std::nullopt, c.refused);
     EXPECT_EQ(f.remote->status().phaseCount, c.phaseCount);
+  }
+}
+
+// Skip and extend from every state, with their parameters as another program may send them: where
+// the timer stands afterwards, and what is refused and how.
+TEST(TimerRemote, SkipAndExtendCarryOutOrRefuseWithoutChangingAnything) {
+  struct Case {
+    const char* name;
+    Before before;
+    QString action;
+    QVariantList parameter;
+    std::optional<Kind> refused;
+    QString line;  // afterwards
+    std::int64_t total;
+  };
+  const QVariantList none;
+  const Case cases[] = {
+      {"skip while running", Before::running, "skip", none, {}, "running break 2/4 05:00 left", 300},
+      {"skip while paused: the next phase runs", Before::paused, "skip", none, {}, "running break 2/4 05:00 left",
+       300},
+      {"skip while waiting: the phase after it runs", Before::waiting, "skip", none, {},
+       "running focus 3/4 25:00 left", 1500},
+      {"skip with nothing", Before::nothing, "skip", none, Kind::notPossible, "ready", 0},
+      {"skip once complete", Before::completed, "skip", none, Kind::notPossible, "completed", 0},
+      {"skip with a parameter", Before::running, "skip", {QVariant(1)}, Kind::badRequest,
+       "running focus 1/4 25:00 left", 1500},
+      {"extend: 5 minutes without a parameter", Before::running, "extend", none, {}, "running focus 1/4 30:00 left",
+       1800},
+      {"extend by 1", Before::running, "extend", options({{"minutes", 1}}), {}, "running focus 1/4 26:00 left", 1560},
+      {"extend by 120, a 64-bit count", Before::paused, "extend", options({{"minutes", qulonglong(120)}}), {},
+       "paused focus 1/4 145:00 left", 8700},
+      {"extend while waiting", Before::waiting, "extend", options({{"minutes", 10}}), {},
+       "waiting break 2/4 15:00", 900},
+      {"extend by 0", Before::running, "extend", options({{"minutes", 0}}), Kind::badRequest,
+       "running focus 1/4 25:00 left", 1500},
+      {"extend by 121", Before::running, "extend", options({{"minutes", 121}}), Kind::badRequest,
+       "running focus 1/4 25:00 left", 1500},
+      {"extend by -5", Before::running, "extend", options({{"minutes", -5}}), Kind::badRequest,
+       "running focus 1/4 25:00 left", 1500},
+      {"extend by 2.5", Before::running, "extend", options({{"minutes", 2.5}}), Kind::badRequest,
+       "running focus 1/4 25:00 left", 1500},
+      {"extend by text", Before::running, "extend", options({{"minutes", "5"}}), Kind::badRequest,
+       "running focus 1/4 25:00 left", 1500},
+      {"extend by 2^64-1", Before::running, "extend", options({{"minutes", ~qulonglong(0)}}), Kind::badRequest,
+       "running focus 1/4 25:00 left", 1500},
+      {"extend with an unknown option", Before::running, "extend", options({{"seconds", 60}}), Kind::badRequest,
+       "running focus 1/4 25:00 left", 1500},
+      {"extend with no dictionary", Before::running, "extend", {QVariant(5)}, Kind::badRequest,
+       "running focus 1/4 25:00 left", 1500},
+      {"extend with two parameters", Before::running, "extend", {QVariant(QVariantMap()), QVariant(QVariantMap())},
+       Kind::badRequest, "running focus 1/4 25:00 left", 1500},
+      {"extend with nothing", Before::nothing, "extend", none, Kind::notPossible, "ready", 0},
+      {"extend once complete", Before::completed, "extend", none, Kind::notPossible, "completed", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RemoteFixture f(c.before);
+    const auto refusal = f.remote->act(c.action, c.parameter);
+    testing::FakeTime::settle();
+    EXPECT_EQ(refusal ? std::optional<Kind>(refusal->kind) : std::nullopt, c.refused)
+        << (refusal ? refusal->message.toStdString() : "");
+    EXPECT_TRUE(!refusal || !refusal->message.isEmpty());
+    EXPECT_EQ(f.remote->status().line(), c.line);
+    EXPECT_EQ(f.remote->status().phaseTotalSeconds, c.total);
+  }
+}
+
+// The calls of the program's own controls hold to the bounds of the bus.
+TEST(TimerRemote, AnExtensionWithoutWordsKeepsTheBoundsOfOneFromTheBus) {
+  for (const std::int64_t minutes : {std::int64_t{0}, std::int64_t{121}, std::int64_t{-1}, int64::maxValue,
+                                     int64::minValue}) {
+    SCOPED_TRACE(minutes);
+    RemoteFixture f(Before::running);
+    const auto refusal = f.remote->extend(minutes);
+    ASSERT_TRUE(refusal.has_value());
+    EXPECT_EQ(refusal->kind, Kind::badRequest);
+    EXPECT_NE(refusal->message.indexOf("1 to 120"), -1) << refusal->message.toStdString();
+    testing::FakeTime::settle();
+    EXPECT_EQ(f.remote->status().phaseTotalSeconds, 1500);
   }
 }
 
