@@ -17,6 +17,7 @@
 #include "features/timer/presentation/pages/focus_home_page.h"
 #include "features/timer/presentation/remote/timer_remote.h"
 #include "features/timer/presentation/remote/timer_status_icon.h"
+#include "features/timer/presentation/steering/timer_steering.h"
 #include "features/timer/presentation/session/session_keeper.h"
 #include "platform/tray/dbus_status_notifier_item.h"
 #include "platform/ui/snack_bar_host.h"
@@ -88,6 +89,8 @@ void runKestrowApp(std::shared_ptr<TimerBloc> timerStateMachine,
                    std::shared_ptr<SettingsBloc> settingsStateMachine, FrameLinks links) {
   auto remote = std::make_shared<TimerRemote>(timerStateMachine, settingsStateMachine);
   auto timer = timerStateMachine;
+  // The window's, the menu's and the notifications' skip, extend and start go to the timer.
+  timer->setSteering(std::make_shared<TimerSteering>(timer));
   auto history = sl.get<HistoryBloc>();
   const KestrowApp app(std::move(timerStateMachine), std::move(settingsStateMachine), history);
   auto& window = platform::sharedMainWindow();

@@ -132,8 +132,8 @@ status_is() {
   done
   fail "status says '$said', expected /$1/"
 }
-"$program" start 25 >/dev/null || fail "kestrow start failed"
-status_is '^running focus 1/'
+"$program" start 60 >/dev/null || fail "kestrow start failed"
+status_is '^running focus 1/4 '
 
 read -r icon_x icon_y < <(on_screen icon "$panel_place") || fail "no icon in the panel ($panel_place)"
 
@@ -151,17 +151,17 @@ choose() {
   on_screen choose "$x" "$y" || fail "entry $1 of the menu could not be chosen"
 }
 
-# Show Kestrow, Pause session, -, Stop session, -, Quit: Stop alarm is hidden while the bell is
-# silent.
+# Show Kestrow, Pause session, Skip phase, Add 5 minutes, -, Stop session, -, Quit: Start focus
+# is hidden while no phase waits, Stop alarm while the bell is silent.
 open_menu menu-running.png
-[[ "$layout" == "entry entry - entry - entry" ]] || fail "the menu is laid out as '$layout'"
+[[ "$layout" == "entry entry entry entry - entry - entry" ]] || fail "the menu is laid out as '$layout'"
 read -r _ _ pause_width <<<"${entries[1]}"
 choose 2
 status_is '^paused focus 1/'
 echo "PASS: Pause session on the $panel menu pauses the session"
 
 open_menu menu-paused.png
-[[ "$layout" == "entry entry - entry - entry" ]] || fail "the paused menu is laid out as '$layout'"
+[[ "$layout" == "entry entry entry entry - entry - entry" ]] || fail "the paused menu is laid out as '$layout'"
 read -r _ _ resume_width <<<"${entries[1]}"
 # "Resume session" is the wider label: the panel took the entry's new label.
 ((resume_width > pause_width)) || fail "the second entry still reads as before (${pause_width} px, now ${resume_width} px)"
@@ -169,7 +169,17 @@ choose 2
 status_is '^running focus 1/'
 echo "PASS: the $panel menu shows Resume session while paused, and it resumes"
 
-open_menu menu-stop.png
+open_menu menu-extend.png
+choose 4
+status_is '^running focus 1/4 (29|30):'
+echo "PASS: Add 5 minutes on the $panel menu lengthens the phase"
+
+open_menu menu-skip.png
 choose 3
+status_is '^running break 2/4 '
+echo "PASS: Skip phase on the $panel menu moves on to the break"
+
+open_menu menu-stop.png
+choose 5
 status_is '^ready$'
 echo "PASS: Stop session on the $panel menu ends the session"

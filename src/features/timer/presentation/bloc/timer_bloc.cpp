@@ -368,11 +368,14 @@ QCoro::Task<> TimerBloc::_moveToNextPhaseOrComplete(const TimerTicked& tick, pla
   co_await _audioService->playTransitionSound(soundEnabled);
   if (superseded()) co_return;
   {
+    // Named before the wait, as _notify's own values are: GCC 12 releases the temporaries of a
+    // conditional inside a co_await expression twice.
     const auto said = changeText(next, waitForPerson);
     // A phase that waits can be started from the notification that says it is ready.
-    co_await _notify(tick, said.title, said.body,
-                     waitForPerson ? phaseNotificationActions(next.type, true, _steering)
-                                   : std::vector<NotificationService::Action>{});
+    std::vector<NotificationService::Action> actions;
+    if (waitForPerson) actions = phaseNotificationActions(next.type, true, _steering);
+    auto posting = _notify(tick, said.title, said.body, std::move(actions));
+    co_await std::move(posting);
   }
   if (superseded()) co_return;
 
@@ -416,7 +419,10 @@ QCoro::Task<> TimerBloc::_announceStarted(TimerEvent cause, SessionPhase next, s
   if (superseded()) co_return;
   // The phase just started can be skipped or made longer from its notification.
   auto steering = phaseNotificationActions(next.type, false, _steering);
-  co_await _notify(std::move(cause), word + " started", "Your " + word + " phase is now active.", std::move(steering));
+  std::string title = word + " started";
+  std::string body = "Your " + word + " phase is now active.";
+  auto posting = _notify(std::move(cause), std::move(title), std::move(body), std::move(steering));
+  co_await std::move(posting);
 }
 
 QCoro::Task<> TimerBloc::_onTimerSkipped(const TimerSkipped& event, platform::Emitter<TimerState>& emit) {

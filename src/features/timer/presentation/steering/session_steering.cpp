@@ -14,7 +14,7 @@ QString wordOf(SessionPhaseType phase) {
 
 }  // namespace
 
-bool waitsForPerson(const TimerState&) { return false; }
+bool waitsForPerson(const TimerState& state) { return state.waiting; }
 
 QString skipLabel(SessionPhaseType phase) { return QStringLiteral("Skip ") + wordOf(phase); }
 

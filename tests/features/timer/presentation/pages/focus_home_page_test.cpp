@@ -18,6 +18,7 @@
 
 #include "features/timer/presentation/remote/timer_remote.h"
 #include "features/timer/presentation/remote/timer_status_icon.h"
+#include "features/timer/presentation/steering/timer_steering.h"
 #include "features/timer/presentation/widgets/active_session_content.h"
 #include "features/timer/presentation/widgets/circular_progress_timer.h"
 #include "features/timer/presentation/widgets/no_session_content.h"
@@ -761,6 +762,43 @@ TEST(ActiveSessionContent, TabReachesTheSteeringControlsInReadingOrder) {
   }
   EXPECT_EQ(order, (std::vector<std::string>{"skipControl", "primaryControl", "stopControl", "extendShortControl",
                                              "extendLongControl"}));
+}
+
+// The window's skip, extend and start steer the real timer: a skipped focus phase gives way to
+// its break at once, +1 and +5 lengthen what runs, and a phase that waits for the person starts
+// from the button that names it, never from the others.
+TEST(ActiveSessionContent, TheSteeringControlsSteerTheTimer) {
+  Home home;
+  home.frame.timer->setSteering(std::make_shared<TimerSteering>(home.frame.timer));
+  SessionShape myself;
+  myself.startPhasesMyself = true;
+  home.frame.timer->add(TimerStarted{60, AppSettings({.soundEnabled = false, .notificationsEnabled = false}), myself});
+  FakeTime::settle();
+  const auto& state = [&home]() -> const TimerState& { return home.frame.timer->state(); };
+
+  home.click("skipControl");
+  EXPECT_EQ(state().status, TimerStatus::running);
+  EXPECT_EQ(state().currentPhaseIndex, 1) << "the break runs at once";
+  home.click("extendShortControl");
+  home.click("extendLongControl");
+  EXPECT_EQ(state().currentPhaseTotalSeconds, 300 + 60 + 300);
+
+  home.frame.time->advance(std::chrono::seconds(660));
+  FakeTime::settle();
+  EXPECT_TRUE(state().waiting);
+  EXPECT_EQ(state().currentPhaseIndex, 2);
+  EXPECT_EQ(home.find<platform::FilledButton>("primaryControl")->label(), "Start focus");
+  EXPECT_EQ(home.find<platform::TextLabel>("statusLine")->text(), "Waiting for you, focus next");
+  home.click("primaryControl");
+  EXPECT_EQ(state().status, TimerStatus::running);
+  EXPECT_FALSE(state().waiting);
+
+  // Paused by hand, the session does not count as waiting: only Resume starts it.
+  home.click("primaryControl");
+  ASSERT_EQ(state().status, TimerStatus::paused);
+  TimerSteering(home.frame.timer).startNext();
+  FakeTime::settle();
+  EXPECT_EQ(state().status, TimerStatus::paused);
 }
 
 TEST(ActiveSessionContent, CaptionCountsPhasesOfTheirOwnKind) {
