@@ -141,3 +141,15 @@ expect_exit 0 stop
 expect_exit 1 skip
 expect_exit 1 extend
 echo "PASS: skip moves to the next phase and completes the last; refused when complete or without a session"
+
+# The history keeps what the person did: the extended break, then skipped, and the skipped focus.
+kept=""
+for _ in $(seq 1 50); do
+  kept="$("$program" history --json 2>/dev/null)" || true
+  [[ "$kept" == *'"phase":"focus"'*'"outcome":"skipped"'* ]] && break
+  sleep 0.1
+done
+grep -q '"phase":"breakTime",[^}]*"outcome":"skipped",[^}]*"secondsAdded":480' <<<"$kept" ||
+  fail "the history did not keep the extended, skipped break: $kept"
+grep -Eq '"phase":"focus",[^}]*"outcome":"skipped"' <<<"$kept" || fail "the history did not keep the skipped focus: $kept"
+echo "PASS: the history keeps the skipped phases and what the break was extended by"
