@@ -6,13 +6,15 @@
 #include <memory>
 
 #include "features/history/presentation/bloc/history_bloc.h"
+#include "features/settings/presentation/bloc/preferences_bloc.h"
 #include "features/settings/presentation/bloc/settings_bloc.h"
 #include "features/timer/presentation/bloc/timer_bloc.h"
 
 namespace kestrow {
 
-// The root of the user interface: hands the one timer, settings and history state machines to every
-// page (timer scope outermost), and runs the pages under the one dark theme, starting at "/".
+// The root of the user interface: hands the one timer, settings, preferences and history state
+// machines to every page (timer scope outermost), the settings and the preferences in force also as
+// the other features read them, and runs the pages under the one dark theme, starting at "/".
 // The frame never ends the state machines; tearing it down leaves them running.
 class KestrowApp final {
  public:
@@ -23,7 +25,8 @@ class KestrowApp final {
   static inline const QString applicationId = QStringLiteral("io.github.kestrow.Kestrow");
 
   KestrowApp(std::shared_ptr<TimerBloc> timerStateMachine, std::shared_ptr<SettingsBloc> settingsStateMachine,
-             std::shared_ptr<HistoryBloc> historyStateMachine);
+             std::shared_ptr<HistoryBloc> historyStateMachine,
+             std::shared_ptr<PreferencesBloc> preferencesStateMachine);
 
   const std::shared_ptr<TimerBloc>& timerStateMachine() const { return _timerStateMachine; }
   const std::shared_ptr<SettingsBloc>& settingsStateMachine() const { return _settingsStateMachine; }
@@ -36,6 +39,7 @@ class KestrowApp final {
   std::shared_ptr<TimerBloc> _timerStateMachine;
   std::shared_ptr<SettingsBloc> _settingsStateMachine;
   std::shared_ptr<HistoryBloc> _historyStateMachine;
+  std::shared_ptr<PreferencesBloc> _preferencesStateMachine;
 };
 
 }  // namespace kestrow

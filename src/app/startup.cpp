@@ -56,6 +56,9 @@ QCoro::Task<> startKestrow(platform::ServiceLocator& registry, platform::WindowM
 
   auto settingsStateMachine = registry.get<SettingsBloc>();
   settingsStateMachine->add(SettingsRequested{});
+  // The preferences load beside the settings, not waited for either: until they are in, the
+  // defaults are in force.
+  registry.get<PreferencesBloc>()->add(PreferencesRequested{});
   auto timerStateMachine = registry.get<TimerBloc>();
   // The session of the last run, taken up before the first screen; the keeper then stores every
   // change of the session for as long as the program runs.
@@ -89,7 +92,8 @@ void runKestrowApp(std::shared_ptr<TimerBloc> timerStateMachine,
   auto remote = std::make_shared<TimerRemote>(timerStateMachine, settingsStateMachine);
   auto timer = timerStateMachine;
   auto history = sl.get<HistoryBloc>();
-  const KestrowApp app(std::move(timerStateMachine), std::move(settingsStateMachine), history);
+  auto preferences = sl.get<PreferencesBloc>();
+  const KestrowApp app(std::move(timerStateMachine), std::move(settingsStateMachine), history, preferences);
   auto& window = platform::sharedMainWindow();
   window.setWindowTitle(KestrowApp::title);
   QWidget* frame = app.build();
@@ -117,6 +121,16 @@ void runKestrowApp(std::shared_ptr<TimerBloc> timerStateMachine,
   }
 
   new HistoryFollower(timer, std::move(history), frame);
+  // What was wrong with the stored preferences is said on stderr too, once per reading (their
+  // page shows it as well): a bad value runs at its default, and the person should know.
+  auto problemsHeard = std::make_shared<platform::Subscription>(
+      preferences->subscribe([](const PreferencesState& state) {
+        if (const auto* loaded = std::get_if<PreferencesLoaded>(&state)) {
+          for (const auto& problem : loaded->problems) std::fprintf(stderr, "kestrow: %s\n", problem.c_str());
+          std::fflush(stderr);
+        }
+      }));
+  QObject::connect(frame, &QObject::destroyed, [problemsHeard] { problemsHeard->cancel(); });
   new BellPreparer(timer, sl.get<AudioService>(), *sl.get<platform::Timers>(), frame);
 
   // The history opens once the window is up: a long one takes a moment to check.

@@ -50,7 +50,7 @@ std::string describe(QAccessibleInterface* iface) {
 // The whole frame over in-memory preferences and virtual time, as a screen reader sees it.
 struct Frame {
   testing::FrameFixture frame;
-  std::unique_ptr<QWidget> root{KestrowApp(frame.timer, frame.settings, frame.history).build()};
+  std::unique_ptr<QWidget> root{KestrowApp(frame.timer, frame.settings, frame.history, frame.preferencesBloc).build()};
 
   Frame() {
     root->resize(980, 660);
