@@ -8,6 +8,7 @@
 
 #include "app/app_router.h"
 #include "app/app_theme.h"
+#include "app/bell_actions.h"
 #include "core/navigation/routes.h"
 #include "platform/ui/theme.h"
 #include "platform/ui/navigator.h"
@@ -23,7 +24,13 @@ KestrowApp::KestrowApp(std::shared_ptr<TimerBloc> timerStateMachine,
     : _timerStateMachine(std::move(timerStateMachine)),
       _settingsStateMachine(std::move(settingsStateMachine)),
       _historyStateMachine(std::move(historyStateMachine)),
-      _preferencesStateMachine(std::move(preferencesStateMachine)) {}
+      _preferencesStateMachine(std::move(preferencesStateMachine)),
+      _bellActions(std::make_shared<PreferencesPage::BellActions>(
+          PreferencesPage::BellActions{.checkBellFile = &checkBellFile, .tryBell = {}})) {}
+
+void KestrowApp::setBellActions(PreferencesPage::BellActions actions) {
+  _bellActions = std::make_shared<PreferencesPage::BellActions>(std::move(actions));
+}
 
 QWidget* KestrowApp::build(QWidget* parent) const {
   // The application: the window buttons on top of the page stack, so every page keeps them.
@@ -67,7 +74,9 @@ QWidget* KestrowApp::build(QWidget* parent) const {
 
   auto* historyScope = new platform::Scope<HistoryBloc>(_historyStateMachine, application);
   historyScope->setObjectName("historyScope");
-  auto* preferencesScope = new platform::Scope<PreferencesBloc>(_preferencesStateMachine, historyScope);
+  auto* bellActionsScope = new platform::Scope<PreferencesPage::BellActions>(_bellActions, historyScope);
+  bellActionsScope->setObjectName("bellActionsScope");
+  auto* preferencesScope = new platform::Scope<PreferencesBloc>(_preferencesStateMachine, bellActionsScope);
   preferencesScope->setObjectName("preferencesScope");
   // The other features read the preferences in force through the settings' domain alone.
   auto* preferencesInForceScope = new platform::Scope<PreferencesInForce>(

@@ -8,6 +8,7 @@
 #include "features/history/presentation/bloc/history_bloc.h"
 #include "features/settings/presentation/bloc/preferences_bloc.h"
 #include "features/settings/presentation/bloc/settings_bloc.h"
+#include "features/settings/presentation/pages/preferences_page.h"
 #include "features/timer/presentation/bloc/timer_bloc.h"
 
 namespace kestrow {
@@ -31,6 +32,10 @@ class KestrowApp final {
   const std::shared_ptr<TimerBloc>& timerStateMachine() const { return _timerStateMachine; }
   const std::shared_ptr<SettingsBloc>& settingsStateMachine() const { return _settingsStateMachine; }
 
+  // What the preferences page does with a bell: by default it checks a chosen file as
+  // `checkBellFile` does and offers no try; the running program gives its own (bellActions).
+  void setBellActions(PreferencesPage::BellActions actions);
+
   // The frame's widgets: the scopes, the window buttons and the page stack. Ctrl+, opens the
   // settings, Ctrl+H the history, and Ctrl+Q closes the window the frame is shown in.
   QWidget* build(QWidget* parent = nullptr) const;
@@ -40,6 +45,7 @@ class KestrowApp final {
   std::shared_ptr<SettingsBloc> _settingsStateMachine;
   std::shared_ptr<HistoryBloc> _historyStateMachine;
   std::shared_ptr<PreferencesBloc> _preferencesStateMachine;
+  std::shared_ptr<PreferencesPage::BellActions> _bellActions;
 };
 
 }  // namespace kestrow

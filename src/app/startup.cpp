@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "app/app.h"
+#include "app/bell_actions.h"
 #include "features/timer/presentation/session/bell_preparer.h"
 #include "app/history_follower.h"
 #include "app/injection_container.h"
@@ -93,7 +94,8 @@ void runKestrowApp(std::shared_ptr<TimerBloc> timerStateMachine,
   auto timer = timerStateMachine;
   auto history = sl.get<HistoryBloc>();
   auto preferences = sl.get<PreferencesBloc>();
-  const KestrowApp app(std::move(timerStateMachine), std::move(settingsStateMachine), history, preferences);
+  KestrowApp app(std::move(timerStateMachine), std::move(settingsStateMachine), history, preferences);
+  app.setBellActions(bellActions(sl));
   auto& window = platform::sharedMainWindow();
   window.setWindowTitle(KestrowApp::title);
   QWidget* frame = app.build();

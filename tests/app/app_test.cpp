@@ -10,6 +10,7 @@
 
 #include "app/app_router.h"
 #include "app/app_theme.h"
+#include "features/settings/presentation/pages/preferences_page.h"
 #include "features/settings/presentation/pages/settings_page.h"
 #include "features/timer/presentation/pages/focus_home_page.h"
 #include "platform/ui/navigator.h"
@@ -37,6 +38,16 @@ TEST(AppRouter, ExactlySettingsOpensTheSettingsPage) {
     std::unique_ptr<QWidget> page(route.buildPage());
     EXPECT_EQ(dynamic_cast<SettingsPage*>(page.get()) != nullptr, c.settings);
     EXPECT_EQ(dynamic_cast<FocusHomePage*>(page.get()) != nullptr, !c.settings);
+  }
+}
+
+TEST(AppRouter, ExactlyPreferencesOpensThePreferencesPage) {
+  for (const auto& [name, preferences] :
+       {std::pair{QStringLiteral("/preferences"), true}, std::pair{QStringLiteral("/Preferences"), false},
+        std::pair{QStringLiteral("/preferences/"), false}, std::pair{QStringLiteral("/settings"), false}}) {
+    SCOPED_TRACE(name.toStdString());
+    std::unique_ptr<QWidget> page(AppRouter::onGenerateRoute({name}).buildPage());
+    EXPECT_EQ(dynamic_cast<PreferencesPage*>(page.get()) != nullptr, preferences);
   }
 }
 
