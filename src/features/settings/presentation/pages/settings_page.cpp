@@ -1,5 +1,6 @@
 #include "features/settings/presentation/pages/settings_page.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -94,9 +95,15 @@ SettingsPage::SettingsPage(QWidget* parent)
   _appBar->setObjectName("settingsAppBar");
   column->addWidget(_appBar);
   // Kestrow's preferences are on a page of their own, so that this form keeps its four settings.
-  auto* preferencesButton = new platform::OutlinedButton(QStringLiteral("Preferences"), QStringLiteral("tune"));
+  // Held with a gap after it, so that it does not touch "Clear history".
+  auto* preferencesHolder = new QWidget;
+  auto* preferencesGap = new QHBoxLayout(preferencesHolder);
+  preferencesGap->setContentsMargins(0, 0, 8, 0);
+  auto* preferencesButton =
+      new platform::OutlinedButton(QStringLiteral("Preferences"), QStringLiteral("tune"), preferencesHolder);
   preferencesButton->setObjectName("openPreferencesButton");
-  _appBar->addTrailingWidget(preferencesButton);
+  preferencesGap->addWidget(preferencesButton);
+  _appBar->addTrailingWidget(preferencesHolder);
   connect(preferencesButton, &QAbstractButton::clicked, this, [this] {
     if (auto* navigator = platform::Navigator::of(this)) navigator->pushNamed(routes::preferences);
   });

@@ -1,14 +1,20 @@
 #include "features/settings/presentation/widgets/volume_slider.h"
 
+#include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStyleOptionSlider>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 #include "features/settings/presentation/widgets/duration_picker.h"
 #include "platform/ui/card.h"
+#include "platform/ui/focus_ring.h"
+#include "platform/ui/material_paint.h"
 #include "platform/ui/text_label.h"
 #include "platform/ui/theme.h"
 
@@ -26,12 +32,44 @@ QString sliderStyle() {
              "QSlider::sub-page:horizontal { height: 4px; border-radius: 2px; background: %2; }"
              "QSlider::handle:horizontal { width: 20px; height: 20px; margin: -8px 0; border-radius: 10px;"
              " background: %2; }"
-             "QSlider::handle:horizontal:focus { border: 2px solid %3; width: 16px; height: 16px; }"
              "QSlider::groove:horizontal:disabled, QSlider::sub-page:horizontal:disabled,"
-             " QSlider::handle:horizontal:disabled { background: %4; }")
-      .arg(hex(colours.surfaceContainerHighest), hex(colours.primary), hex(colours.onSurface),
-           hex(colours.outlineVariant));
+             " QSlider::handle:horizontal:disabled { background: %3; }")
+      .arg(hex(colours.surfaceContainerHighest), hex(colours.primary), hex(colours.outlineVariant));
 }
+
+// Qt's slider with the kit's focus ring around its handle, shown as the kit's controls show it:
+// for focus the keyboard gave, never after a click.
+class RingedSlider final : public QSlider {
+ public:
+  explicit RingedSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {}
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QSlider::paintEvent(event);
+    if (!_ring.shows(hasFocus())) return;
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    const QRect handle = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF around = QRectF(handle).adjusted(-4, -4, 4, 4);
+    QPainterPath circle;
+    circle.addEllipse(around);
+    platform::material::paintFocusRing(painter, circle,
+                                       platform::toQColor(platform::Theme::current().colours.primary));
+  }
+  void focusInEvent(QFocusEvent* event) override {
+    _ring.focusIn(event->reason());
+    QSlider::focusInEvent(event);
+  }
+  void mousePressEvent(QMouseEvent* event) override {
+    _ring.pointerPressed();
+    QSlider::mousePressEvent(event);
+  }
+
+ private:
+  platform::FocusRing _ring;
+};
 
 }  // namespace
 
@@ -52,7 +90,7 @@ VolumeSlider::VolumeSlider(const QString& label, std::int64_t value, std::functi
   title->setTextStyle(theme.text.bodyLarge);
   row->addWidget(title);
 
-  _slider = new QSlider(Qt::Horizontal, box);
+  _slider = new RingedSlider(box);
   _slider->setObjectName("volumeSlider");
   _slider->setRange(0, 100);
   _slider->setSingleStep(1);
