@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# The save-file dialog through the real xdg-desktop-portal, on an X server and a session bus of
-# the test's own (so no other test's windows or names are in the way):
+# The save-file dialog (the history's export) and the open-file dialog (a bell of one's own)
+# through the real xdg-desktop-portal, on an X server and a session bus of the test's own (so no
+# other test's windows or names are in the way):
 # - with its GTK back-end, the dialog opens in the folder asked for with the name asked for, stands
 #   over the asking window (the "x11:" handle reached it), and answers Return with that file and
-#   Escape with a cancel;
+#   Escape with a cancel; its open dialog, over the window too, answers a typed path and Return
+#   with that file and Escape with a cancel;
 # - with no back-end, the frontend offers no file chooser, and the call says so at once (Kestrow
 #   then shows its own dialog);
 # - with no portal on the bus, the same.
@@ -81,11 +83,11 @@ wait_for_name org.freedesktop.impl.portal.desktop.gtk || fail "the GTK back-end 
 pids+=("$!")
 wait_for_name org.freedesktop.portal.Desktop || fail "the frontend took no name"
 
-# The dialog the portal shows, once it is mapped.
+# The dialog the portal shows, once it is mapped; titled $1 (by default the export's).
 portal_dialog() {
-  local window
+  local window title="${1:-Export history}"
   for _ in $(seq 1 400); do
-    window="$(xdotool search --onlyvisible --name '^Export history$' 2>/dev/null | head -n 1 || true)"
+    window="$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n 1 || true)"
     [[ -n "$window" ]] && { echo "$window"; return 0; }
     sleep 0.05
   done
@@ -108,6 +110,37 @@ for case in "Return chosen" "Escape cancelled"; do
     [[ "$answer" == "chosen $folder/kestrow-history-$key.csv" ]] || fail "Return: $answer"
   else
     [[ "$answer" == "cancelled" ]] || fail "Escape: $answer"
+  fi
+done
+
+# Opening a file: the dialog stands over the window; a path typed into it and Return choose that
+# file, Escape chooses none.
+printf 'RIFF' >"$folder/own bell.wav"
+for key in Return Escape; do
+  start_probe --open
+  handle="$(sed -n 1p "$work/probe.out")"
+  dialog="$(portal_dialog 'Choose a bell')" || fail "the portal shows no open dialog ($key)"
+  over="$(xprop -id "$dialog" WM_TRANSIENT_FOR | sed -n 's/.*window id # //p')"
+  [[ "$(printf '%x' "$over")" == "${handle#window x11:}" ]] ||
+    fail "the open dialog stands over window $over, not over the probe's ${handle#window x11:}"
+  if [[ "$key" == Return ]]; then
+    # Typing a path opens the dialog's location field with it; Return then takes the file.
+    xdotool type --window "$dialog" --delay 20 "$folder/own bell.wav"
+    sleep 0.5
+    xdotool key --window "$dialog" Return
+  else
+    # The open dialog may still be settling in (reading its folder) when it maps, and then lets
+    # an Escape pass: it is sent again until the dialog has gone.
+    for _ in $(seq 1 20); do
+      xdotool key --window "$dialog" Escape 2>/dev/null || true
+      for _ in $(seq 1 10); do kill -0 "$probe_pid" 2>/dev/null || break 2; sleep 0.05; done
+    done
+  fi
+  answer="$(probe_answer)"
+  if [[ "$key" == Return ]]; then
+    [[ "$answer" == "chosen $folder/own bell.wav" ]] || fail "open, Return: $answer"
+  else
+    [[ "$answer" == "cancelled" ]] || fail "open, Escape: $answer"
   fi
 done
 echo "PASS"
