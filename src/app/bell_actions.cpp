@@ -51,13 +51,16 @@ std::optional<QString> checkBellFile(const QString& path) {
   struct stat seen {};
   if (::stat(name.constData(), &seen) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return refused(path, QStringLiteral("it does not exist"));
-    return refused(path, QStringLiteral("it cannot be read (%1)").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    return refused(
+        path, QStringLiteral("it cannot be read (%1)").arg(QString::fromLocal8Bit(std::strerror(errno))));
   }
-  if (!S_ISREG(seen.st_mode)) return refused(path, QStringLiteral("it is %1, not a sound file").arg(kindOf(seen.st_mode)));
+  if (!S_ISREG(seen.st_mode))
+    return refused(path, QStringLiteral("it is %1, not a sound file").arg(kindOf(seen.st_mode)));
   // Then what is opened is what was looked at (never blocking, should it have become a pipe).
   const int descriptor = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (descriptor < 0) {
-    return refused(path, QStringLiteral("it cannot be read (%1)").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    return refused(
+        path, QStringLiteral("it cannot be read (%1)").arg(QString::fromLocal8Bit(std::strerror(errno))));
   }
   struct stat opened {};
   const bool statted = ::fstat(descriptor, &opened) == 0;
@@ -81,9 +84,9 @@ PreferencesPage::BellActions bellActions(platform::ServiceLocator& registry) {
             // rung here yet: its decoding comes with the player that reads such files. Neither
             // is the volume applied, which is that player's too.
             if (!bell.file.empty()) return;
-            [[maybe_unused]] auto ringing = ringOnce(
-                registry.get<platform::AudioPlayer>(),
-                QStringLiteral("audio/%1.mp3").arg(QString::fromStdString(bell.builtIn)));
+            [[maybe_unused]] auto ringing =
+                ringOnce(registry.get<platform::AudioPlayer>(),
+                         QStringLiteral("audio/%1.mp3").arg(QString::fromStdString(bell.builtIn)));
           },
   };
 }

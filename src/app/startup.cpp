@@ -125,8 +125,8 @@ void runKestrowApp(std::shared_ptr<TimerBloc> timerStateMachine,
   new HistoryFollower(timer, std::move(history), frame);
   // What was wrong with the stored preferences is said on stderr too, once per reading (their
   // page shows it as well): a bad value runs at its default, and the person should know.
-  auto problemsHeard = std::make_shared<platform::Subscription>(
-      preferences->subscribe([](const PreferencesState& state) {
+  auto problemsHeard =
+      std::make_shared<platform::Subscription>(preferences->subscribe([](const PreferencesState& state) {
         if (const auto* loaded = std::get_if<PreferencesLoaded>(&state)) {
           for (const auto& problem : loaded->problems) std::fprintf(stderr, "kestrow: %s\n", problem.c_str());
           std::fflush(stderr);

@@ -215,19 +215,14 @@ TEST(Accessibility, EveryControlOfThePreferencesIsNamedAndOperableByItsRole) {
   app.find("Preferences", QAccessible::ToolBar);
   app.find("Sessions", QAccessible::Grouping);
   app.find("Bell", QAccessible::Grouping);
-  Controls preferences = {{"Minimize", QAccessible::Button},
-                          {"Maximize", QAccessible::Button},
-                          {"Close", QAccessible::Button},
-                          {"Back", QAccessible::Button},
-                          {"Long breaks", QAccessible::CheckBox},
-                          {"Start each phase myself", QAccessible::CheckBox},
-                          {"Kestrow bell", QAccessible::CheckBox},
-                          {"Choose file\u2026", QAccessible::Button},
-                          {"Volume", QAccessible::Slider},
-                          {"Once", QAccessible::CheckBox},
-                          {"15 seconds", QAccessible::CheckBox},
-                          {"Until stopped", QAccessible::CheckBox},
-                          {"Try the bell", QAccessible::Button}};
+  Controls preferences = {
+      {"Minimize", QAccessible::Button},       {"Maximize", QAccessible::Button},
+      {"Close", QAccessible::Button},          {"Back", QAccessible::Button},
+      {"Long breaks", QAccessible::CheckBox},  {"Start each phase myself", QAccessible::CheckBox},
+      {"Kestrow bell", QAccessible::CheckBox}, {"Choose file\u2026", QAccessible::Button},
+      {"Volume", QAccessible::Slider},         {"Once", QAccessible::CheckBox},
+      {"15 seconds", QAccessible::CheckBox},   {"Until stopped", QAccessible::CheckBox},
+      {"Try the bell", QAccessible::Button}};
   for (const char* picker : {"Focus phases per long break", "Long break length"}) {
     preferences.emplace(std::string("Decrease ") + picker, QAccessible::Button);
     preferences.emplace(std::string("Increase ") + picker, QAccessible::Button);
@@ -250,6 +245,7 @@ TEST(Accessibility, EveryControlOfThePreferencesIsNamedAndOperableByItsRole) {
   EXPECT_EQ(app.frame.preferencesBloc->preferencesInForce().bell.length, BellLength::untilStopped);
   if (auto* chip = app.find("Until stopped", QAccessible::CheckBox)) {
     EXPECT_TRUE(chip->state().checked);
+    EXPECT_EQ(chip->text(QAccessible::Description), "How long the bell rings");
   }
   if (auto* chip = app.find("15 seconds", QAccessible::CheckBox)) {
     EXPECT_FALSE(chip->state().checked);

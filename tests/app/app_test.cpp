@@ -53,7 +53,8 @@ TEST(AppRouter, ExactlyPreferencesOpensThePreferencesPage) {
 
 TEST(KestrowApp, EveryPageFindsBothStateMachinesAndNavigates) {
   testing::FrameFixture frame;
-  std::unique_ptr<QWidget> root(KestrowApp(frame.timer, frame.settings, frame.history, frame.preferencesBloc).build());
+  std::unique_ptr<QWidget> root(
+      KestrowApp(frame.timer, frame.settings, frame.history, frame.preferencesBloc).build());
   auto* navigator = root->findChild<platform::Navigator*>("navigator");
   ASSERT_NE(navigator, nullptr);
   EXPECT_EQ(navigator->currentSettings().name, QStringLiteral("/"));
@@ -90,7 +91,8 @@ TEST(KestrowApp, EveryPageFindsBothStateMachinesAndNavigates) {
 TEST(KestrowApp, TearingTheFrameDownLeavesTheStateMachinesRunning) {
   testing::FrameFixture frame;
   for (int round = 0; round < 2; ++round) {
-    std::unique_ptr<QWidget> root(KestrowApp(frame.timer, frame.settings, frame.history, frame.preferencesBloc).build());
+    std::unique_ptr<QWidget> root(
+        KestrowApp(frame.timer, frame.settings, frame.history, frame.preferencesBloc).build());
     root.reset();
   }
   frame.timer->add(TimerStarted{30, AppSettings()});
@@ -147,7 +149,8 @@ TEST(AppTheme, TheFrameIsDarkWhateverTheDesktopPrefers) {
   QApplication::setPalette(light);
 
   testing::FrameFixture frame;
-  std::unique_ptr<QWidget> root(KestrowApp(frame.timer, frame.settings, frame.history, frame.preferencesBloc).build());
+  std::unique_ptr<QWidget> root(
+      KestrowApp(frame.timer, frame.settings, frame.history, frame.preferencesBloc).build());
   root->resize(400, 300);
   const QImage image = root->grab().toImage();
   EXPECT_EQ(image.pixelColor(200, 290), QColor(0xFF1E1F23));

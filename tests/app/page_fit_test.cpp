@@ -113,10 +113,7 @@ TEST(PageFit, EveryStateOfEveryPageShowsWholeInTheSmallestWindow) {
          startSession(shown);
          shown.frame.time->advance(1min);
        }},
-      {"completed, ringing",
-       [&](testing::ShownFrame& shown) {
-         finishOneMinute(shown);
-       }},
+      {"completed, ringing", [&](testing::ShownFrame& shown) { finishOneMinute(shown); }},
       {"completed",
        [&](testing::ShownFrame& shown) {
          finishOneMinute(shown);

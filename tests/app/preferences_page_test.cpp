@@ -51,8 +51,8 @@ Preferences storedIn(const std::string& text) {
 // bell actions the test sees; opened at the home page.
 struct PreferencesFrame {
   testing::FrameFixture frame;
-  std::vector<std::string> checked;              // the files the page asked about
-  std::optional<QString> refusal;                // what the check says of every file
+  std::vector<std::string> checked;  // the files the page asked about
+  std::optional<QString> refusal;    // what the check says of every file
   std::vector<BellPreference> tried;
   std::unique_ptr<QWidget> root;
   platform::Navigator* navigator = nullptr;
@@ -179,8 +179,8 @@ TEST(PreferencesPage, TabWalksTheControlsInReadingOrder) {
                         "longBreakEveryPicker/plusButton", "longBreakLengthPicker/minusButton",
                         "longBreakLengthPicker/plusButton", "startPhasesMyselfSwitch/toggleSwitch",
                         "builtInBellChips/choiceChip0", "chooseBellFileButton", "volumeSlider",
-                        "bellLengthChips/choiceChip0", "bellLengthChips/choiceChip1", "bellLengthChips/choiceChip2",
-                        "tryBellButton"}));
+                        "bellLengthChips/choiceChip0", "bellLengthChips/choiceChip1",
+                        "bellLengthChips/choiceChip2", "tryBellButton"}));
 }
 
 // Every control saves its value at once, whole, and the page shows what was saved.
@@ -195,7 +195,8 @@ TEST(PreferencesPage, EachControlSavesItsValueAtOnce) {
   const Case cases[] = {
       {"long breaks off", [](PreferencesFrame& a) { a.click("longBreaksSwitch", "toggleSwitch"); },
        [](Preferences& p) { p.session.longBreaks.enabled = false; }},
-      {"one more focus phase per long break", [](PreferencesFrame& a) { a.click("longBreakEveryPicker", "plusButton"); },
+      {"one more focus phase per long break",
+       [](PreferencesFrame& a) { a.click("longBreakEveryPicker", "plusButton"); },
        [](Preferences& p) { p.session.longBreaks.every = 5; }},
       {"one fewer", [](PreferencesFrame& a) { a.click("longBreakEveryPicker", "minusButton"); },
        [](Preferences& p) { p.session.longBreaks.every = 3; }},
@@ -203,7 +204,8 @@ TEST(PreferencesPage, EachControlSavesItsValueAtOnce) {
        [](Preferences& p) { p.session.longBreaks.minutes = 16; }},
       {"a shorter one", [](PreferencesFrame& a) { a.click("longBreakLengthPicker", "minusButton"); },
        [](Preferences& p) { p.session.longBreaks.minutes = 14; }},
-      {"start each phase myself", [](PreferencesFrame& a) { a.click("startPhasesMyselfSwitch", "toggleSwitch"); },
+      {"start each phase myself",
+       [](PreferencesFrame& a) { a.click("startPhasesMyselfSwitch", "toggleSwitch"); },
        [](Preferences& p) { p.session.startPhasesMyself = true; }},
       {"rings once", [](PreferencesFrame& a) { a.click("bellLengthChips", "choiceChip0"); },
        [](Preferences& p) { p.bell.length = BellLength::once; }},
@@ -239,7 +241,8 @@ TEST(PreferencesPage, EachControlSavesItsValueAtOnce) {
     c.act(app);
     EXPECT_EQ(app.inForce(), expected);
     ASSERT_FALSE(app.frame.preferences->writes.empty());
-    EXPECT_EQ(storedIn(app.frame.preferences->writes.back()), expected) << app.frame.preferences->writes.back();
+    EXPECT_EQ(storedIn(app.frame.preferences->writes.back()), expected)
+        << app.frame.preferences->writes.back();
     EXPECT_EQ(app.frame.preferences->writes.size(), c.saves) << "one save per change";
   }
 }
@@ -277,7 +280,8 @@ TEST(PreferencesPage, AChosenFileIsCheckedFirstAndKestrowsBellsLeadBack) {
     return answer;
   });
   EXPECT_EQ(app.find<QLabel>("bellFileName")->text(), "old.ogg");
-  EXPECT_EQ(app.find<ChoiceChips>("builtInBellChips")->chosen(), -1) << "a file of one's own is none of Kestrow's";
+  EXPECT_EQ(app.find<ChoiceChips>("builtInBellChips")->chosen(), -1)
+      << "a file of one's own is none of Kestrow's";
 
   app.refusal = QStringLiteral("Can't ring /music/new.mp3: it is larger than 20 MB.");
   app.click("chooseBellFileButton");
@@ -324,14 +328,16 @@ TEST(PreferencesPage, AFailedSaveSaysWhyAndShowsWhatIsStillStored) {
 // What was wrong with the stored entry stands above the cards, as plain text, until the
 // preferences are saved whole; the good values are shown as stored.
 TEST(PreferencesPage, ShowsWhatWasWrongWithTheStoredEntryUntilASave) {
-  PreferencesFrame app(R"({"longBreaks":{"enabled":true,"every":40},"bell":{"volumePercent":30,"length":"<b>x</b>"}})");
+  PreferencesFrame app(
+      R"({"longBreaks":{"enabled":true,"every":40},"bell":{"volumePercent":30,"length":"<b>x</b>"}})");
   app.open();
   auto* problems = app.find<QLabel>("preferencesProblems");
   EXPECT_TRUE(problems->isVisible());
   EXPECT_EQ(problems->textFormat(), Qt::PlainText);
   const QStringList lines = problems->text().split('\n');
   ASSERT_EQ(lines.size(), 2);
-  EXPECT_TRUE(lines[0].startsWith(R"("longBreaks.every" in kestrow_preferences must be from 2 to 10, not 40)"));
+  EXPECT_TRUE(
+      lines[0].startsWith(R"("longBreaks.every" in kestrow_preferences must be from 2 to 10, not 40)"));
   EXPECT_TRUE(lines[1].startsWith(R"("bell.length" in kestrow_preferences must be)"));
   EXPECT_TRUE(app.find<SettingsToggleSwitch>("longBreaksSwitch")->value());
   EXPECT_EQ(app.find<DurationPicker>("longBreakEveryPicker")->value(), 4);

@@ -33,7 +33,8 @@ struct FrameFixture {
       std::make_shared<GetSettingsUseCase>(repository), std::make_shared<UpdateSettingsUseCase>(repository));
   // Kestrow's preferences, in their own entry of the same store; nothing is loaded yet.
   std::shared_ptr<PreferencesRepositoryImpl> preferencesRepository =
-      std::make_shared<PreferencesRepositoryImpl>(std::make_shared<PreferencesLocalDataSourceImpl>(preferences));
+      std::make_shared<PreferencesRepositoryImpl>(
+          std::make_shared<PreferencesLocalDataSourceImpl>(preferences));
   std::shared_ptr<PreferencesBloc> preferencesBloc =
       std::make_shared<PreferencesBloc>(std::make_shared<GetPreferencesUseCase>(preferencesRepository),
                                         std::make_shared<UpdatePreferencesUseCase>(preferencesRepository));

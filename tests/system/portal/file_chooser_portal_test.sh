@@ -123,19 +123,17 @@ for key in Return Escape; do
   over="$(xprop -id "$dialog" WM_TRANSIENT_FOR | sed -n 's/.*window id # //p')"
   [[ "$(printf '%x' "$over")" == "${handle#window x11:}" ]] ||
     fail "the open dialog stands over window $over, not over the probe's ${handle#window x11:}"
-  if [[ "$key" == Return ]]; then
-    # Typing a path opens the dialog's location field with it; Return then takes the file.
-    xdotool type --window "$dialog" --delay 20 "$folder/own bell.wav"
-    sleep 0.5
-    xdotool key --window "$dialog" Return
-  else
-    # The open dialog may still be settling in (reading its folder) when it maps, and then lets
-    # an Escape pass: it is sent again until the dialog has gone.
-    for _ in $(seq 1 20); do
-      xdotool key --window "$dialog" Escape 2>/dev/null || true
-      for _ in $(seq 1 10); do kill -0 "$probe_pid" 2>/dev/null || break 2; sleep 0.05; done
-    done
-  fi
+  # The open dialog may still be settling in (reading its folder) when it maps, and then lets
+  # keys pass: what is typed is typed again, whole, until the dialog has gone. Ctrl+L opens its
+  # location field and Ctrl+A selects what it holds, so each try types the whole path afresh.
+  for _ in $(seq 1 20); do
+    if [[ "$key" == Return ]]; then
+      xdotool key --window "$dialog" ctrl+l ctrl+a 2>/dev/null || true
+      xdotool type --window "$dialog" --delay 10 "$folder/own bell.wav" 2>/dev/null || true
+    fi
+    xdotool key --window "$dialog" "$key" 2>/dev/null || true
+    for _ in $(seq 1 20); do kill -0 "$probe_pid" 2>/dev/null || break 2; sleep 0.05; done
+  done
   answer="$(probe_answer)"
   if [[ "$key" == Return ]]; then
     [[ "$answer" == "chosen $folder/own bell.wav" ]] || fail "open, Return: $answer"

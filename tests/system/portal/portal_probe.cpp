@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
                   {QStringLiteral("Choose a bell"), folder, QStringLiteral("Sound files (*.wav *.ogg)")})
             : kestrow::platform::saveFileThroughPortal(
                   QDBusConnection::sessionBus(), parent,
-                  {QStringLiteral("Export history"), QDir(folder).filePath(name), QStringLiteral("CSV files (*.csv)")});
+                  {QStringLiteral("Export history"), QDir(folder).filePath(name),
+                   QStringLiteral("CSV files (*.csv)")});
     using Kind = kestrow::platform::PortalAnswer::Kind;
     switch (answer.kind) {
       case Kind::chosen:

@@ -39,9 +39,8 @@ void registerSettingsDependencies(platform::ServiceLocator& registry) {
   registry.registerLazySingleton<PreferencesRepository>([&registry] {
     return std::make_shared<PreferencesRepositoryImpl>(registry.get<PreferencesLocalDataSource>());
   });
-  registry.registerLazySingleton<GetPreferencesUseCase>([&registry] {
-    return std::make_shared<GetPreferencesUseCase>(registry.get<PreferencesRepository>());
-  });
+  registry.registerLazySingleton<GetPreferencesUseCase>(
+      [&registry] { return std::make_shared<GetPreferencesUseCase>(registry.get<PreferencesRepository>()); });
   registry.registerLazySingleton<UpdatePreferencesUseCase>([&registry] {
     return std::make_shared<UpdatePreferencesUseCase>(registry.get<PreferencesRepository>());
   });

@@ -35,7 +35,10 @@ Preferences allSetValues() {
   Preferences p;
   p.session.longBreaks = {.enabled = true, .every = 3, .minutes = 20};
   p.session.startPhasesMyself = true;
-  p.bell = {.builtIn = "soft_chime", .file = "/home/me/bell.ogg", .volumePercent = 40, .length = BellLength::untilStopped};
+  p.bell = {.builtIn = "soft_chime",
+            .file = "/home/me/bell.ogg",
+            .volumePercent = 40,
+            .length = BellLength::untilStopped};
   return p;
 }
 
@@ -93,7 +96,8 @@ TEST(PreferencesLocalDataSource, ReadsMissingAndGoodEntriesWithoutAWord) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto reading = readingOf(c.text ? std::optional(platform::StoredValue::text(*c.text)) : std::nullopt);
+    const auto reading =
+        readingOf(c.text ? std::optional(platform::StoredValue::text(*c.text)) : std::nullopt);
     EXPECT_EQ(reading.preferences, c.expected());
     EXPECT_EQ(reading.problems, std::vector<std::string>{});
   }
@@ -109,8 +113,12 @@ TEST(PreferencesLocalDataSource, ABadValueTakesItsDefaultAndTheRestIsKept) {
     std::function<void(Preferences&)> asDefault;
   };
   const Preferences defaults;
-  const auto resetEvery = [&](Preferences& p) { p.session.longBreaks.every = defaults.session.longBreaks.every; };
-  const auto resetMinutes = [&](Preferences& p) { p.session.longBreaks.minutes = defaults.session.longBreaks.minutes; };
+  const auto resetEvery = [&](Preferences& p) {
+    p.session.longBreaks.every = defaults.session.longBreaks.every;
+  };
+  const auto resetMinutes = [&](Preferences& p) {
+    p.session.longBreaks.minutes = defaults.session.longBreaks.minutes;
+  };
   const auto resetVolume = [&](Preferences& p) { p.bell.volumePercent = defaults.bell.volumePercent; };
   const auto resetLength = [&](Preferences& p) { p.bell.length = defaults.bell.length; };
   const auto resetBuiltIn = [&](Preferences& p) { p.bell.builtIn = defaults.bell.builtIn; };
@@ -123,9 +131,11 @@ TEST(PreferencesLocalDataSource, ABadValueTakesItsDefaultAndTheRestIsKept) {
        R"("startPhasesMyself" in kestrow_preferences must be true or false, not the text "yes"; false is used instead.)",
        [](Preferences& p) { p.session.startPhasesMyself = false; }},
       {"longBreaks.every", "1",
-       R"("longBreaks.every" in kestrow_preferences must be from 2 to 10, not 1; 4 is used instead.)", resetEvery},
+       R"("longBreaks.every" in kestrow_preferences must be from 2 to 10, not 1; 4 is used instead.)",
+       resetEvery},
       {"longBreaks.every", "11",
-       R"("longBreaks.every" in kestrow_preferences must be from 2 to 10, not 11; 4 is used instead.)", resetEvery},
+       R"("longBreaks.every" in kestrow_preferences must be from 2 to 10, not 11; 4 is used instead.)",
+       resetEvery},
       {"longBreaks.every", "-9223372036854775808",
        R"("longBreaks.every" in kestrow_preferences must be from 2 to 10, not -9223372036854775808; 4 is used instead.)",
        resetEvery},
@@ -272,7 +282,8 @@ TEST(PreferencesLocalDataSource, AStoreThatCannotBeReadGivesTheDefaultsWithItsRe
   const auto reading = awaitTask(dataSource.getPreferences());
   EXPECT_EQ(reading.preferences, Preferences{});
   ASSERT_EQ(reading.problems.size(), 1u);
-  EXPECT_EQ(reading.problems[0].rfind("kestrow_preferences could not be read (", 0), 0u) << reading.problems[0];
+  EXPECT_EQ(reading.problems[0].rfind("kestrow_preferences could not be read (", 0), 0u)
+      << reading.problems[0];
   EXPECT_NE(reading.problems[0].find("too large"), std::string::npos) << reading.problems[0];
 }
 
@@ -284,13 +295,15 @@ TEST(PreferencesLocalDataSource, SavesEveryMemberCompactlyInItsOwnEntryAndReadsI
   PreferencesLocalDataSourceImpl dataSource(store);
 
   EXPECT_EQ(awaitTask(dataSource.updatePreferences(Preferences{})), Preferences{});
-  EXPECT_EQ(store->writes,
-            std::vector<std::string>{
-                R"({"longBreaks":{"enabled":false,"every":4,"minutes":15},"startPhasesMyself":false,)"
-                R"("bell":{"builtIn":"transition_bell","file":"","volumePercent":100,"length":"fifteenSeconds"}})"});
+  EXPECT_EQ(
+      store->writes,
+      std::vector<std::string>{
+          R"({"longBreaks":{"enabled":false,"every":4,"minutes":15},"startPhasesMyself":false,)"
+          R"("bell":{"builtIn":"transition_bell","file":"","volumePercent":100,"length":"fifteenSeconds"}})"});
   EXPECT_EQ(awaitTask(dataSource.updatePreferences(allSetValues())), allSetValues());
   EXPECT_EQ(store->writes.back(), allSet);
-  EXPECT_EQ(store->get("app_settings"), platform::StoredValue::text(settings)) << "the settings' entry is left alone";
+  EXPECT_EQ(store->get("app_settings"), platform::StoredValue::text(settings))
+      << "the settings' entry is left alone";
   const auto reading = awaitTask(dataSource.getPreferences());
   EXPECT_EQ(reading.preferences, allSetValues());
   EXPECT_EQ(reading.problems, std::vector<std::string>{});
@@ -307,7 +320,8 @@ TEST(PreferencesLocalDataSource, AWriteTheStoreRefusesFailsWithTheExactMessageAn
     awaitTask(dataSource->updatePreferences(Preferences{}));
     FAIL() << "a refused write was reported as saved";
   } catch (const CacheException& error) {
-    EXPECT_EQ(error.message(), "Unable to persist preferences: CacheException: Failed to persist preferences");
+    EXPECT_EQ(error.message(),
+              "Unable to persist preferences: CacheException: Failed to persist preferences");
   }
   EXPECT_EQ(store->get(key), platform::StoredValue::text(allSet));
 
@@ -316,7 +330,8 @@ TEST(PreferencesLocalDataSource, AWriteTheStoreRefusesFailsWithTheExactMessageAn
     awaitTask(repository.updatePreferences(Preferences{}));
     FAIL() << "a refused write was reported as saved";
   } catch (const CacheFailure& failure) {
-    EXPECT_EQ(failure.message(), "Unable to persist preferences: CacheException: Failed to persist preferences");
+    EXPECT_EQ(failure.message(),
+              "Unable to persist preferences: CacheException: Failed to persist preferences");
   }
   EXPECT_EQ(awaitTask(repository.getPreferences()).preferences, allSetValues());
 }

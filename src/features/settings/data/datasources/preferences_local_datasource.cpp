@@ -21,13 +21,15 @@ std::string describe(std::exception_ptr error) {
 
 // A reading of the defaults alone, with the one reason nothing of the entry could be used.
 PreferencesReading defaultsBecause(const std::string& why) {
-  return PreferencesReading{Preferences{}, {std::string(PreferencesModel::entryName) + " " + why +
-                                            "; the defaults are used instead."}};
+  return PreferencesReading{
+      Preferences{},
+      {std::string(PreferencesModel::entryName) + " " + why + "; the defaults are used instead."}};
 }
 
 }  // namespace
 
-PreferencesLocalDataSourceImpl::PreferencesLocalDataSourceImpl(std::shared_ptr<platform::PreferenceStore> preferences)
+PreferencesLocalDataSourceImpl::PreferencesLocalDataSourceImpl(
+    std::shared_ptr<platform::PreferenceStore> preferences)
     : _preferences(std::move(preferences)) {}
 
 PreferencesReading PreferencesLocalDataSourceImpl::read() const {

@@ -43,7 +43,8 @@ class Reader {
   explicit Reader(std::vector<std::string>& problems) : _problems(problems) {}
 
   void report(const std::string& key, const std::string& wrong, const std::string& instead) {
-    _problems.push_back("\"" + key + "\" in " + PreferencesModel::entryName + " " + wrong + "; " + instead + ".");
+    _problems.push_back("\"" + key + "\" in " + PreferencesModel::entryName + " " + wrong + "; " + instead +
+                        ".");
   }
 
   // The member `key` of `object`, or none when it is missing or null.
@@ -81,7 +82,8 @@ class Reader {
     std::optional<std::int64_t> number;
     if (value->is_number_unsigned()) {
       const auto unsignedValue = value->get<std::uint64_t>();
-      if (unsignedValue <= static_cast<std::uint64_t>(most)) number = static_cast<std::int64_t>(unsignedValue);
+      if (unsignedValue <= static_cast<std::uint64_t>(most))
+        number = static_cast<std::int64_t>(unsignedValue);
     } else if (value->is_number_integer()) {
       number = value->get<std::int64_t>();
     } else {
@@ -181,9 +183,10 @@ PreferencesReading PreferencesModel::fromJson(const Json& json) {
       into.bell.file = *file;
     }
   }
-  into.bell.volumePercent =
-      reader.whole(bell, "bell", "volumePercent", bellDefaults.volumePercent, 0, BellPreference::loudestPercent);
-  const std::string lengthInstead = std::string("\"") + lengthName(bellDefaults.length) + "\" is used instead";
+  into.bell.volumePercent = reader.whole(bell, "bell", "volumePercent", bellDefaults.volumePercent, 0,
+                                         BellPreference::loudestPercent);
+  const std::string lengthInstead =
+      std::string("\"") + lengthName(bellDefaults.length) + "\" is used instead";
   if (const auto length = reader.text(bell, "bell", "length", lengthInstead)) {
     bool known = false;
     for (const BellLength candidate : lengths) {
@@ -205,7 +208,8 @@ PreferencesModel::Json PreferencesModel::toJson(const Preferences& preferences) 
   const LongBreaks& longBreaks = preferences.session.longBreaks;
   const BellPreference& bell = preferences.bell;
   Json json = Json::object();
-  json["longBreaks"] = {{"enabled", longBreaks.enabled}, {"every", longBreaks.every}, {"minutes", longBreaks.minutes}};
+  json["longBreaks"] = {
+      {"enabled", longBreaks.enabled}, {"every", longBreaks.every}, {"minutes", longBreaks.minutes}};
   json["startPhasesMyself"] = preferences.session.startPhasesMyself;
   json["bell"] = {{"builtIn", bell.builtIn},
                   {"file", bell.file},

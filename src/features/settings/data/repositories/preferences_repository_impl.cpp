@@ -8,7 +8,8 @@
 
 namespace kestrow {
 
-PreferencesRepositoryImpl::PreferencesRepositoryImpl(std::shared_ptr<PreferencesLocalDataSource> localDataSource)
+PreferencesRepositoryImpl::PreferencesRepositoryImpl(
+    std::shared_ptr<PreferencesLocalDataSource> localDataSource)
     : _localDataSource(std::move(localDataSource)) {}
 
 QCoro::Task<PreferencesReading> PreferencesRepositoryImpl::getPreferences() {

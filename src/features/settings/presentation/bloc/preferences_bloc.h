@@ -22,7 +22,8 @@ namespace kestrow {
 // the problems). A save that succeeds publishes the saved preferences with no problems left; one
 // that fails publishes nothing: the preferences in force stay as the store still holds them, and
 // the save's listeners hear why.
-class PreferencesBloc final : public platform::Bloc<PreferencesEvent, PreferencesState>, public PreferencesInForce {
+class PreferencesBloc final : public platform::Bloc<PreferencesEvent, PreferencesState>,
+                              public PreferencesInForce {
  public:
   PreferencesBloc(std::shared_ptr<GetPreferencesUseCase> getPreferences,
                   std::shared_ptr<UpdatePreferencesUseCase> updatePreferences);
@@ -33,12 +34,14 @@ class PreferencesBloc final : public platform::Bloc<PreferencesEvent, Preference
 
   // Calls `listener` with the outcome of every save (nothing when it was stored, else why not),
   // until the returned handle is dropped.
-  [[nodiscard]] std::shared_ptr<void> watchSaves(std::function<void(const std::optional<std::string>&)> listener);
+  [[nodiscard]] std::shared_ptr<void> watchSaves(
+      std::function<void(const std::optional<std::string>&)> listener);
 
  private:
   QCoro::Task<> _onPreferencesRequested(const PreferencesRequested& event,
                                         platform::Emitter<PreferencesState>& emit);
-  QCoro::Task<> _onPreferencesUpdated(const PreferencesUpdated& event, platform::Emitter<PreferencesState>& emit);
+  QCoro::Task<> _onPreferencesUpdated(const PreferencesUpdated& event,
+                                      platform::Emitter<PreferencesState>& emit);
 
   std::shared_ptr<GetPreferencesUseCase> _getPreferences;
   std::shared_ptr<UpdatePreferencesUseCase> _updatePreferences;

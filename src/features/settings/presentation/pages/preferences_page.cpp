@@ -154,18 +154,23 @@ PreferencesPage::PreferencesPage(QWidget* parent)
   items->addWidget(_longBreaksSwitch);
   items->addSpacing(rowGap);
   _everyPicker = new DurationPicker(
-      QStringLiteral("Focus phases per long break"), defaults.session.longBreaks.every, LongBreaks::fewestEvery,
-      LongBreaks::mostEvery,
-      [this](std::int64_t every) { _change([every](Preferences& p) { p.session.longBreaks.every = every; }); },
+      QStringLiteral("Focus phases per long break"), defaults.session.longBreaks.every,
+      LongBreaks::fewestEvery, LongBreaks::mostEvery,
+      [this](std::int64_t every) {
+        _change([every](Preferences& p) { p.session.longBreaks.every = every; });
+      },
       sessions);
   _everyPicker->setObjectName("longBreakEveryPicker");
-  _everyPicker->setValueText([](std::int64_t every) { return QString::number(every); }, LongBreaks::mostEvery);
+  _everyPicker->setValueText([](std::int64_t every) { return QString::number(every); },
+                             LongBreaks::mostEvery);
   items->addWidget(_everyPicker);
   items->addSpacing(rowGap);
   _lengthPicker = new DurationPicker(
       QStringLiteral("Long break length"), defaults.session.longBreaks.minutes, LongBreaks::shortestMinutes,
       LongBreaks::longestMinutes,
-      [this](std::int64_t minutes) { _change([minutes](Preferences& p) { p.session.longBreaks.minutes = minutes; }); },
+      [this](std::int64_t minutes) {
+        _change([minutes](Preferences& p) { p.session.longBreaks.minutes = minutes; });
+      },
       sessions);
   _lengthPicker->setObjectName("longBreakLengthPicker");
   items->addWidget(_lengthPicker);
@@ -196,6 +201,9 @@ PreferencesPage::PreferencesPage(QWidget* parent)
       },
       3);
   _bellChips->setObjectName("builtInBellChips");
+  // A screen reader meets each chip alone: its description says what it is a choice of.
+  for (int at = 0; at < bellLabels.size(); ++at)
+    _bellChips->chip(at)->setAccessibleDescription(QStringLiteral("Bell"));
   items->addWidget(labelledRow(QStringLiteral("Kestrow's bells"), _bellChips, "builtInBellRow"));
   items->addSpacing(rowGap);
 
@@ -225,7 +233,8 @@ PreferencesPage::PreferencesPage(QWidget* parent)
     fileName->setTextStyle(theme.text.bodyMedium);
     texts->addWidget(_fileName);
     row->addLayout(texts, 1);
-    _chooseFileButton = new platform::OutlinedButton(QStringLiteral("Choose file\u2026"), QStringLiteral("folder_open"), box);
+    _chooseFileButton =
+        new platform::OutlinedButton(QStringLiteral("Choose file\u2026"), QStringLiteral("folder_open"), box);
     _chooseFileButton->setObjectName("chooseBellFileButton");
     row->addWidget(_chooseFileButton, 0, Qt::AlignVCenter);
     connect(_chooseFileButton, &QAbstractButton::clicked, this, &PreferencesPage::_chooseFile);
@@ -235,7 +244,10 @@ PreferencesPage::PreferencesPage(QWidget* parent)
 
   _volume = new VolumeSlider(
       QStringLiteral("Volume"), defaults.bell.volumePercent,
-      [this](std::int64_t percent) { _change([percent](Preferences& p) { p.bell.volumePercent = percent; }); }, bell);
+      [this](std::int64_t percent) {
+        _change([percent](Preferences& p) { p.bell.volumePercent = percent; });
+      },
+      bell);
   _volume->setObjectName("bellVolume");
   items->addWidget(_volume);
   items->addSpacing(rowGap);
@@ -246,10 +258,14 @@ PreferencesPage::PreferencesPage(QWidget* parent)
       lengthLabels,
       [this](int index) { _change([index](Preferences& p) { p.bell.length = lengths[index]; }); }, 3);
   _lengthChips->setObjectName("bellLengthChips");
+  for (int at = 0; at < lengthLabels.size(); ++at) {
+    _lengthChips->chip(at)->setAccessibleDescription(QStringLiteral("How long the bell rings"));
+  }
   items->addWidget(labelledRow(QStringLiteral("Rings"), _lengthChips, "bellLengthRow"));
   items->addSpacing(12);
 
-  _tryButton = new platform::OutlinedButton(QStringLiteral("Try the bell"), QStringLiteral("play_arrow"), bell);
+  _tryButton =
+      new platform::OutlinedButton(QStringLiteral("Try the bell"), QStringLiteral("play_arrow"), bell);
   _tryButton->setObjectName("tryBellButton");
   items->addWidget(_tryButton, 0, Qt::AlignRight);
   connect(_tryButton, &QAbstractButton::clicked, this, [this] {
@@ -283,7 +299,8 @@ void PreferencesPage::_attach() {
   _actions = platform::findInScope<BellActions>(this);
   _tryButton->setEnabled(static_cast<bool>(_actions->tryBell));
   _subscription = _preferences->subscribe([this](const PreferencesState&) { _rebuild(); });
-  _saveWatch = _preferences->watchSaves([this](const std::optional<std::string>& problem) { _saved(problem); });
+  _saveWatch =
+      _preferences->watchSaves([this](const std::optional<std::string>& problem) { _saved(problem); });
   _rebuild();
 }
 
@@ -345,7 +362,8 @@ void PreferencesPage::_show() {
   }
   _bellChips->setChosen(chosenBell);
   const QString file = QString::fromStdString(bell.file);
-  _fileName->setText(file.isEmpty() ? QStringLiteral("WAV, FLAC, Ogg Vorbis or MP3") : QFileInfo(file).fileName());
+  _fileName->setText(file.isEmpty() ? QStringLiteral("WAV, FLAC, Ogg Vorbis or MP3")
+                                    : QFileInfo(file).fileName());
   _fileName->setToolTip(file);
   _chooseFileButton->setAccessibleDescription(file.isEmpty() ? QString() : QStringLiteral("Now: ") + file);
   _volume->setValue(bell.volumePercent);

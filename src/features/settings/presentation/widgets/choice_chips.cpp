@@ -51,8 +51,9 @@ class ChoiceChip final : public platform::ButtonBase {
                                  : platform::toQColor(theme.colours.onSurfaceVariant);
     if (!isEnabled()) content = material::withOpacity(onSurface, material::disabledContentOpacity);
     if (isChecked()) {
-      painter.fillPath(shape, isEnabled() ? platform::toQColor(theme.colours.secondaryContainer)
-                                          : material::withOpacity(onSurface, material::disabledContainerOpacity));
+      painter.fillPath(shape, isEnabled()
+                                  ? platform::toQColor(theme.colours.secondaryContainer)
+                                  : material::withOpacity(onSurface, material::disabledContainerOpacity));
     } else {
       painter.setPen(QPen(isEnabled() ? platform::toQColor(theme.colours.outline)
                                       : material::withOpacity(onSurface, material::disabledContainerOpacity),
@@ -63,15 +64,15 @@ class ChoiceChip final : public platform::ButtonBase {
     if (showsFocusRing()) material::paintFocusRing(painter, shape, platform::toQColor(theme.colours.primary));
     qreal x = padding;
     if (isChecked()) {
-      material::paintIcon(painter,
-                          QRectF(checkPadding, area.center().y() - checkPixels / 2.0, checkPixels, checkPixels),
-                          QStringLiteral("check"), checkPixels, content);
+      material::paintIcon(
+          painter, QRectF(checkPadding, area.center().y() - checkPixels / 2.0, checkPixels, checkPixels),
+          QStringLiteral("check"), checkPixels, content);
       x = checkPadding + checkPixels + checkGap;
     }
     painter.setFont(theme.text.labelLarge.font());
     painter.setPen(content);
-    painter.drawText(QRectF(x, area.top(), width() - x, area.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter, text());
+    painter.drawText(QRectF(x, area.top(), width() - x, area.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     text());
   }
 };
 

@@ -73,8 +73,8 @@ class RingedSlider final : public QSlider {
 
 }  // namespace
 
-VolumeSlider::VolumeSlider(const QString& label, std::int64_t value, std::function<void(std::int64_t)> onChanged,
-                           QWidget* parent)
+VolumeSlider::VolumeSlider(const QString& label, std::int64_t value,
+                           std::function<void(std::int64_t)> onChanged, QWidget* parent)
     : QWidget(parent), _value(value), _onChanged(std::move(onChanged)) {
   const auto& theme = platform::Theme::current();
   auto* outer = new QVBoxLayout(this);
@@ -120,7 +120,9 @@ VolumeSlider::VolumeSlider(const QString& label, std::int64_t value, std::functi
   setValue(value);
 }
 
-QString VolumeSlider::valueText(std::int64_t percent) { return QString::number(percent) + QStringLiteral(" %"); }
+QString VolumeSlider::valueText(std::int64_t percent) {
+  return QString::number(percent) + QStringLiteral(" %");
+}
 
 void VolumeSlider::setValue(std::int64_t value) {
   _value = value;

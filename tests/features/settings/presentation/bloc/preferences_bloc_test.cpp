@@ -18,22 +18,24 @@ namespace {
 using testing::FakeTime;
 
 struct Fixture {
-  std::shared_ptr<testing::InMemoryPreferenceStore> store = std::make_shared<testing::InMemoryPreferenceStore>();
+  std::shared_ptr<testing::InMemoryPreferenceStore> store =
+      std::make_shared<testing::InMemoryPreferenceStore>();
   std::shared_ptr<PreferencesRepositoryImpl> repository =
       std::make_shared<PreferencesRepositoryImpl>(std::make_shared<PreferencesLocalDataSourceImpl>(store));
   PreferencesBloc bloc{std::make_shared<GetPreferencesUseCase>(repository),
                        std::make_shared<UpdatePreferencesUseCase>(repository)};
   std::vector<PreferencesState> seen;
-  platform::Subscription subscription = bloc.subscribe([this](const PreferencesState& s) { seen.push_back(s); });
+  platform::Subscription subscription =
+      bloc.subscribe([this](const PreferencesState& s) { seen.push_back(s); });
   int changes = 0;
   platform::Subscription following = bloc.watchPreferences([this] { ++changes; });
   std::vector<std::optional<std::string>> saves;
-  std::shared_ptr<void> saveWatch = bloc.watchSaves([this](const std::optional<std::string>& problem) {
-    saves.push_back(problem);
-  });
+  std::shared_ptr<void> saveWatch =
+      bloc.watchSaves([this](const std::optional<std::string>& problem) { saves.push_back(problem); });
 
   explicit Fixture(const char* stored = nullptr) {
-    if (stored != nullptr) store->entries.insert_or_assign("kestrow_preferences", platform::StoredValue::text(stored));
+    if (stored != nullptr)
+      store->entries.insert_or_assign("kestrow_preferences", platform::StoredValue::text(stored));
   }
 };
 
@@ -58,7 +60,8 @@ TEST(PreferencesBloc, TheDefaultsAreInForceUntilALoadBringsTheStoredOnesWithThei
   const auto& loaded = std::get<PreferencesLoaded>(f.seen[0]);
   EXPECT_EQ(loaded.preferences, expected);
   ASSERT_EQ(loaded.problems.size(), 1u);
-  EXPECT_EQ(loaded.problems[0].rfind("\"longBreaks.every\" in kestrow_preferences must be from 2 to 10", 0), 0u);
+  EXPECT_EQ(loaded.problems[0].rfind("\"longBreaks.every\" in kestrow_preferences must be from 2 to 10", 0),
+            0u);
   EXPECT_EQ(f.changes, 1);
 
   // Loading the same again is no change to those who follow the preferences.
@@ -79,7 +82,8 @@ TEST(PreferencesBloc, ASaveStoresTheWholePreferencesAndClearsTheProblems) {
   EXPECT_EQ(f.saves, (std::vector<std::optional<std::string>>{std::nullopt}));
   EXPECT_EQ(f.changes, 1);
   ASSERT_EQ(f.store->writes.size(), 1u);
-  EXPECT_NE(f.store->writes[0].find(R"("longBreaks":{"enabled":true,"every":3,"minutes":20})"), std::string::npos);
+  EXPECT_NE(f.store->writes[0].find(R"("longBreaks":{"enabled":true,"every":3,"minutes":20})"),
+            std::string::npos);
 }
 
 // A refused write leaves the preferences in force as the store still holds them and says why,
@@ -95,7 +99,8 @@ TEST(PreferencesBloc, AFailedSaveKeepsThePreferencesInForceAndSaysWhyEachTime) {
 
   EXPECT_EQ(f.bloc.preferencesInForce(), Preferences{});
   EXPECT_EQ(f.bloc.state(), PreferencesState(PreferencesLoaded{Preferences{}, {}}));
-  const std::optional<std::string> why = "Unable to persist preferences: CacheException: Failed to persist preferences";
+  const std::optional<std::string> why =
+      "Unable to persist preferences: CacheException: Failed to persist preferences";
   EXPECT_EQ(f.saves, (std::vector<std::optional<std::string>>{why, why}));
   EXPECT_EQ(f.changes, 0);
 }
