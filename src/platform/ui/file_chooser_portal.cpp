@@ -199,7 +199,9 @@ PortalAnswer askPortal(const QDBusConnection& bus, const QString& parentWindow, 
   if (waiter.response != 0) return PortalAnswer{PortalAnswer::Kind::cancelled, {}, {}};
   const QStringList uris = waiter.results.value(QStringLiteral("uris")).toStringList();
   const QUrl chosen = uris.isEmpty() ? QUrl() : QUrl(uris.front());
-  if (!chosen.isLocalFile()) return unavailable(QStringLiteral("the portal answered with no local file"));
+  if (!chosen.isLocalFile()) {
+    return unavailable(QStringLiteral("the portal answered with no local file (%1)").arg(uris.join(QLatin1Char(' '))));
+  }
   return PortalAnswer{PortalAnswer::Kind::chosen, chosen.toLocalFile(), {}};
 }
 

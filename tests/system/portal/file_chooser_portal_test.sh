@@ -114,31 +114,53 @@ for case in "Return chosen" "Escape cancelled"; do
 done
 
 # Opening a file: the dialog stands over the window; a path typed into it and Return choose that
-# file, Escape chooses none.
+# file, Escape chooses none. The GTK dialog may still be settling in (reading its folder) when it
+# maps, and then loses keys, or the start of a typed path: Escape is sent again until the dialog
+# has gone, and a path that came out short (the dialog then answers with something else, or waits)
+# is asked for again with a new dialog, up to three times.
 printf 'RIFF' >"$folder/own bell.wav"
-for key in Return Escape; do
+open_dialog() {
   start_probe --open
   handle="$(sed -n 1p "$work/probe.out")"
-  dialog="$(portal_dialog 'Choose a bell')" || fail "the portal shows no open dialog ($key)"
+  dialog="$(portal_dialog 'Choose a bell')" || fail "the portal shows no open dialog"
   over="$(xprop -id "$dialog" WM_TRANSIENT_FOR | sed -n 's/.*window id # //p')"
   [[ "$(printf '%x' "$over")" == "${handle#window x11:}" ]] ||
     fail "the open dialog stands over window $over, not over the probe's ${handle#window x11:}"
-  # The open dialog may still be settling in (reading its folder) when it maps, and then lets
-  # keys pass: what is typed is typed again, whole, until the dialog has gone. Ctrl+L opens its
-  # location field and Ctrl+A selects what it holds, so each try types the whole path afresh.
-  for _ in $(seq 1 20); do
-    if [[ "$key" == Return ]]; then
-      xdotool key --window "$dialog" ctrl+l ctrl+a 2>/dev/null || true
-      xdotool type --window "$dialog" --delay 10 "$folder/own bell.wav" 2>/dev/null || true
-    fi
-    xdotool key --window "$dialog" "$key" 2>/dev/null || true
-    for _ in $(seq 1 20); do kill -0 "$probe_pid" 2>/dev/null || break 2; sleep 0.05; done
-  done
-  answer="$(probe_answer)"
-  if [[ "$key" == Return ]]; then
-    [[ "$answer" == "chosen $folder/own bell.wav" ]] || fail "open, Return: $answer"
+}
+# Waits up to $1 tenths of a second for the probe to leave; true when it has.
+probe_left() {
+  for _ in $(seq 1 "$1"); do kill -0 "$probe_pid" 2>/dev/null || return 0; sleep 0.1; done
+  return 1
+}
+answer=""
+for _ in 1 2 3; do
+  open_dialog
+  # Ctrl+L opens the dialog's location field, which takes the path. GTK may have put a new
+  # window of the dialog's in place of the first one meanwhile: the keys go to the one showing.
+  sleep 0.5
+  dialog="$(portal_dialog 'Choose a bell')" || true
+  xdotool key --window "$dialog" ctrl+l 2>/dev/null || true
+  sleep 0.2
+  xdotool type --window "$dialog" --delay 10 "$folder/own bell.wav" 2>/dev/null || true
+  sleep 0.3
+  xdotool key --window "$dialog" Return 2>/dev/null || true
+  if probe_left 100; then
+    answer="$(sed -n 2p "$work/probe.out")"
+    [[ "$answer" == "chosen $folder/own bell.wav" ]] && break
   else
-    [[ "$answer" == "cancelled" ]] || fail "open, Escape: $answer"
+    kill "$probe_pid" 2>/dev/null || true
+    wait "$probe_pid" 2>/dev/null || true
+    answer="no answer"
   fi
+  echo "open, Return: $answer; asked again" >&2
 done
+[[ "$answer" == "chosen $folder/own bell.wav" ]] || fail "open, Return: $answer"
+open_dialog
+for _ in $(seq 1 20); do
+  dialog="$(portal_dialog 'Choose a bell')" || true
+  xdotool key --window "$dialog" Escape 2>/dev/null || true
+  probe_left 10 && break
+done
+answer="$(probe_answer)"
+[[ "$answer" == "cancelled" ]] || fail "open, Escape: $answer"
 echo "PASS"
