@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Screenshots of Kestrow's screens at a given scale, for looking at by eye: the setup panel, a
-# running session, the settings page and the history page (empty, then with two weeks of made-up
+# running session, the settings page, the preferences page and the history page (empty, then with two weeks of made-up
 # use from tools/seed_history.py), each cut to the window. Runs on an X server, session bus
 # and config folder of its own; drives the program with its keyboard shortcuts.
 # With "bell" as a third argument it also sets one-minute phases, lets the first one run out and
@@ -71,8 +71,11 @@ started=$SECONDS
 shot "running-x$scale.png"
 xdotool key ctrl+comma
 shot "settings-x$scale.png"
+# The preferences, from the settings page's title bar: Tab from the back control to its entry.
+xdotool key shift+Tab Tab Tab Return
+shot "preferences-x$scale.png"
 # The history while nothing has ended yet.
-xdotool key Escape ctrl+h
+xdotool key Escape Escape ctrl+h
 shot "history-empty-x$scale.png"
 xdotool key Escape
 if [[ "${3:-}" == bell ]]; then

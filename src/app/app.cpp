@@ -8,6 +8,7 @@
 
 #include "app/app_router.h"
 #include "app/app_theme.h"
+#include "app/bell_actions.h"
 #include "core/navigation/routes.h"
 #include "platform/ui/theme.h"
 #include "platform/ui/navigator.h"
@@ -18,10 +19,18 @@ namespace kestrow {
 
 KestrowApp::KestrowApp(std::shared_ptr<TimerBloc> timerStateMachine,
                        std::shared_ptr<SettingsBloc> settingsStateMachine,
-                       std::shared_ptr<HistoryBloc> historyStateMachine)
+                       std::shared_ptr<HistoryBloc> historyStateMachine,
+                       std::shared_ptr<PreferencesBloc> preferencesStateMachine)
     : _timerStateMachine(std::move(timerStateMachine)),
       _settingsStateMachine(std::move(settingsStateMachine)),
-      _historyStateMachine(std::move(historyStateMachine)) {}
+      _historyStateMachine(std::move(historyStateMachine)),
+      _preferencesStateMachine(std::move(preferencesStateMachine)),
+      _bellActions(std::make_shared<PreferencesPage::BellActions>(
+          PreferencesPage::BellActions{.checkBellFile = &checkBellFile, .tryBell = {}})) {}
+
+void KestrowApp::setBellActions(PreferencesPage::BellActions actions) {
+  _bellActions = std::make_shared<PreferencesPage::BellActions>(std::move(actions));
+}
 
 QWidget* KestrowApp::build(QWidget* parent) const {
   // The application: the window buttons on top of the page stack, so every page keeps them.
@@ -65,7 +74,15 @@ QWidget* KestrowApp::build(QWidget* parent) const {
 
   auto* historyScope = new platform::Scope<HistoryBloc>(_historyStateMachine, application);
   historyScope->setObjectName("historyScope");
-  auto* settingsScope = new platform::Scope<SettingsBloc>(_settingsStateMachine, historyScope);
+  auto* bellActionsScope = new platform::Scope<PreferencesPage::BellActions>(_bellActions, historyScope);
+  bellActionsScope->setObjectName("bellActionsScope");
+  auto* preferencesScope = new platform::Scope<PreferencesBloc>(_preferencesStateMachine, bellActionsScope);
+  preferencesScope->setObjectName("preferencesScope");
+  // The other features read the preferences in force through the settings' domain alone.
+  auto* preferencesInForceScope = new platform::Scope<PreferencesInForce>(
+      std::shared_ptr<PreferencesInForce>(_preferencesStateMachine), preferencesScope);
+  preferencesInForceScope->setObjectName("preferencesInForceScope");
+  auto* settingsScope = new platform::Scope<SettingsBloc>(_settingsStateMachine, preferencesInForceScope);
   // The other features read the settings in force through the settings' domain alone.
   auto* inForceScope =
       new platform::Scope<SettingsInForce>(std::shared_ptr<SettingsInForce>(_settingsStateMachine), settingsScope);

@@ -6,13 +6,16 @@
 #include <memory>
 
 #include "features/history/presentation/bloc/history_bloc.h"
+#include "features/settings/presentation/bloc/preferences_bloc.h"
 #include "features/settings/presentation/bloc/settings_bloc.h"
+#include "features/settings/presentation/pages/preferences_page.h"
 #include "features/timer/presentation/bloc/timer_bloc.h"
 
 namespace kestrow {
 
-// The root of the user interface: hands the one timer, settings and history state machines to every
-// page (timer scope outermost), and runs the pages under the one dark theme, starting at "/".
+// The root of the user interface: hands the one timer, settings, preferences and history state
+// machines to every page (timer scope outermost), the settings and the preferences in force also as
+// the other features read them, and runs the pages under the one dark theme, starting at "/".
 // The frame never ends the state machines; tearing it down leaves them running.
 class KestrowApp final {
  public:
@@ -23,10 +26,15 @@ class KestrowApp final {
   static inline const QString applicationId = QStringLiteral("io.github.kestrow.Kestrow");
 
   KestrowApp(std::shared_ptr<TimerBloc> timerStateMachine, std::shared_ptr<SettingsBloc> settingsStateMachine,
-             std::shared_ptr<HistoryBloc> historyStateMachine);
+             std::shared_ptr<HistoryBloc> historyStateMachine,
+             std::shared_ptr<PreferencesBloc> preferencesStateMachine);
 
   const std::shared_ptr<TimerBloc>& timerStateMachine() const { return _timerStateMachine; }
   const std::shared_ptr<SettingsBloc>& settingsStateMachine() const { return _settingsStateMachine; }
+
+  // What the preferences page does with a bell: by default it checks a chosen file as
+  // `checkBellFile` does and offers no try; the running program gives its own (bellActions).
+  void setBellActions(PreferencesPage::BellActions actions);
 
   // The frame's widgets: the scopes, the window buttons and the page stack. Ctrl+, opens the
   // settings, Ctrl+H the history, and Ctrl+Q closes the window the frame is shown in.
@@ -36,6 +44,8 @@ class KestrowApp final {
   std::shared_ptr<TimerBloc> _timerStateMachine;
   std::shared_ptr<SettingsBloc> _settingsStateMachine;
   std::shared_ptr<HistoryBloc> _historyStateMachine;
+  std::shared_ptr<PreferencesBloc> _preferencesStateMachine;
+  std::shared_ptr<PreferencesPage::BellActions> _bellActions;
 };
 
 }  // namespace kestrow

@@ -3,6 +3,7 @@
 #include "core/navigation/routes.h"
 #include "features/history/presentation/bloc/history_bloc.h"
 #include "features/history/presentation/pages/history_page.h"
+#include "features/settings/presentation/pages/preferences_page.h"
 #include "features/settings/presentation/pages/settings_page.h"
 #include "features/timer/presentation/pages/focus_home_page.h"
 #include "platform/ui/scope.h"
@@ -36,6 +37,9 @@ platform::Route AppRouter::onGenerateRoute(const platform::RouteSettings& settin
               page->setHistoryClearing(historyClearingFor(page));
               return static_cast<QWidget*>(page);
             }};
+  }
+  if (settings.name == routes::preferences) {
+    return {settings, [] { return static_cast<QWidget*>(new PreferencesPage); }};
   }
   if (settings.name == routes::history) {
     return {settings, [] { return static_cast<QWidget*>(new HistoryPage); }};

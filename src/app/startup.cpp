@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "app/app.h"
+#include "app/bell_actions.h"
 #include "features/timer/presentation/session/bell_preparer.h"
 #include "app/history_follower.h"
 #include "app/injection_container.h"
@@ -57,6 +58,13 @@ QCoro::Task<> startKestrow(platform::ServiceLocator& registry, platform::WindowM
 
   auto settingsStateMachine = registry.get<SettingsBloc>();
   settingsStateMachine->add(SettingsRequested{});
+  // The preferences load beside the settings, not waited for either: until they are in, the
+  // defaults are in force.
+  registry.get<PreferencesBloc>()->add(PreferencesRequested{});
+  // The bell rung is the one the preferences choose, from the first phase change on.
+  auto bellFollowing = std::make_shared<platform::Subscription>(
+      followBellPreference(*registry.get<PreferencesBloc>(), registry.get<AudioService>()));
+  registry.registerLazySingleton<platform::Subscription>([bellFollowing] { return bellFollowing; });
   auto timerStateMachine = registry.get<TimerBloc>();
   // The session of the last run, taken up before the first screen; the keeper then stores every
   // change of the session for as long as the program runs.
@@ -87,12 +95,14 @@ QCoro::Task<> startKestrow(platform::ServiceLocator& registry, platform::WindowM
 
 void runKestrowApp(std::shared_ptr<TimerBloc> timerStateMachine,
                    std::shared_ptr<SettingsBloc> settingsStateMachine, FrameLinks links) {
-  auto remote = std::make_shared<TimerRemote>(timerStateMachine, settingsStateMachine);
+  auto remote = std::make_shared<TimerRemote>(timerStateMachine, settingsStateMachine, sl.get<PreferencesBloc>());
   auto timer = timerStateMachine;
   // The window's, the menu's and the notifications' skip, extend and start go to the timer.
   timer->setSteering(std::make_shared<TimerSteering>(timer));
   auto history = sl.get<HistoryBloc>();
-  const KestrowApp app(std::move(timerStateMachine), std::move(settingsStateMachine), history);
+  auto preferences = sl.get<PreferencesBloc>();
+  KestrowApp app(std::move(timerStateMachine), std::move(settingsStateMachine), history, preferences);
+  app.setBellActions(bellActions(sl.get<AudioService>()));
   auto& window = platform::sharedMainWindow();
   window.setWindowTitle(KestrowApp::title);
   QWidget* frame = app.build();
@@ -120,6 +130,16 @@ void runKestrowApp(std::shared_ptr<TimerBloc> timerStateMachine,
   }
 
   new HistoryFollower(timer, std::move(history), frame);
+  // What was wrong with the stored preferences is said on stderr too, once per reading (their
+  // page shows it as well): a bad value runs at its default, and the person should know.
+  auto problemsHeard =
+      std::make_shared<platform::Subscription>(preferences->subscribe([](const PreferencesState& state) {
+        if (const auto* loaded = std::get_if<PreferencesLoaded>(&state)) {
+          for (const auto& problem : loaded->problems) std::fprintf(stderr, "kestrow: %s\n", problem.c_str());
+          std::fflush(stderr);
+        }
+      }));
+  QObject::connect(frame, &QObject::destroyed, [problemsHeard] { problemsHeard->cancel(); });
   new BellPreparer(timer, sl.get<AudioService>(), *sl.get<platform::Timers>(), frame);
 
   // The history opens once the window is up: a long one takes a moment to check.

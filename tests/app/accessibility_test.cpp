@@ -50,7 +50,13 @@ std::string describe(QAccessibleInterface* iface) {
 // The whole frame over in-memory preferences and virtual time, as a screen reader sees it.
 struct Frame {
   testing::FrameFixture frame;
-  std::unique_ptr<QWidget> root{KestrowApp(frame.timer, frame.settings, frame.history).build()};
+  std::unique_ptr<QWidget> root{[this] {
+    KestrowApp app(frame.timer, frame.settings, frame.history, frame.preferencesBloc);
+    // A bell that can be tried, as the running program's.
+    app.setBellActions({.checkBellFile = [](const QString&) { return std::optional<QString>(); },
+                        .tryBell = [](const BellPreference&, const std::function<void(const QString&)>&) {}});
+    return app.build();
+  }()};
 
   Frame() {
     root->resize(980, 660);
@@ -74,7 +80,8 @@ struct Frame {
       EXPECT_FALSE(name.empty()) << "unnamed: " << describe(iface);
       const QAccessible::Role role = iface->role();
       EXPECT_TRUE(role == QAccessible::Button || role == QAccessible::CheckBox ||
-                  role == QAccessible::EditableText || role == QAccessible::ListItem)
+                  role == QAccessible::EditableText || role == QAccessible::ListItem ||
+                  role == QAccessible::Slider)
           << describe(iface) << " has role " << role;
       EXPECT_TRUE(found.emplace(name, role).second) << "two controls named " << name;
     }
@@ -137,6 +144,7 @@ TEST(Accessibility, EveryControlOfEveryScreenIsNamedAndOperableByItsRole) {
                        {"Enable sound", QAccessible::CheckBox},
                        {"Enable notifications", QAccessible::CheckBox},
                        {"Save changes", QAccessible::Button},
+                       {"Preferences", QAccessible::Button},
                        {"Clear history", QAccessible::Button}};
   settings.insert(window.begin(), window.end());
   // The home page's buttons, hidden under the settings page.
@@ -195,6 +203,60 @@ TEST(Accessibility, EveryControlOfEveryScreenIsNamedAndOperableByItsRole) {
   EXPECT_TRUE(history.contains("Monday 2 March: 25 minutes of focus"));
   app.find("History", QAccessible::ToolBar);
   app.find("Focus minutes, last 14 days", QAccessible::List);
+}
+
+TEST(Accessibility, EveryControlOfThePreferencesIsNamedAndOperableByItsRole) {
+  Frame app;
+  app.frame.preferencesBloc->add(PreferencesRequested{});
+  FakeTime::settle();
+  app.press("Settings");
+  app.press("Preferences");
+  ASSERT_EQ(app.depth(), 3);
+  app.find("Preferences", QAccessible::ToolBar);
+  app.find("Sessions", QAccessible::Grouping);
+  app.find("Bell", QAccessible::Grouping);
+  Controls preferences = {
+      {"Minimize", QAccessible::Button},       {"Maximize", QAccessible::Button},
+      {"Close", QAccessible::Button},          {"Back", QAccessible::Button},
+      {"Long breaks", QAccessible::CheckBox},  {"Start each phase myself", QAccessible::CheckBox},
+      {"Two-note bell", QAccessible::CheckBox}, {"Bright chime", QAccessible::CheckBox},
+      {"Wood knock", QAccessible::CheckBox}, {"Alarm beeps", QAccessible::CheckBox},
+      {"Choose file\u2026", QAccessible::Button},
+      {"Volume", QAccessible::Slider},         {"Once", QAccessible::CheckBox},
+      {"15 seconds", QAccessible::CheckBox},   {"Until stopped", QAccessible::CheckBox},
+      {"Try the bell", QAccessible::Button}};
+  for (const char* picker : {"Focus phases per long break", "Long break length"}) {
+    preferences.emplace(std::string("Decrease ") + picker, QAccessible::Button);
+    preferences.emplace(std::string("Increase ") + picker, QAccessible::Button);
+  }
+  EXPECT_EQ(app.controls(), preferences);
+  // The long break's numbers are there to read, and can be changed once long breaks are on.
+  const auto disabled = [&app](const char* name) {
+    auto* control = app.find(name, QAccessible::Button);
+    return control != nullptr && control->state().disabled;
+  };
+  EXPECT_TRUE(disabled("Increase Long break length"));
+  app.toggle("Long breaks");
+  EXPECT_TRUE(app.frame.preferencesBloc->preferencesInForce().session.longBreaks.enabled);
+  EXPECT_FALSE(disabled("Increase Long break length"));
+  app.press("Increase Long break length");
+  EXPECT_EQ(app.frame.preferencesBloc->preferencesInForce().session.longBreaks.minutes, 16);
+
+  // A choice reads its state, and choosing through the interface saves it as a click does.
+  app.toggle("Until stopped");
+  EXPECT_EQ(app.frame.preferencesBloc->preferencesInForce().bell.length, BellLength::untilStopped);
+  if (auto* chip = app.find("Until stopped", QAccessible::CheckBox)) {
+    EXPECT_TRUE(chip->state().checked);
+    EXPECT_EQ(chip->text(QAccessible::Description), "How long the bell rings");
+  }
+  if (auto* chip = app.find("15 seconds", QAccessible::CheckBox)) {
+    EXPECT_FALSE(chip->state().checked);
+  }
+  // The volume reads its value.
+  if (auto* volume = app.find("Volume", QAccessible::Slider)) {
+    ASSERT_NE(volume->valueInterface(), nullptr);
+    EXPECT_EQ(volume->valueInterface()->currentValue().toInt(), 100);
+  }
 }
 
 TEST(Accessibility, TheRingReadsThePhaseAndTheRemainingTimeAndSpeaksOnlyWhenTheShownTimeChanges) {

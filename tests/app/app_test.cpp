@@ -10,6 +10,7 @@
 
 #include "app/app_router.h"
 #include "app/app_theme.h"
+#include "features/settings/presentation/pages/preferences_page.h"
 #include "features/settings/presentation/pages/settings_page.h"
 #include "features/timer/presentation/pages/focus_home_page.h"
 #include "platform/ui/navigator.h"
@@ -40,9 +41,20 @@ TEST(AppRouter, ExactlySettingsOpensTheSettingsPage) {
   }
 }
 
+TEST(AppRouter, ExactlyPreferencesOpensThePreferencesPage) {
+  for (const auto& [name, preferences] :
+       {std::pair{QStringLiteral("/preferences"), true}, std::pair{QStringLiteral("/Preferences"), false},
+        std::pair{QStringLiteral("/preferences/"), false}, std::pair{QStringLiteral("/settings"), false}}) {
+    SCOPED_TRACE(name.toStdString());
+    std::unique_ptr<QWidget> page(AppRouter::onGenerateRoute({name}).buildPage());
+    EXPECT_EQ(dynamic_cast<PreferencesPage*>(page.get()) != nullptr, preferences);
+  }
+}
+
 TEST(KestrowApp, EveryPageFindsBothStateMachinesAndNavigates) {
   testing::FrameFixture frame;
-  std::unique_ptr<QWidget> root(KestrowApp(frame.timer, frame.settings, frame.history).build());
+  std::unique_ptr<QWidget> root(
+      KestrowApp(frame.timer, frame.settings, frame.history, frame.preferencesBloc).build());
   auto* navigator = root->findChild<platform::Navigator*>("navigator");
   ASSERT_NE(navigator, nullptr);
   EXPECT_EQ(navigator->currentSettings().name, QStringLiteral("/"));
@@ -53,6 +65,10 @@ TEST(KestrowApp, EveryPageFindsBothStateMachinesAndNavigates) {
   ASSERT_NE(deep, nullptr);
   EXPECT_EQ(platform::findInScope<TimerBloc>(deep), frame.timer);
   EXPECT_EQ(platform::findInScope<SettingsBloc>(deep), frame.settings);
+  // The preferences in force, as the other features read them.
+  EXPECT_EQ(platform::findInScope<PreferencesInForce>(deep).get(),
+            static_cast<PreferencesInForce*>(frame.preferencesBloc.get()));
+  EXPECT_EQ(platform::findInScope<PreferencesBloc>(deep), frame.preferencesBloc);
 
   QTest::mouseClick(deep, Qt::LeftButton);
   ASSERT_EQ(navigator->depth(), 2);
@@ -75,7 +91,8 @@ TEST(KestrowApp, EveryPageFindsBothStateMachinesAndNavigates) {
 TEST(KestrowApp, TearingTheFrameDownLeavesTheStateMachinesRunning) {
   testing::FrameFixture frame;
   for (int round = 0; round < 2; ++round) {
-    std::unique_ptr<QWidget> root(KestrowApp(frame.timer, frame.settings, frame.history).build());
+    std::unique_ptr<QWidget> root(
+        KestrowApp(frame.timer, frame.settings, frame.history, frame.preferencesBloc).build());
     root.reset();
   }
   frame.timer->add(TimerStarted{30, AppSettings()});
@@ -132,7 +149,8 @@ TEST(AppTheme, TheFrameIsDarkWhateverTheDesktopPrefers) {
   QApplication::setPalette(light);
 
   testing::FrameFixture frame;
-  std::unique_ptr<QWidget> root(KestrowApp(frame.timer, frame.settings, frame.history).build());
+  std::unique_ptr<QWidget> root(
+      KestrowApp(frame.timer, frame.settings, frame.history, frame.preferencesBloc).build());
   root->resize(400, 300);
   const QImage image = root->grab().toImage();
   EXPECT_EQ(image.pixelColor(200, 290), QColor(0xFF1E1F23));

@@ -457,7 +457,7 @@ TEST(KeyboardFocus, TabFollowsTheReadingOrderOfEachPage) {
       {"running session", Before::running, false,
        after({"openHistoryButton", "openSettingsButton", "primaryControl", "stopControl"})},
       {"settings", Before::noSession, true,
-       after({"backButton", "clearHistoryButton", "focusDurationPicker/minusButton",
+       after({"backButton", "openPreferencesButton", "clearHistoryButton", "focusDurationPicker/minusButton",
               "focusDurationPicker/plusButton", "breakDurationPicker/minusButton",
               "breakDurationPicker/plusButton", "soundSwitch/toggleSwitch",
               "notificationsSwitch/toggleSwitch", "saveButton"})},

@@ -70,9 +70,22 @@ struct FitCase {
 
 void click(testing::ShownFrame& shown, const char* name) {
   auto* button = shown.navigator->currentPage()->findChild<QAbstractButton*>(name);
+  if (button == nullptr) {
+    // A row of the preferences: its first button.
+    if (const auto* row = shown.navigator->currentPage()->findChild<QWidget*>(name)) {
+      button = row->findChild<QAbstractButton*>();
+    }
+  }
   ASSERT_NE(button, nullptr) << name;
   QTest::mouseClick(button, Qt::LeftButton);
   FakeTime::settle();
+}
+
+void openPreferences(testing::ShownFrame& shown) {
+  shown.frame.preferencesBloc->add(PreferencesRequested{});
+  FakeTime::settle();
+  click(shown, "openSettingsButton");
+  click(shown, "openPreferencesButton");
 }
 
 // Every state of every page, at the smallest size the window allows, shows whole: nothing cut off,
@@ -101,10 +114,7 @@ TEST(PageFit, EveryStateOfEveryPageShowsWholeInTheSmallestWindow) {
          startSession(shown);
          shown.frame.time->advance(1min);
        }},
-      {"completed, ringing",
-       [&](testing::ShownFrame& shown) {
-         finishOneMinute(shown);
-       }},
+      {"completed, ringing", [&](testing::ShownFrame& shown) { finishOneMinute(shown); }},
       {"completed",
        [&](testing::ShownFrame& shown) {
          finishOneMinute(shown);
@@ -129,6 +139,14 @@ TEST(PageFit, EveryStateOfEveryPageShowsWholeInTheSmallestWindow) {
          click(shown, "openSettingsButton");
          shown.frame.preferences->failWrites = true;
          click(shown, "saveButton");
+       }},
+      {"preferences", [](testing::ShownFrame& shown) { openPreferences(shown); }},
+      {"preferences, long breaks on, a failed save",
+       [](testing::ShownFrame& shown) {
+         openPreferences(shown);
+         click(shown, "longBreaksSwitch");
+         shown.frame.preferences->failWrites = true;
+         click(shown, "bellLengthChips");
        }},
       {"history, empty", [](testing::ShownFrame& shown) { click(shown, "openHistoryButton"); }},
       {"history of a session today",

@@ -21,7 +21,7 @@ struct ShownFrame {
     if (stored != nullptr) {
       frame.preferences->entries.insert_or_assign("app_settings", platform::StoredValue::text(stored));
     }
-    root.reset(KestrowApp(frame.timer, frame.settings, frame.history).build());
+    root.reset(KestrowApp(frame.timer, frame.settings, frame.history, frame.preferencesBloc).build());
     root->resize(980, 660);
     root->show();
     navigator = root->findChild<platform::Navigator*>("navigator");

@@ -5,8 +5,11 @@
 #include <optional>
 
 #include "features/history/presentation/bloc/history_bloc.h"
+#include "features/settings/data/datasources/preferences_local_datasource.h"
 #include "features/settings/data/datasources/settings_local_datasource.h"
+#include "features/settings/data/repositories/preferences_repository_impl.h"
 #include "features/settings/data/repositories/settings_repository_impl.h"
+#include "features/settings/presentation/bloc/preferences_bloc.h"
 #include "features/settings/presentation/bloc/settings_bloc.h"
 #include "features/timer/presentation/bloc/timer_bloc.h"
 #include "support/fake_audio_player.h"
@@ -28,6 +31,13 @@ struct FrameFixture {
       std::make_shared<SettingsRepositoryImpl>(std::make_shared<SettingsLocalDataSourceImpl>(preferences));
   std::shared_ptr<SettingsBloc> settings = std::make_shared<SettingsBloc>(
       std::make_shared<GetSettingsUseCase>(repository), std::make_shared<UpdateSettingsUseCase>(repository));
+  // Kestrow's preferences, in their own entry of the same store; nothing is loaded yet.
+  std::shared_ptr<PreferencesRepositoryImpl> preferencesRepository =
+      std::make_shared<PreferencesRepositoryImpl>(
+          std::make_shared<PreferencesLocalDataSourceImpl>(preferences));
+  std::shared_ptr<PreferencesBloc> preferencesBloc =
+      std::make_shared<PreferencesBloc>(std::make_shared<GetPreferencesUseCase>(preferencesRepository),
+                                        std::make_shared<UpdatePreferencesUseCase>(preferencesRepository));
   std::shared_ptr<AudioService> audio = std::make_shared<AudioService>(player, time);
   // Wired as the program wires it: a notification stays up while its bell rings.
   std::shared_ptr<NotificationService> notificationService = std::make_shared<NotificationService>(

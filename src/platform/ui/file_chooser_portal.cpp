@@ -121,8 +121,12 @@ QString portalParentWindow(const QWidget* parent) {
   return QStringLiteral("x11:") + QString::number(static_cast<qulonglong>(window->winId()), 16);
 }
 
-PortalAnswer saveFileThroughPortal(const QDBusConnection& bus, const QString& parentWindow,
-                                   const SaveFileRequest& request) {
+namespace {
+
+// Calls the file chooser's `method` with `title` and `options` (a handle token is added), then
+// waits for the Response of the request the call made, while the event loop goes on.
+PortalAnswer askPortal(const QDBusConnection& bus, const QString& parentWindow, const QString& method,
+                       const QString& title, QVariantMap options) {
   if (!bus.isConnected()) return unavailable(QStringLiteral("there is no session bus"));
   static const bool registered = [] {
     qDBusRegisterMetaType<PortalFilePattern>();
@@ -148,22 +152,9 @@ PortalAnswer saveFileThroughPortal(const QDBusConnection& bus, const QString& pa
   };
   if (!listen(requestPath)) return unavailable(QStringLiteral("the portal's answer cannot be listened for"));
 
-  const QFileInfo suggested(request.suggestedPath);
-  QString folder = suggested.absolutePath();
-  if (!QFileInfo(folder).isDir()) folder = startFolder();
-  QVariantMap options{
-      {QStringLiteral("handle_token"), token},
-      {QStringLiteral("modal"), true},
-      {QStringLiteral("current_name"), suggested.fileName()},
-      {QStringLiteral("current_folder"), QFile::encodeName(folder).append('\0')},
-  };
-  if (const auto filter = portalFilter(request.filter)) {
-    options.insert(QStringLiteral("filters"), QVariant::fromValue(QList<PortalFileFilter>{*filter}));
-    options.insert(QStringLiteral("current_filter"), QVariant::fromValue(*filter));
-  }
-  QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, fileChooser, QStringLiteral("SaveFile"));
-  call << parentWindow << request.title << options;
-
+  options.insert(QStringLiteral("handle_token"), token);
+  QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, fileChooser, method);
+  call << parentWindow << title << options;
   // The portal starts on the first call when it is not running yet, which may take a moment;
   // the window keeps drawing meanwhile.
   QDBusPendingCallWatcher pending(connection.asyncCall(call, 20'000));
@@ -208,8 +199,46 @@ PortalAnswer saveFileThroughPortal(const QDBusConnection& bus, const QString& pa
   if (waiter.response != 0) return PortalAnswer{PortalAnswer::Kind::cancelled, {}, {}};
   const QStringList uris = waiter.results.value(QStringLiteral("uris")).toStringList();
   const QUrl chosen = uris.isEmpty() ? QUrl() : QUrl(uris.front());
-  if (!chosen.isLocalFile()) return unavailable(QStringLiteral("the portal answered with no local file"));
+  if (!chosen.isLocalFile()) {
+    return unavailable(QStringLiteral("the portal answered with no local file (%1)").arg(uris.join(QLatin1Char(' '))));
+  }
   return PortalAnswer{PortalAnswer::Kind::chosen, chosen.toLocalFile(), {}};
+}
+
+// The filter of a request in the portal's options, as the one filter offered and chosen.
+void addFilter(QVariantMap& options, const QString& filter) {
+  if (const auto made = portalFilter(filter)) {
+    options.insert(QStringLiteral("filters"), QVariant::fromValue(QList<PortalFileFilter>{*made}));
+    options.insert(QStringLiteral("current_filter"), QVariant::fromValue(*made));
+  }
+}
+
+}  // namespace
+
+PortalAnswer saveFileThroughPortal(const QDBusConnection& bus, const QString& parentWindow,
+                                   const SaveFileRequest& request) {
+  const QFileInfo suggested(request.suggestedPath);
+  QString folder = suggested.absolutePath();
+  if (!QFileInfo(folder).isDir()) folder = startFolder();
+  QVariantMap options{
+      {QStringLiteral("modal"), true},
+      {QStringLiteral("current_name"), suggested.fileName()},
+      {QStringLiteral("current_folder"), QFile::encodeName(folder).append('\0')},
+  };
+  addFilter(options, request.filter);
+  return askPortal(bus, parentWindow, QStringLiteral("SaveFile"), request.title, std::move(options));
+}
+
+PortalAnswer openFileThroughPortal(const QDBusConnection& bus, const QString& parentWindow,
+                                   const OpenFileRequest& request) {
+  const QString folder = QFileInfo(request.folder).isDir() ? request.folder : startFolder();
+  QVariantMap options{
+      {QStringLiteral("modal"), true},
+      {QStringLiteral("multiple"), false},
+      {QStringLiteral("current_folder"), QFile::encodeName(folder).append('\0')},
+  };
+  addFilter(options, request.filter);
+  return askPortal(bus, parentWindow, QStringLiteral("OpenFile"), request.title, std::move(options));
 }
 
 }  // namespace kestrow::platform

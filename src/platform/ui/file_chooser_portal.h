@@ -34,4 +34,9 @@ QString portalParentWindow(const QWidget* parent);
 PortalAnswer saveFileThroughPortal(const QDBusConnection& bus, const QString& parentWindow,
                                    const SaveFileRequest& request);
 
+// Asks the same portal which one existing file to open: OpenFile with the request's title, its
+// folder to start in (startFolder() where it does not exist) and its filter, answered as above.
+PortalAnswer openFileThroughPortal(const QDBusConnection& bus, const QString& parentWindow,
+                                   const OpenFileRequest& request);
+
 }  // namespace kestrow::platform

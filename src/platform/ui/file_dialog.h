@@ -17,6 +17,13 @@ struct SaveFileRequest {
   QString filter;         // "CSV files (*.csv)"
 };
 
+// What to ask when the user picks one existing file to open.
+struct OpenFileRequest {
+  QString title;   // "Choose a bell"
+  QString folder;  // where the dialog starts
+  QString filter;  // "Sound files (*.wav *.flac)"
+};
+
 // The folder a file the user saves starts in: their documents folder (XDG_DOCUMENTS_DIR, by
 // default ~/Documents), or their home folder where that folder does not exist. Never the folder
 // Kestrow happened to be started in.
@@ -31,6 +38,20 @@ std::optional<QString> chooseFileToSave(QWidget* parent, const SaveFileRequest& 
 // Qt's dialog for `request`, as chooseFileToSave shows it where no portal answers: in the
 // request's folder (startFolder() when that does not exist) and in Kestrow's dark colours.
 QFileDialog* makeSaveFileDialog(QWidget* parent, const SaveFileRequest& request);
+
+// The one existing file the user chose to open, or nullopt when they cancelled; through the portal
+// when one answers, else in Qt's dialog, as chooseFileToSave asks.
+std::optional<QString> chooseFileToOpen(QWidget* parent, const OpenFileRequest& request);
+
+// Qt's dialog for `request`, as chooseFileToOpen shows it where no portal answers: existing files
+// only, in the request's folder (startFolder() when that does not exist), in Kestrow's colours.
+QFileDialog* makeOpenFileDialog(QWidget* parent, const OpenFileRequest& request);
+
+// Who answers chooseFileToOpen: a test puts its own answer in place of the dialog, and an empty
+// function puts the dialog back.
+using OpenFileChooser =
+    std::function<std::optional<QString>(QWidget* parent, const OpenFileRequest& request)>;
+void setOpenFileChooser(OpenFileChooser chooser);
 
 // Who answers chooseFileToSave: a test puts its own answer in place of the dialog, and an empty
 // function puts the dialog back.

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# The save-file dialog through the real xdg-desktop-portal, on an X server and a session bus of
-# the test's own (so no other test's windows or names are in the way):
+# The save-file dialog (the history's export) and the open-file dialog (a bell of one's own)
+# through the real xdg-desktop-portal, on an X server and a session bus of the test's own (so no
+# other test's windows or names are in the way):
 # - with its GTK back-end, the dialog opens in the folder asked for with the name asked for, stands
 #   over the asking window (the "x11:" handle reached it), and answers Return with that file and
-#   Escape with a cancel;
+#   Escape with a cancel; its open dialog, over the window too, answers a typed path and Return
+#   with that file and Escape with a cancel;
 # - with no back-end, the frontend offers no file chooser, and the call says so at once (Kestrow
 #   then shows its own dialog);
 # - with no portal on the bus, the same.
@@ -81,11 +83,11 @@ wait_for_name org.freedesktop.impl.portal.desktop.gtk || fail "the GTK back-end 
 pids+=("$!")
 wait_for_name org.freedesktop.portal.Desktop || fail "the frontend took no name"
 
-# The dialog the portal shows, once it is mapped.
+# The dialog the portal shows, once it is mapped; titled $1 (by default the export's).
 portal_dialog() {
-  local window
+  local window title="${1:-Export history}"
   for _ in $(seq 1 400); do
-    window="$(xdotool search --onlyvisible --name '^Export history$' 2>/dev/null | head -n 1 || true)"
+    window="$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n 1 || true)"
     [[ -n "$window" ]] && { echo "$window"; return 0; }
     sleep 0.05
   done
@@ -110,4 +112,55 @@ for case in "Return chosen" "Escape cancelled"; do
     [[ "$answer" == "cancelled" ]] || fail "Escape: $answer"
   fi
 done
+
+# Opening a file: the dialog stands over the window; a path typed into it and Return choose that
+# file, Escape chooses none. The GTK dialog may still be settling in (reading its folder) when it
+# maps, and then loses keys, or the start of a typed path: Escape is sent again until the dialog
+# has gone, and a path that came out short (the dialog then answers with something else, or waits)
+# is asked for again with a new dialog, up to three times.
+printf 'RIFF' >"$folder/own bell.wav"
+open_dialog() {
+  start_probe --open
+  handle="$(sed -n 1p "$work/probe.out")"
+  dialog="$(portal_dialog 'Choose a bell')" || fail "the portal shows no open dialog"
+  over="$(xprop -id "$dialog" WM_TRANSIENT_FOR | sed -n 's/.*window id # //p')"
+  [[ "$(printf '%x' "$over")" == "${handle#window x11:}" ]] ||
+    fail "the open dialog stands over window $over, not over the probe's ${handle#window x11:}"
+}
+# Waits up to $1 tenths of a second for the probe to leave; true when it has.
+probe_left() {
+  for _ in $(seq 1 "$1"); do kill -0 "$probe_pid" 2>/dev/null || return 0; sleep 0.1; done
+  return 1
+}
+answer=""
+for _ in 1 2 3; do
+  open_dialog
+  # Ctrl+L opens the dialog's location field, which takes the path. GTK may have put a new
+  # window of the dialog's in place of the first one meanwhile: the keys go to the one showing.
+  sleep 0.5
+  dialog="$(portal_dialog 'Choose a bell')" || true
+  xdotool key --window "$dialog" ctrl+l 2>/dev/null || true
+  sleep 0.2
+  xdotool type --window "$dialog" --delay 10 "$folder/own bell.wav" 2>/dev/null || true
+  sleep 0.3
+  xdotool key --window "$dialog" Return 2>/dev/null || true
+  if probe_left 100; then
+    answer="$(sed -n 2p "$work/probe.out")"
+    [[ "$answer" == "chosen $folder/own bell.wav" ]] && break
+  else
+    kill "$probe_pid" 2>/dev/null || true
+    wait "$probe_pid" 2>/dev/null || true
+    answer="no answer"
+  fi
+  echo "open, Return: $answer; asked again" >&2
+done
+[[ "$answer" == "chosen $folder/own bell.wav" ]] || fail "open, Return: $answer"
+open_dialog
+for _ in $(seq 1 20); do
+  dialog="$(portal_dialog 'Choose a bell')" || true
+  xdotool key --window "$dialog" Escape 2>/dev/null || true
+  probe_left 10 && break
+done
+answer="$(probe_answer)"
+[[ "$answer" == "cancelled" ]] || fail "open, Escape: $answer"
 echo "PASS"

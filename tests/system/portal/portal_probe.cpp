@@ -2,7 +2,8 @@
 // display, and prints what came back: the window's id, then the answer, one line each. For the
 // test script, which starts the real portal and answers its dialog.
 //
-//   portal_probe FOLDER NAME
+//   portal_probe FOLDER NAME        where to save NAME, starting in FOLDER
+//   portal_probe FOLDER --open      which sound file to open, starting in FOLDER
 //
 // prints "window 0x..." once the window shows, then "chosen PATH", "cancelled" or
 // "unavailable WHY".
@@ -19,7 +20,7 @@
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   if (argc != 3) {
-    std::fprintf(stderr, "usage: portal_probe FOLDER NAME\n");
+    std::fprintf(stderr, "usage: portal_probe FOLDER NAME|--open\n");
     return 2;
   }
   QWidget window;
@@ -31,10 +32,17 @@ int main(int argc, char** argv) {
     const QString parent = kestrow::platform::portalParentWindow(&window);
     std::printf("window %s\n", qPrintable(parent));
     std::fflush(stdout);
-    const auto answer = kestrow::platform::saveFileThroughPortal(
-        QDBusConnection::sessionBus(), parent,
-        {QStringLiteral("Export history"), QDir(QString::fromLocal8Bit(argv[1])).filePath(QString::fromLocal8Bit(argv[2])),
-         QStringLiteral("CSV files (*.csv)")});
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    const QString name = QString::fromLocal8Bit(argv[2]);
+    const auto answer =
+        name == QLatin1String("--open")
+            ? kestrow::platform::openFileThroughPortal(
+                  QDBusConnection::sessionBus(), parent,
+                  {QStringLiteral("Choose a bell"), folder, QStringLiteral("Sound files (*.wav *.ogg)")})
+            : kestrow::platform::saveFileThroughPortal(
+                  QDBusConnection::sessionBus(), parent,
+                  {QStringLiteral("Export history"), QDir(folder).filePath(name),
+                   QStringLiteral("CSV files (*.csv)")});
     using Kind = kestrow::platform::PortalAnswer::Kind;
     switch (answer.kind) {
       case Kind::chosen:

@@ -1,5 +1,6 @@
 #include "features/settings/presentation/pages/settings_page.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "core/navigation/routes.h"
 #include "features/settings/presentation/bloc/settings_bloc.h"
 #include "features/settings/presentation/widgets/duration_picker.h"
 #include "features/settings/presentation/widgets/settings_toggle_switch.h"
@@ -18,6 +20,7 @@
 #include "platform/ui/confirmation_dialog.h"
 #include "platform/ui/filled_button.h"
 #include "platform/ui/icon_button.h"
+#include "platform/ui/navigator.h"
 #include "platform/ui/outlined_button.h"
 #include "platform/ui/scope.h"
 #include "platform/ui/scroll_bars.h"
@@ -91,6 +94,19 @@ SettingsPage::SettingsPage(QWidget* parent)
   column->setSpacing(0);
   _appBar->setObjectName("settingsAppBar");
   column->addWidget(_appBar);
+  // Kestrow's preferences are on a page of their own, so that this form keeps its four settings.
+  // Held with a gap after it, so that it does not touch "Clear history".
+  auto* preferencesHolder = new QWidget;
+  auto* preferencesGap = new QHBoxLayout(preferencesHolder);
+  preferencesGap->setContentsMargins(0, 0, 8, 0);
+  auto* preferencesButton =
+      new platform::OutlinedButton(QStringLiteral("Preferences"), QStringLiteral("tune"), preferencesHolder);
+  preferencesButton->setObjectName("openPreferencesButton");
+  preferencesGap->addWidget(preferencesButton);
+  _appBar->addTrailingWidget(preferencesHolder);
+  connect(preferencesButton, &QAbstractButton::clicked, this, [this] {
+    if (auto* navigator = platform::Navigator::of(this)) navigator->pushNamed(routes::preferences);
+  });
   // The history is not one of the settings and not part of the draft: clearing it acts at once,
   // after its own question, from the title bar, so that the form keeps exactly its four settings
   // and "Save changes" has nothing to do with it.

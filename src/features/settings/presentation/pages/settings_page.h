@@ -44,6 +44,8 @@ class CircularProgressIndicator;
 // action the frame gives it (the history is not the settings'); it is not one of the settings and
 // "Save changes" does not touch it.
 //
+// "Preferences" in the title bar opens Kestrow's preferences, on a page of their own.
+//
 // Escape and Alt+Left go back, as the back control in the title bar does.
 class SettingsPage final : public QWidget {
   Q_OBJECT

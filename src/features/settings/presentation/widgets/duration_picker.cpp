@@ -81,9 +81,15 @@ void DurationPicker::setValue(std::int64_t value) {
   _show();
 }
 
+void DurationPicker::setValueText(std::function<QString(std::int64_t)> text, std::int64_t widest) {
+  _valueText = std::move(text);
+  _valueLabel->setMinimumWidth(_valueLabel->fontMetrics().horizontalAdvance(_valueText(widest)) + 8);
+  _show();
+}
+
 void DurationPicker::_show() {
-  _valueLabel->setText(valueText(_value));
-  _valueLabel->setAccessibleName(_label + QStringLiteral(": ") + valueText(_value));
+  _valueLabel->setText(_valueText(_value));
+  _valueLabel->setAccessibleName(_label + QStringLiteral(": ") + _valueText(_value));
   _minus->setEnabled(_value > _minValue);
   _plus->setEnabled(_value < _maxValue);
 }

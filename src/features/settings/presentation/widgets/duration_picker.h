@@ -37,6 +37,10 @@ class DurationPicker final : public QWidget {
   // "25 min".
   static QString valueText(std::int64_t value);
 
+  // Shows the value as `text` gives it instead of in minutes, in room for `widest` (a row that
+  // counts something else, as the preferences have).
+  void setValueText(std::function<QString(std::int64_t)> text, std::int64_t widest);
+
   // The rounded box a settings row stands in; the switch rows share its look.
   static platform::Card* makeRowBox(QWidget* parent);
   // Gives `label` the font and colour of `style`.
@@ -50,6 +54,7 @@ class DurationPicker final : public QWidget {
   std::int64_t _minValue;
   std::int64_t _maxValue;
   std::function<void(std::int64_t)> _onChanged;
+  std::function<QString(std::int64_t)> _valueText = &DurationPicker::valueText;
   platform::IconButton* _minus;
   platform::IconButton* _plus;
   QLabel* _valueLabel;
