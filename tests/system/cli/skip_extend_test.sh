@@ -153,3 +153,18 @@ grep -q '"phase":"breakTime",[^}]*"outcome":"skipped",[^}]*"secondsAdded":480' <
   fail "the history did not keep the extended, skipped break: $kept"
 grep -Eq '"phase":"focus",[^}]*"outcome":"skipped"' <<<"$kept" || fail "the history did not keep the skipped focus: $kept"
 echo "PASS: the history keeps the skipped phases and what the break was extended by"
+
+# The preferences shape what the program starts: long breaks every second focus phase, and a bad
+# volume said on stderr at its default while the rest is kept.
+quit_kestrow
+mkdir -p "$XDG_CONFIG_HOME/Kestrow"
+printf '[General]\nkestrow_preferences="{\\"longBreaks\\":{\\"enabled\\":true,\\"every\\":2,\\"minutes\\":15},\\"bell\\":{\\"volumePercent\\":400}}"\n' \
+  >"$XDG_CONFIG_HOME/Kestrow/Kestrow.conf"
+open_kestrow
+expect_exit 0 start 70
+expect_status '^running focus 1/4 '
+for _ in 1 2 3; do expect_exit 0 skip; done
+expect_status '^running long break 4/4 1[45]:[0-9][0-9] left$'
+expect_status '"phase":"breakTime","longBreak":true' --json
+grep -q 'volumePercent' "$work/kestrow.err" || fail "the bad volume was not said: $(cat "$work/kestrow.err")"
+echo "PASS: the preferences' long breaks shape a started session; a bad value is said and the rest kept"
