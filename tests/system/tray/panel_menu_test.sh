@@ -179,7 +179,10 @@ choose 3
 status_is '^running break 2/4 '
 echo "PASS: Skip phase on the $panel menu moves on to the break"
 
+# Stop session is the first entry after the separator: Stop alarm stands before it while the
+# skip's bell still rings.
 open_menu menu-stop.png
-choose 5
+before_separator="${layout%% - *}"
+choose $(($(wc -w <<<"$before_separator") + 1))
 status_is '^ready$'
 echo "PASS: Stop session on the $panel menu ends the session"

@@ -153,8 +153,10 @@ void ActiveSessionContent::_applyState() {
     _ring->setAccessibleName(phase);
   }
   const bool onBreak = _state.currentPhaseType() == SessionPhaseType::breakTime;
-  const QString status = _waiting ? QStringLiteral("Waiting for you, %1 next")
-                                        .arg(onBreak ? QStringLiteral("break") : QStringLiteral("focus"))
+  const QString next = _state.currentPhaseIsLongBreak() ? QStringLiteral("long break")
+                       : onBreak                        ? QStringLiteral("break")
+                                                        : QStringLiteral("focus");
+  const QString status = _waiting ? QStringLiteral("Waiting for you, %1 next").arg(next)
                          : _state.status == TimerStatus::paused ? QStringLiteral("Paused")
                                                                 : QStringLiteral("Focus session active");
   if (_statusLine->text() != status) _statusLine->setText(status);
