@@ -115,6 +115,10 @@ for _ in $(seq 1 200); do
 done
 [[ -n "$panel_place" ]] || fail "the panel never showed"
 
+# Without sound no bell rings after a skip, so Stop alarm never joins the menu while it is read
+# and clicked (it would leave again when the bell's 15 s end, moving the entries under the pointer).
+mkdir -p "$XDG_CONFIG_HOME/Kestrow"
+printf '[General]\napp_settings="{\\"soundEnabled\\":false}"\n' >"$XDG_CONFIG_HOME/Kestrow/Kestrow.conf"
 "$program" >"$work/program.log" 2>&1 &
 pid=$!
 pids+=("$pid")
@@ -179,10 +183,8 @@ choose 3
 status_is '^running break 2/4 '
 echo "PASS: Skip phase on the $panel menu moves on to the break"
 
-# Stop session is the first entry after the separator: Stop alarm stands before it while the
-# skip's bell still rings.
 open_menu menu-stop.png
-before_separator="${layout%% - *}"
-choose $(($(wc -w <<<"$before_separator") + 1))
+[[ "$layout" == "entry entry entry entry - entry - entry" ]] || fail "the menu after the skip is laid out as '$layout'"
+choose 5
 status_is '^ready$'
 echo "PASS: Stop session on the $panel menu ends the session"
