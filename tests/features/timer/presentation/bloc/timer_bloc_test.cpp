@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/await_task.h"
@@ -104,6 +105,37 @@ TEST(TimerBloc, TheStartedPhasesNotificationOffersToSkipOrExtendIt) {
   }
   FakeTime::settle();
   EXPECT_EQ(steering->asked, (std::vector<std::string>{"skip", "extend 5"}));
+}
+
+// When the person starts each phase, the notification at a phase's end says the next one is ready
+// and offers to start it, in the words of a long break too; pressed, it asks the steering.
+TEST(TimerBloc, AWaitingPhasesNotificationOffersToStartIt) {
+  Session s;
+  auto steering = std::make_shared<testing::RecordingSteering>();
+  s.bloc.setSteering(steering);
+  SessionShape myself{.longBreaks = {true, 2, 15}, .startPhasesMyself = true};
+  s.send(TimerStarted{70, AppSettings(), myself});
+  using Offer = std::tuple<std::string, std::string, std::vector<std::string>>;
+  const auto last = [&s] {
+    const auto shown = s.facility->shown().back();
+    std::vector<std::string> labels;
+    for (const auto& action : shown.details.actions) labels.push_back(action.title);
+    return Offer{shown.title, shown.body, labels};
+  };
+  s.time.advance(25min + 1s);
+  EXPECT_EQ(last(), (Offer{"Break time", "Your break is ready. Start it when you are.", {"Start break"}}));
+  EXPECT_TRUE(s.bloc.state().waiting);
+  s.facility->respond({.id = 0, .actionIdentifier = s.facility->shown().back().details.actions[0].identifier,
+                       .payload = ""});
+  FakeTime::settle();
+  EXPECT_EQ(steering->asked, std::vector<std::string>{"startNext"});
+
+  s.send(TimerResumed{});
+  s.time.advance(5min + 1s);
+  EXPECT_EQ(last(), (Offer{"Focus time", "Break is over. Start focus when you are ready.", {"Start focus"}}));
+  s.send(TimerResumed{});
+  s.time.advance(25min + 1s);
+  EXPECT_EQ(last(), (Offer{"Long break time", "Your long break is ready. Start it when you are.", {"Start break"}}));
 }
 
 TEST(TimerBloc, ASixtyMinuteSessionRunsToCompletion) {
