@@ -65,14 +65,14 @@ set_mark
 wait_line '^registered org\.kde\.StatusNotifierItem-[0-9]+-1$'
 wait_line '^title [^ ]+ Focus, 25 min left$'
 wait_line '^icon [^ ]+ 16,22,24,32,44,48,64$'
-wait_line '^menu [^ ]+ Show Kestrow\|Pause session\|-\|Stop session\|-\|Quit$'
+wait_line '^menu [^ ]+ Show Kestrow\|Pause session\|Skip phase\|Add 5 minutes\|-\|Stop session\|-\|Quit$'
 grep -q '^bad-pixmap' "$work/host.log" && fail "a pixmap is not width x height x 4 bytes: $(grep bad-pixmap "$work/host.log")"
 echo "PASS: a session shows the icon with its title, picture and menu"
 
 set_mark
 host click Pause session
 wait_line '^title [^ ]+ Paused, focus, 2[45]:[0-9]{2} left$'
-wait_line '^menu [^ ]+ Show Kestrow\|Resume session\|-\|Stop session\|-\|Quit$'
+wait_line '^menu [^ ]+ Show Kestrow\|Resume session\|Skip phase\|Add 5 minutes\|-\|Stop session\|-\|Quit$'
 wait_line '^icon '
 status_is '^paused focus 1/'
 atspi wait 'push button:Resume session'
