@@ -437,6 +437,14 @@ TEST(BellActions, TheBellServiceFollowsTheChosenBell) {
   FakeTime::settle();
   EXPECT_EQ(audio->bell().builtIn, "alarm_beeps");
   EXPECT_EQ(audio->bell().length, BellChoice::Length::untilStopped);
+
+  // And back to the first choice, which must be told as any other change.
+  chosen.bell.builtIn = "wood_knock";
+  chosen.bell.length = BellLength::fifteenSeconds;
+  frame.preferencesBloc->add(PreferencesUpdated{chosen});
+  FakeTime::settle();
+  EXPECT_EQ(audio->bell().builtIn, "wood_knock");
+  EXPECT_EQ(audio->bell().length, BellChoice::Length::fifteenSeconds);
 }
 
 }  // namespace
