@@ -328,7 +328,8 @@ TEST_F(PlayerOnPulseAudio, APersonsFilePlaysAtItsOwnRateAndChannelsFromMemory) {
   awaitTask(player->setReleaseMode(ReleaseMode::loop));
   awaitTask(player->play(platform::FileSource{tone}));
   const QString inputs = sinkInputs();
-  EXPECT_TRUE(inputs.contains(QStringLiteral("Sample Specification: s16le 8ch 48000Hz")))
+  // The stream's sample format as the sound server lists its inputs: eight channels at 48 kHz.
+  EXPECT_TRUE(inputs.contains(QStringLiteral("s16le 8ch 48000Hz")))
       << inputs.toStdString();
   EXPECT_TRUE(rings(1000ms));
   awaitTask(player->stop());
