@@ -24,7 +24,8 @@ class IdleWatch {
   // From now on calls `away` once there has been no input for `threshold` (at once when that is so
   // already), then `back` at the next input, then `away` again, and so on: they alternate, `away`
   // first. A second call replaces the first (its callbacks are never called again) and starts
-  // from "not away". `threshold` must be positive; one that is not watches nothing.
+  // from "not away". `threshold` must be positive; one that is not watches nothing. The callbacks
+  // run on the event loop and may call `watch` or `stop`, but must not destroy the watch.
   virtual void watch(std::chrono::milliseconds threshold, Away away, Back back) = 0;
 
   // Ends the watch; no callback is called after it.
