@@ -149,5 +149,24 @@ TEST(DbusSessionLockWatch, WithoutAnySourceIsUnavailableAndUnlocked) {
   }
 }
 
+TEST(DbusSessionLockWatch, AScreenSaverNameNoOneOwnsIsNotTakenOverByAnySender) {
+  PrivateBus systemBus;
+  PrivateBus sessionBus;
+  auto watchSessionBus = sessionBus.connect();
+  BusMark mark(watchSessionBus);
+  DbusSessionLockWatch watch(systemBus.connect(), watchSessionBus, {QStringLiteral("c2"), 1});
+  std::vector<bool> heard;
+  const auto held = watch.onLockedChanged([&](bool locked) { heard.push_back(locked); });
+  watch.start();
+  awaitAvailability(watch);
+  auto stranger = sessionBus.connect();
+  freedesktop.announce(stranger, QVariant(true));
+  gnome.announce(stranger, QVariant(true));
+  BusMark::send(stranger);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return mark.marks == 1; }, 10000));
+  EXPECT_TRUE(heard.empty());
+  EXPECT_FALSE(watch.locked());
+}
+
 }  // namespace
 }  // namespace kestrow::platform
