@@ -33,6 +33,7 @@ class DbusSessionLockWatch final : public QObject, public SessionLockWatch {
                        QObject* parent = nullptr);
 
   // Starts listening and asks each source how things are; available() is known once all answered.
+  // Called once.
   void start();
 
   std::optional<bool> available() const override { return _available; }

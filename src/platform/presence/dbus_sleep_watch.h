@@ -20,6 +20,7 @@ class DbusSleepWatch final : public QObject, public SleepWatch {
   explicit DbusSleepWatch(QDBusConnection systemBus, QObject* parent = nullptr);
 
   // Starts listening and asks whether logind is there; available() is known once it answers.
+  // Called once.
   void start();
 
   std::optional<bool> available() const override { return _available; }
