@@ -35,9 +35,13 @@ PreferencesBloc::PreferencesBloc(std::shared_ptr<GetPreferencesUseCase> getPrefe
 platform::Subscription PreferencesBloc::watchPreferences(std::function<void()> changed) {
   // Only a change of the preferences themselves: a load that finds what is in force already, or a
   // save's problems going away, tells nothing to those who follow them.
-  return subscribe([this, changed = std::move(changed), seen = _inForce](const PreferencesState&) mutable {
-    if (_inForce == seen) return;
-    seen = _inForce;
+  // What was seen last lives beside the listener, not in it: the stream calls a copy of the
+  // listener each time, so a value kept in the lambda would never move on, and a change back to
+  // what was in force at first would go untold.
+  return subscribe([this, changed = std::move(changed),
+                    seen = std::make_shared<Preferences>(_inForce)](const PreferencesState&) {
+    if (_inForce == *seen) return;
+    *seen = _inForce;
     changed();
   });
 }
