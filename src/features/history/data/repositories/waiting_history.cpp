@@ -112,7 +112,8 @@ HistoryResult<std::vector<PhaseRecord>> WaitingHistory::phasesOnDays(QDate first
   return _history->phasesOnDays(first, last);
 }
 
-HistoryResult<std::int64_t> WaitingHistory::completedFocusDaysEndingOn(QDate last, std::int64_t dayStartSeconds) noexcept {
+HistoryResult<std::int64_t> WaitingHistory::completedFocusDaysEndingOn(QDate last,
+                                                                     std::int64_t dayStartSeconds) noexcept {
   return _history->completedFocusDaysEndingOn(last, dayStartSeconds);
 }
 
