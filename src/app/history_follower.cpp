@@ -12,4 +12,19 @@ HistoryFollower::HistoryFollower(const std::shared_ptr<TimerBloc>& timer,
   });
 }
 
+platform::Subscription followDayStart(std::shared_ptr<PreferencesInForce> preferences,
+                                      std::shared_ptr<HistoryBloc> history) {
+  const auto minutes = [preferences] { return preferences->preferencesInForce().history.dayStartsAtMinutes; };
+  history->setDayStart([minutes] { return minutes() * 60; });
+  // A weak hold: the bloc keeps the reading of the preferences, the preferences keep this.
+  // The last start seen lives beside the listener: the preferences call a copy of it each time.
+  return preferences->watchPreferences([minutes, last = std::make_shared<std::int64_t>(minutes()),
+                                        weak = std::weak_ptr(history)] {
+    const auto page = weak.lock();
+    if (!page || minutes() == *last) return;
+    *last = minutes();
+    if (page->wasRequested()) page->add(HistoryRequested{});
+  });
+}
+
 }  // namespace kestrow

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "features/history/presentation/bloc/history_bloc.h"
+#include "features/settings/domain/entities/preferences_in_force.h"
 #include "features/timer/presentation/bloc/timer_bloc.h"
 #include "platform/state/subscription.h"
 
@@ -22,5 +23,10 @@ class HistoryFollower final : public QObject {
   std::shared_ptr<HistoryBloc> _history;
   platform::Subscription _subscription;
 };
+
+// Counts the history's days from the start of the day the preferences choose, and reads an open
+// history again when that changes, so that today, the week and the streak follow it at once.
+[[nodiscard]] platform::Subscription followDayStart(std::shared_ptr<PreferencesInForce> preferences,
+                                                    std::shared_ptr<HistoryBloc> history);
 
 }  // namespace kestrow

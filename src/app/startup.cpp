@@ -129,6 +129,8 @@ void runKestrowApp(std::shared_ptr<TimerBloc> timerStateMachine,
     }
   }
 
+  auto dayStartFollowing = std::make_shared<platform::Subscription>(followDayStart(preferences, history));
+  QObject::connect(frame, &QObject::destroyed, [dayStartFollowing] { dayStartFollowing->cancel(); });
   new HistoryFollower(timer, std::move(history), frame);
   // What was wrong with the stored preferences is said on stderr too, once per reading (their
   // page shows it as well): a bad value runs at its default, and the person should know.

@@ -225,7 +225,7 @@ TEST(Accessibility, EveryControlOfThePreferencesIsNamedAndOperableByItsRole) {
       {"Volume", QAccessible::Slider},         {"Once", QAccessible::CheckBox},
       {"15 seconds", QAccessible::CheckBox},   {"Until stopped", QAccessible::CheckBox},
       {"Try the bell", QAccessible::Button}};
-  for (const char* picker : {"Focus phases per long break", "Long break length"}) {
+  for (const char* picker : {"Focus phases per long break", "Long break length", "History's day starts at"}) {
     preferences.emplace(std::string("Decrease ") + picker, QAccessible::Button);
     preferences.emplace(std::string("Increase ") + picker, QAccessible::Button);
   }

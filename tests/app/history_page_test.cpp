@@ -359,6 +359,24 @@ TEST(HistoryPage, FollowsThePhasesThatEndWhileItShows) {
   EXPECT_EQ(app.text("todayCard", "figureValue"), "25 min");
 }
 
+// The page counts its days from the start of the day the preferences choose, and reads again as
+// soon as it changes: with 04:00 the phase at 02:30 is Sunday's, not today's.
+TEST(HistoryPage, FollowsWhenThePreferencesStartTheDay) {
+  HistoryFrame app({phase("2026-03-02T02:30", SessionPhaseType::focus, 600, PhaseOutcome::completed, "night"),
+                    phase("2026-03-02T07:00", SessionPhaseType::focus, 1500, PhaseOutcome::completed, "mon")});
+  const auto following = followDayStart(app.frame.preferencesBloc, app.frame.history);
+  app.open();
+  EXPECT_EQ(app.text("todayCard", "figureValue"), "35 min");
+  Preferences late;
+  late.history.dayStartsAtMinutes = 240;
+  app.frame.preferencesBloc->add(PreferencesUpdated{late});
+  HistoryFrame::settle();
+  EXPECT_EQ(app.text("todayCard", "figureValue"), "25 min");
+  app.frame.preferencesBloc->add(PreferencesUpdated{Preferences{}});
+  HistoryFrame::settle();
+  EXPECT_EQ(app.text("todayCard", "figureValue"), "35 min");
+}
+
 TEST(HistoryPage, OpensFromTheHomePageAndGoesBackWithEscape) {
   HistoryFrame app;
   ASSERT_NE(app.open(), nullptr);

@@ -183,10 +183,36 @@ TEST(PreferencesPage, TabWalksTheControlsInReadingOrder) {
                         "backButton", "longBreaksSwitch/toggleSwitch", "longBreakEveryPicker/minusButton",
                         "longBreakEveryPicker/plusButton", "longBreakLengthPicker/minusButton",
                         "longBreakLengthPicker/plusButton", "startPhasesMyselfSwitch/toggleSwitch",
+                        "dayStartPicker/plusButton",
                         "builtInBellChips/choiceChip0", "builtInBellChips/choiceChip1", "builtInBellChips/choiceChip2",
                         "builtInBellChips/choiceChip3", "chooseBellFileButton", "volumeSlider",
                         "bellLengthChips/choiceChip0", "bellLengthChips/choiceChip1",
                         "bellLengthChips/choiceChip2", "tryBellButton"}));
+}
+
+// The history's day starts on the half hour up to 06:00: the picker shows the stored time, each
+// step saves the whole preferences, and at 06:00 it goes no later.
+TEST(PreferencesPage, TheDayStartPickerSavesHalfHourSteps) {
+  PreferencesFrame app(R"({"history":{"dayStartsAt":"05:00"}})");
+  app.open();
+  const auto shown = [&app] { return app.find("dayStartPicker")->findChild<QLabel*>("pickerValue")->text(); };
+  EXPECT_EQ(shown(), "05:00");
+  app.click("dayStartPicker", "plusButton");
+  EXPECT_EQ(app.inForce().history.dayStartsAtMinutes, 330);
+  EXPECT_EQ(shown(), "05:30");
+  app.click("dayStartPicker", "plusButton");
+  EXPECT_EQ(app.inForce().history.dayStartsAtMinutes, 360);
+  EXPECT_EQ(shown(), "06:00");
+  EXPECT_FALSE(app.button("dayStartPicker", "plusButton")->isEnabled());
+  ASSERT_FALSE(app.frame.preferences->writes.empty());
+  EXPECT_EQ(storedIn(app.frame.preferences->writes.back()).history.dayStartsAtMinutes, 360);
+  EXPECT_NE(app.frame.preferences->writes.back().find(R"("history":{"dayStartsAt":"06:00"})"), std::string::npos)
+      << app.frame.preferences->writes.back();
+  for (int step = 0; step < 12; ++step) app.click("dayStartPicker", "minusButton");
+  EXPECT_EQ(app.inForce().history, HistoryPreference{});
+  EXPECT_EQ(shown(), "00:00");
+  EXPECT_EQ(app.frame.preferences->writes.back().find("history"), std::string::npos)
+      << "midnight is stored as if there were no choice";
 }
 
 // Every control saves its value at once, whole, and the page shows what was saved.

@@ -60,7 +60,9 @@ struct ListHistory final : HistoryRepository {
     return std::nullopt;
   }
   HistoryResult<std::vector<PhaseRecord>> phasesOnDays(QDate, QDate) noexcept override { return phases; }
-  HistoryResult<std::int64_t> completedFocusDaysEndingOn(QDate) noexcept override { return std::int64_t{0}; }
+  HistoryResult<std::int64_t> completedFocusDaysEndingOn(QDate, std::int64_t) noexcept override {
+    return std::int64_t{0};
+  }
   HistoryResult<std::vector<PhaseRecord>> phasesSince(std::optional<QDate>) noexcept override { return phases; }
   std::optional<HistoryProblem> clear() noexcept override {
     phases.clear();

@@ -37,11 +37,11 @@ class ListedHistory final : public HistoryRepository {
     });
     return found;
   }
-  HistoryResult<std::int64_t> completedFocusDaysEndingOn(QDate last) noexcept override {
+  HistoryResult<std::int64_t> completedFocusDaysEndingOn(QDate last, std::int64_t dayStartSeconds) noexcept override {
     if (failure) return *failure;
     std::int64_t days = 0;
     while (std::any_of(phases.begin(), phases.end(), [&](const PhaseRecord& phase) {
-      return countsTowardStreak(phase) && local_calendar::dayOf(phase) == last.addDays(-days);
+      return countsTowardStreak(phase) && local_calendar::dayOf(phase, dayStartSeconds) == last.addDays(-days);
     })) {
       ++days;
     }

@@ -203,4 +203,39 @@ inline void expectSeededOverviews(HistoryRepository& repository) {
   }
 }
 
+// Night owls: with the day starting at 04:00 a phase at 02:30 belongs to the evening before. Today
+// is Tuesday 2026-03-31; the phase at 03:00 on Wednesday is still today's, the one at 02:30 on
+// Tuesday is Monday's (this week), the one at 02:30 on Monday is Sunday's (last week). Counted
+// from midnight the same phases make a streak of two; counted from 04:00 they fill four days.
+inline std::vector<PhaseRecord> lateDayPhases() {
+  return {
+      phaseAt("2026-03-28T23:00", focus, 300, PhaseOutcome::completed, "sat"),
+      phaseAt("2026-03-30T02:30", focus, 1500, PhaseOutcome::completed, "sun night"),
+      phaseAt("2026-03-31T02:30", focus, 1500, PhaseOutcome::completed, "mon night"),
+      phaseAt("2026-04-01T03:00", focus, 600, PhaseOutcome::completed, "tue night"),
+  };
+}
+
+inline void expectLateDayOverview(HistoryRepository& repository) {
+  const auto phases = lateDayPhases();
+  const GetHistoryOverviewUseCase overviewOf(repository);
+  const auto late = overviewOf(QDate(2026, 3, 31), 4 * 3600);
+  ASSERT_TRUE(late.ok()) << late.problem().message;
+  EXPECT_EQ(late.value().today, (FocusFigures{600, 1, 10}));
+  EXPECT_EQ(late.value().week, (FocusFigures{2100, 2, 35}));
+  EXPECT_EQ(late.value().streakDays, 4);
+  EXPECT_EQ(late.value().todaysPhases, (std::vector<PhaseRecord>{phases[3]}));
+  ASSERT_EQ(late.value().lastDays.size(), 14u);
+  EXPECT_EQ(late.value().lastDays[10], (DayFocus{QDate(2026, 3, 28), 5}));
+  EXPECT_EQ(late.value().lastDays[11], (DayFocus{QDate(2026, 3, 29), 25}));
+  EXPECT_EQ(late.value().lastDays[12], (DayFocus{QDate(2026, 3, 30), 25}));
+  EXPECT_EQ(late.value().lastDays[13], (DayFocus{QDate(2026, 3, 31), 10}));
+
+  const auto calendar = overviewOf(QDate(2026, 3, 31));
+  ASSERT_TRUE(calendar.ok()) << calendar.problem().message;
+  EXPECT_EQ(calendar.value().today, (FocusFigures{1500, 1, 25}));
+  EXPECT_EQ(calendar.value().week, (FocusFigures{3000, 2, 50}));
+  EXPECT_EQ(calendar.value().streakDays, 2);
+}
+
 }  // namespace kestrow::testing

@@ -223,6 +223,58 @@ TEST(PreferencesLocalDataSource, ABadValueTakesItsDefaultAndTheRestIsKept) {
   EXPECT_EQ(reading.problems[2].rfind("\"bell.length\"", 0), 0u) << reading.problems[2];
 }
 
+// When the history's day starts: read on the half hour from midnight to 06:00, anything else
+// reported and read as midnight with the rest kept; written only when it is not midnight.
+TEST(PreferencesLocalDataSource, ReadsAndWritesWhenTheDayStarts) {
+  struct Case {
+    const char* value;
+    std::int64_t minutes;
+    const char* message;  // none when the value is good
+  };
+  const std::string wrong = R"("history.dayStartsAt" in kestrow_preferences must be a time from "00:00" to "06:00" on the hour or half hour, not )";
+  const std::string instead = R"(; "00:00" is used instead.)";
+  const Case cases[] = {
+      {R"("00:00")", 0, nullptr},
+      {R"("04:00")", 240, nullptr},
+      {R"("02:30")", 150, nullptr},
+      {R"("06:00")", 360, nullptr},
+      {"null", 0, nullptr},
+      {R"("06:30")", 0, "\"06:30\""},
+      {R"("04:15")", 0, "\"04:15\""},
+      {R"("4:00")", 0, "\"4:00\""},
+      {R"("-1:00")", 0, "\"-1:00\""},
+      {R"("01:60")", 0, "\"01:60\""},
+      {R"("99:99")", 0, "\"99:99\""},
+      {R"("04:00 ")", 0, "\"04:00 \""},
+      {R"("")", 0, "\"\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    const std::string text = allSetWith("history.dayStartsAt", c.value);
+    const auto reading = readingOf(platform::StoredValue::text(text));
+    Preferences expected = allSetValues();
+    expected.history.dayStartsAtMinutes = c.minutes;
+    EXPECT_EQ(reading.preferences, expected) << text;
+    EXPECT_EQ(reading.problems, c.message == nullptr ? std::vector<std::string>{}
+                                                     : std::vector<std::string>{wrong + c.message + instead});
+  }
+  EXPECT_EQ(readingOf(platform::StoredValue::text(allSetWith("history.dayStartsAt", "240"))).problems,
+            std::vector<std::string>{
+                R"("history.dayStartsAt" in kestrow_preferences must be a text, not 240; "00:00" is used instead.)"});
+  EXPECT_EQ(readingOf(platform::StoredValue::text(allSetWith("history", "[]"))).problems,
+            std::vector<std::string>{
+                R"("history" in kestrow_preferences must be an object, not a list; its defaults are used instead.)"});
+
+  auto store = std::make_shared<InMemoryPreferenceStore>();
+  PreferencesLocalDataSourceImpl dataSource(store);
+  Preferences late = allSetValues();
+  late.history.dayStartsAtMinutes = 270;
+  EXPECT_EQ(awaitTask(dataSource.updatePreferences(late)), late);
+  EXPECT_EQ(store->writes.back(), std::string(allSet).substr(0, std::string(allSet).size() - 1) +
+                                      R"(,"history":{"dayStartsAt":"04:30"}})");
+  EXPECT_EQ(awaitTask(dataSource.getPreferences()).preferences, late);
+}
+
 // An entry that cannot be read at all gives the defaults and one message that says why.
 TEST(PreferencesLocalDataSource, AnUnreadableEntryGivesTheDefaultsAndSaysWhy) {
   struct Case {

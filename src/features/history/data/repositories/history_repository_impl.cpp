@@ -4,6 +4,7 @@
 #include <QVariant>
 
 #include <limits>
+#include <set>
 
 #include "features/history/data/datasources/history_schema.h"
 #include "features/history/domain/usecases/local_calendar.h"
@@ -151,26 +152,49 @@ HistoryResult<std::vector<PhaseRecord>> HistoryRepositoryImpl::phasesSince(
   return select(first && first->isValid() ? first->toJulianDay() : -limit, limit);
 }
 
-HistoryResult<std::int64_t> HistoryRepositoryImpl::completedFocusDaysEndingOn(QDate last) noexcept {
+HistoryResult<std::int64_t> HistoryRepositoryImpl::completedFocusDaysEndingOn(QDate last,
+                                                                            std::int64_t dayStartSeconds) noexcept {
   using Result = HistoryResult<std::int64_t>;
   if (!last.isValid()) return std::int64_t{0};
   if (auto problem = readable()) return noteRead(Result(*problem));
   if (_database.holdsNothing()) return noteRead(Result(std::int64_t{0}));
-  // The days come newest first from the index; the walk stops at the first gap, so it costs the
-  // length of the streak, not of the history.
+  // The phases come by their calendar day, newest first, from the index. A day that starts later
+  // than midnight moves a phase back one day at most, so a phase of calendar day D counts for D or
+  // D - 1, and once the calendar days fall below the day the streak waits for, no later phase can
+  // fill it: the walk stops there, so it costs the length of the streak, not of the history.
   QSqlQuery query(_database.connection());
   query.setForwardOnly(true);
   query.prepare(QStringLiteral(
-      "SELECT DISTINCT start_day FROM phases WHERE phase_type = 'focus' AND outcome IN ('completed', 'restored') "
-      "AND start_day <= :last ORDER BY start_day DESC"));
-  query.bindValue(QStringLiteral(":last"), qlonglong{last.toJulianDay()});
+      "SELECT start_day, start_utc_us, start_offset_s FROM phases WHERE phase_type = 'focus' "
+      "AND outcome IN ('completed', 'restored') AND start_day <= :last ORDER BY start_day DESC"));
+  const std::int64_t lastDay = last.toJulianDay();
+  // Julian days of valid dates stay far from the limits, so the day after cannot overflow.
+  query.bindValue(QStringLiteral(":last"), qlonglong{dayStartSeconds > 0 ? lastDay + 1 : lastDay});
   if (!query.exec()) return noteRead(Result(_database.problemFrom(query.lastError(), "reading the history")));
-  std::int64_t expected = last.toJulianDay();
+  std::int64_t expected = lastDay;
   std::int64_t days = 0;
-  while (query.next() && query.value(0).toLongLong() == expected) {
-    ++days;
-    --expected;
+  std::set<std::int64_t> found;
+  const auto walk = [&] {
+    while (!found.empty() && *found.rbegin() == expected) {
+      found.erase(expected);
+      ++days;
+      --expected;
+    }
+  };
+  while (query.next()) {
+    const std::int64_t calendarDay = query.value(0).toLongLong();
+    if (calendarDay < expected) {
+      walk();
+      if (calendarDay < expected) break;
+    }
+    // Read as the phases are (a value no record can hold as 0), so the day stays defined.
+    const std::int64_t day =
+        dayStartSeconds > 0 ? local_calendar::julianDayAt(platform::DateTime{instantFrom(query.value(1)), false},
+                                                          offsetFrom(query.value(2)), dayStartSeconds)
+                            : calendarDay;
+    if (day <= expected) found.insert(day);
   }
+  walk();
   if (query.lastError().isValid()) {
     return noteRead(Result(_database.problemFrom(query.lastError(), "reading the history")));
   }

@@ -22,7 +22,8 @@ class HistoryRepositoryImpl final : public HistoryRepository {
   std::optional<HistoryProblem> status() const noexcept override;
   std::optional<HistoryProblem> record(const PhaseRecord& phase) noexcept override;
   HistoryResult<std::vector<PhaseRecord>> phasesOnDays(QDate first, QDate last) noexcept override;
-  HistoryResult<std::int64_t> completedFocusDaysEndingOn(QDate last) noexcept override;
+  HistoryResult<std::int64_t> completedFocusDaysEndingOn(QDate last,
+                                                         std::int64_t dayStartSeconds = 0) noexcept override;
   HistoryResult<std::vector<PhaseRecord>> phasesSince(std::optional<QDate> first) noexcept override;
   std::optional<HistoryProblem> clear() noexcept override;
   std::int64_t waitingPhases() const noexcept override { return 0; }

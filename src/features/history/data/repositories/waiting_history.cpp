@@ -112,8 +112,9 @@ HistoryResult<std::vector<PhaseRecord>> WaitingHistory::phasesOnDays(QDate first
   return _history->phasesOnDays(first, last);
 }
 
-HistoryResult<std::int64_t> WaitingHistory::completedFocusDaysEndingOn(QDate last) noexcept {
-  return _history->completedFocusDaysEndingOn(last);
+HistoryResult<std::int64_t> WaitingHistory::completedFocusDaysEndingOn(QDate last,
+                                                                     std::int64_t dayStartSeconds) noexcept {
+  return _history->completedFocusDaysEndingOn(last, dayStartSeconds);
 }
 
 HistoryResult<std::vector<PhaseRecord>> WaitingHistory::phasesSince(std::optional<QDate> first) noexcept {

@@ -35,8 +35,10 @@ class HistoryRepository {
   virtual HistoryResult<std::vector<PhaseRecord>> phasesOnDays(QDate first, QDate last) noexcept = 0;
 
   // How many days in a row, ending with `last` and going back, each have at least one focus
-  // phase that ran out (countsTowardStreak); 0 when `last` has none.
-  virtual HistoryResult<std::int64_t> completedFocusDaysEndingOn(QDate last) noexcept = 0;
+  // phase that ran out (countsTowardStreak); 0 when `last` has none. With `dayStartSeconds`,
+  // days are counted as local_calendar::dayOf counts them from that time of day.
+  virtual HistoryResult<std::int64_t> completedFocusDaysEndingOn(QDate last,
+                                                                 std::int64_t dayStartSeconds = 0) noexcept = 0;
 
   // Every phase from the day `first` on (all of them without it), oldest start first: the export.
   virtual HistoryResult<std::vector<PhaseRecord>> phasesSince(std::optional<QDate> first) noexcept = 0;

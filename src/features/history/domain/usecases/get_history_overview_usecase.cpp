@@ -26,12 +26,15 @@ void add(FocusFigures& figures, const PhaseRecord& phase) {
 
 std::int64_t focusMinutes(std::int64_t seconds) noexcept { return seconds < 0 ? 0 : seconds / 60; }
 
-HistoryResult<HistoryOverview> GetHistoryOverviewUseCase::operator()(QDate today) const noexcept {
+HistoryResult<HistoryOverview> GetHistoryOverviewUseCase::operator()(QDate today,
+                                                                      std::int64_t dayStartSeconds) const noexcept {
   if (!today.isValid()) {
     return HistoryProblem{HistoryProblem::Kind::invalidRecord, "The history is read for a valid date only."};
   }
   const QDate first = today.addDays(1 - chartDays);
-  auto window = _repository.phasesOnDays(first, today);
+  // A later start of the day moves a phase back one calendar day at most: the phases of the day
+  // after today's date may still be today's.
+  auto window = _repository.phasesOnDays(first, dayStartSeconds > 0 ? today.addDays(1) : today);
   if (!window.ok()) return window.problem();
 
   HistoryOverview overview;
@@ -40,7 +43,7 @@ HistoryResult<HistoryOverview> GetHistoryOverviewUseCase::operator()(QDate today
   std::map<std::pair<std::size_t, std::string>, std::int64_t> sessionSeconds;
   const QDate monday = local_calendar::weekStart(today);
   for (auto& phase : window.value()) {
-    const QDate day = local_calendar::dayOf(phase);
+    const QDate day = local_calendar::dayOf(phase, dayStartSeconds);
     // Asked for these days only; the check keeps the index into perDay in bounds whatever comes back.
     if (day < first || day > today) continue;
     const auto dayIndex = static_cast<std::size_t>(first.daysTo(day));
@@ -85,10 +88,10 @@ HistoryResult<HistoryOverview> GetHistoryOverviewUseCase::operator()(QDate today
   }
   for (auto& session : overview.todaysSessions) session.focusMinutes = focusMinutes(session.focusSeconds);
 
-  auto streak = _repository.completedFocusDaysEndingOn(today);
+  auto streak = _repository.completedFocusDaysEndingOn(today, dayStartSeconds);
   if (!streak.ok()) return streak.problem();
   if (streak.value() == 0) {
-    streak = _repository.completedFocusDaysEndingOn(today.addDays(-1));
+    streak = _repository.completedFocusDaysEndingOn(today.addDays(-1), dayStartSeconds);
     if (!streak.ok()) return streak.problem();
   }
   overview.streakDays = streak.value();

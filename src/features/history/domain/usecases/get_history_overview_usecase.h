@@ -72,7 +72,8 @@ struct HistoryOverview {
   bool operator==(const HistoryOverview&) const = default;
 };
 
-// Reads the overview for `today` from the repository.
+// Reads the overview for `today` from the repository, with days counted from `dayStartSeconds`
+// after midnight as local_calendar::dayOf counts them (0: the calendar's own days).
 //
 // The streak is the number of consecutive days, each with at least one focus phase that ran out
 // (countsTowardStreak), ending today, or ending yesterday while today has none yet: the streak is
@@ -84,7 +85,7 @@ class GetHistoryOverviewUseCase {
 
   explicit GetHistoryOverviewUseCase(HistoryRepository& repository) : _repository(repository) {}
 
-  HistoryResult<HistoryOverview> operator()(QDate today) const noexcept;
+  HistoryResult<HistoryOverview> operator()(QDate today, std::int64_t dayStartSeconds = 0) const noexcept;
 
  private:
   HistoryRepository& _repository;

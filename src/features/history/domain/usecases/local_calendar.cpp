@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 namespace kestrow::local_calendar {
 namespace {
 
@@ -25,9 +27,12 @@ std::int32_t utcOffsetAt(platform::DateTime instant, const QTimeZone& zone) {
   return moment.isValid() ? moment.offsetFromUtc() : 0;
 }
 
-std::int64_t julianDayAt(platform::DateTime instant, std::int32_t offsetSeconds) {
-  // |seconds| stays below 2^44 and the offset below 2^31, so the sum cannot overflow.
-  const std::int64_t localSeconds = floorDiv(instant.microsecondsSinceEpoch, 1'000'000) + offsetSeconds;
+std::int64_t julianDayAt(platform::DateTime instant, std::int32_t offsetSeconds, std::int64_t dayStartSeconds) {
+  // |seconds| stays below 2^44, the offset below 2^31 and the day's start (clamped) at most six
+  // hours, so the sum cannot overflow.
+  const std::int64_t shift = std::clamp<std::int64_t>(dayStartSeconds, 0, latestDayStartSeconds);
+  const std::int64_t localSeconds =
+      floorDiv(instant.microsecondsSinceEpoch, 1'000'000) + offsetSeconds - shift;
   return floorDiv(localSeconds, secondsPerDay) + epochJulianDay;
 }
 
@@ -35,10 +40,12 @@ QDate dateAt(platform::DateTime instant, std::int32_t offsetSeconds) {
   return QDate::fromJulianDay(julianDayAt(instant, offsetSeconds));
 }
 
-QDate dayOf(const PhaseRecord& phase) { return dateAt(phase.start, phase.startOffsetSeconds); }
+QDate dayOf(const PhaseRecord& phase, std::int64_t dayStartSeconds) {
+  return QDate::fromJulianDay(julianDayAt(phase.start, phase.startOffsetSeconds, dayStartSeconds));
+}
 
-QDate dateIn(platform::DateTime instant, const QTimeZone& zone) {
-  return dateAt(instant, utcOffsetAt(instant, zone));
+QDate dateIn(platform::DateTime instant, const QTimeZone& zone, std::int64_t dayStartSeconds) {
+  return QDate::fromJulianDay(julianDayAt(instant, utcOffsetAt(instant, zone), dayStartSeconds));
 }
 
 QDate weekStart(QDate day) { return day.isValid() ? day.addDays(1 - day.dayOfWeek()) : day; }

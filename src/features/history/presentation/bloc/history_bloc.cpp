@@ -21,8 +21,10 @@ HistoryRepository& HistoryBloc::_history() {
 }
 
 void HistoryBloc::_read(platform::Emitter<HistoryState>& emit) {
-  const QDate today = local_calendar::dateIn(_clock->now(), _zone());
-  auto overview = GetHistoryOverviewUseCase(_history())(today);
+  // Today and the overview are counted from the same start of the day, read once.
+  const std::int64_t dayStart = _dayStart ? _dayStart() : 0;
+  const QDate today = local_calendar::dateIn(_clock->now(), _zone(), dayStart);
+  auto overview = GetHistoryOverviewUseCase(_history())(today, dayStart);
   const std::int64_t waiting = _history().waitingPhases();
   if (overview.ok()) {
     emit(HistoryLoaded{today, std::move(overview.value()), _history().status(), waiting});

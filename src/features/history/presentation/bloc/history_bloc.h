@@ -2,6 +2,7 @@
 
 #include <QTimeZone>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,6 +31,10 @@ class HistoryBloc final : public platform::Bloc<HistoryEvent, HistoryState> {
   HistoryBloc(RepositoryProvider repository, std::shared_ptr<const platform::Clock> clock,
               ZoneProvider zone = &QTimeZone::systemTimeZone);
 
+  // When the person's day starts, in seconds after midnight, asked at every reading; midnight
+  // until set.
+  void setDayStart(std::function<std::int64_t()> dayStartSeconds) { _dayStart = std::move(dayStartSeconds); }
+
   // Whether anything has asked for the overview yet: until then nothing needs refreshing.
   bool wasRequested() const { return _requested; }
 
@@ -51,6 +56,7 @@ class HistoryBloc final : public platform::Bloc<HistoryEvent, HistoryState> {
   std::shared_ptr<HistoryRepository> _repository;
   std::shared_ptr<const platform::Clock> _clock;
   ZoneProvider _zone;
+  std::function<std::int64_t()> _dayStart = [] { return std::int64_t{0}; };
   bool _requested = false;
   platform::Listeners<std::optional<HistoryProblem>> _clearListeners;
 };

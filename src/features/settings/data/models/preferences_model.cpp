@@ -125,7 +125,35 @@ bool isAssetName(std::string_view name) {
   return true;
 }
 
+// "04:30" for 270 minutes after midnight.
+std::string clockTime(std::int64_t minutes) {
+  const auto twoDigits = [](std::int64_t value) {
+    return std::string(1, static_cast<char>('0' + value / 10)) + static_cast<char>('0' + value % 10);
+  };
+  return twoDigits(minutes / 60) + ":" + twoDigits(minutes % 60);
+}
+
+// The minutes after midnight of a time of day "HH:MM" within the history's range and on its steps,
+// or none.
+std::optional<std::int64_t> dayStartFrom(std::string_view text) {
+  const auto digit = [&](std::size_t at) { return text[at] >= '0' && text[at] <= '9'; };
+  if (text.size() != 5 || text[2] != ':' || !digit(0) || !digit(1) || !digit(3) || !digit(4)) return std::nullopt;
+  const std::int64_t hours = (text[0] - '0') * 10 + (text[1] - '0');
+  const std::int64_t minutes = (text[3] - '0') * 10 + (text[4] - '0');
+  const std::int64_t total = hours * 60 + minutes;
+  if (minutes >= 60 || total > HistoryPreference::latestDayStartMinutes ||
+      total % HistoryPreference::dayStartStepMinutes != 0) {
+    return std::nullopt;
+  }
+  return total;
+}
+
 }  // namespace
+
+std::string PreferencesModel::dayStartName(std::int64_t minutes) {
+  if (minutes < 0 || minutes > HistoryPreference::latestDayStartMinutes) minutes = 0;
+  return clockTime(minutes);
+}
 
 const char* PreferencesModel::lengthName(BellLength length) {
   switch (length) {
@@ -201,6 +229,20 @@ PreferencesReading PreferencesModel::fromJson(const Json& json) {
                     lengthInstead);
     }
   }
+
+  const Json* history = reader.group(json, "history");
+  const std::string dayStartInstead =
+      "\"" + dayStartName(defaults.history.dayStartsAtMinutes) + "\" is used instead";
+  if (const auto dayStart = reader.text(history, "history", "dayStartsAt", dayStartInstead)) {
+    if (const auto minutes = dayStartFrom(*dayStart)) {
+      into.history.dayStartsAtMinutes = *minutes;
+    } else {
+      reader.report("history.dayStartsAt",
+                    "must be a time from \"00:00\" to \"06:00\" on the hour or half hour, not " +
+                        quoted(Json(*dayStart)),
+                    dayStartInstead);
+    }
+  }
   return reading;
 }
 
@@ -215,6 +257,11 @@ PreferencesModel::Json PreferencesModel::toJson(const Preferences& preferences) 
                   {"file", bell.file},
                   {"volumePercent", bell.volumePercent},
                   {"length", lengthName(bell.length)}};
+  // Kept only when set, so that an entry written with the history's days as the calendar has them
+  // is the entry written before there was a choice.
+  if (preferences.history != HistoryPreference{}) {
+    json["history"] = {{"dayStartsAt", dayStartName(preferences.history.dayStartsAtMinutes)}};
+  }
   return json;
 }
 

@@ -11,7 +11,9 @@ namespace kestrow {
 
 // The stored form of Kestrow's preferences, one JSON object:
 // {"longBreaks":{"enabled":bool,"every":int,"minutes":int},"startPhasesMyself":bool,
-//  "bell":{"builtIn":string,"file":string,"volumePercent":int,"length":"once"|"fifteenSeconds"|"untilStopped"}}
+//  "bell":{"builtIn":string,"file":string,"volumePercent":int,"length":"once"|"fifteenSeconds"|"untilStopped"},
+//  "history":{"dayStartsAt":"HH:MM"}}
+// where "history" is written only when the day starts later than midnight.
 class PreferencesModel final {
  public:
   using Json = nlohmann::ordered_json;
@@ -27,6 +29,9 @@ class PreferencesModel final {
 
   // Every member, in the order above.
   static Json toJson(const Preferences& preferences);
+
+  // "04:30" for 270 minutes; midnight for anything outside the history's range.
+  static std::string dayStartName(std::int64_t minutes);
 
   // "once", "fifteenSeconds", "untilStopped".
   static const char* lengthName(BellLength length);

@@ -50,9 +50,22 @@ struct BellPreference {
   bool operator==(const BellPreference&) const = default;
 };
 
+// When the history's day begins on the local clock: a phase before it counts for the day before, so
+// that working past midnight stays on the evening's day. Half-hour steps, as local clocks and shifts
+// are set; from midnight (every day as the calendar has it) to 06:00.
+struct HistoryPreference {
+  static constexpr std::int64_t latestDayStartMinutes = 6 * 60;
+  static constexpr std::int64_t dayStartStepMinutes = 30;
+
+  std::int64_t dayStartsAtMinutes = 0;
+
+  bool operator==(const HistoryPreference&) const = default;
+};
+
 struct Preferences {
   SessionShape session;
   BellPreference bell;
+  HistoryPreference history;
 
   bool operator==(const Preferences&) const = default;
 };

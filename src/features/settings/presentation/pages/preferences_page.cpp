@@ -182,6 +182,25 @@ PreferencesPage::PreferencesPage(QWidget* parent)
       [this](bool on) { _change([on](Preferences& p) { p.session.startPhasesMyself = on; }); }, sessions);
   _startMyselfSwitch->setObjectName("startPhasesMyselfSwitch");
   items->addWidget(_startMyselfSwitch);
+  items->addSpacing(rowGap);
+  // In half-hour steps: the picker counts the steps and shows their time of day.
+  constexpr std::int64_t step = HistoryPreference::dayStartStepMinutes;
+  _dayStartPicker = new DurationPicker(
+      QStringLiteral("History's day starts at"), defaults.history.dayStartsAtMinutes / step, 0,
+      HistoryPreference::latestDayStartMinutes / step,
+      [this](std::int64_t steps) {
+        _change([steps](Preferences& p) { p.history.dayStartsAtMinutes = steps * step; });
+      },
+      sessions);
+  _dayStartPicker->setObjectName("dayStartPicker");
+  _dayStartPicker->setValueText(
+      [](std::int64_t steps) {
+        return QStringLiteral("%1:%2").arg(steps * step / 60, 2, 10, QLatin1Char('0')).arg(steps * step % 60, 2, 10,
+                                                                                         QLatin1Char('0'));
+      },
+      HistoryPreference::latestDayStartMinutes / step);
+  _dayStartPicker->setToolTip(QStringLiteral("Focus before this time counts for the day before."));
+  items->addWidget(_dayStartPicker);
   items->addStretch(1);
 
   // The bell.
@@ -355,6 +374,7 @@ void PreferencesPage::_show() {
   _everyPicker->setEnabled(longBreaks.enabled);
   _lengthPicker->setEnabled(longBreaks.enabled);
   _startMyselfSwitch->setValue(_shown.session.startPhasesMyself);
+  _dayStartPicker->setValue(_shown.history.dayStartsAtMinutes / HistoryPreference::dayStartStepMinutes);
 
   const auto& bell = _shown.bell;
   int chosenBell = -1;

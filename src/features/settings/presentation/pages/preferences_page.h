@@ -89,6 +89,7 @@ class PreferencesPage final : public QWidget {
   SettingsToggleSwitch* _longBreaksSwitch;
   DurationPicker* _everyPicker;
   DurationPicker* _lengthPicker;
+  DurationPicker* _dayStartPicker;
   SettingsToggleSwitch* _startMyselfSwitch;
   ChoiceChips* _bellChips;
   QLabel* _fileName;

@@ -30,6 +30,12 @@ TEST_F(HistoryRepositoryImplTest, ShowsTheSeededHistoryDayByDay) {
   testing::expectSeededOverviews(*_history);
 }
 
+TEST_F(HistoryRepositoryImplTest, CountsTheDayFromWhenItStarts) {
+  ASSERT_EQ(_history->clear(), std::nullopt);
+  for (const auto& phase : testing::lateDayPhases()) ASSERT_EQ(_history->record(phase), std::nullopt);
+  testing::expectLateDayOverview(*_history);
+}
+
 TEST_F(HistoryRepositoryImplTest, ExportsFromADayOnOldestFirstAsRecorded) {
   std::vector<PhaseRecord> oldestFirst;
   for (const auto& [name, phase] : testing::seededPhases()) oldestFirst.push_back(phase);

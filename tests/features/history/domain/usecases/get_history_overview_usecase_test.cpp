@@ -20,6 +20,12 @@ TEST(GetHistoryOverviewUseCase, ShowsTheSeededHistoryDayByDay) {
   testing::expectSeededOverviews(history);
 }
 
+TEST(GetHistoryOverviewUseCase, CountsTheDayFromWhenItStarts) {
+  ListedHistory history;
+  history.phases = testing::lateDayPhases();
+  testing::expectLateDayOverview(history);
+}
+
 TEST(GetHistoryOverviewUseCase, SumsStopAtTheLargestValueInsteadOfWrapping) {
   ListedHistory history;
   auto huge = testing::phaseAt("2026-03-31T08:00", testing::focus, std::numeric_limits<std::int64_t>::max(),

@@ -51,6 +51,54 @@ TEST(LocalCalendar, GivesTheLocalDateAndOffsetAcrossDaylightSavingChanges) {
   }
 }
 
+// The day an instant counts for when the day starts later than midnight, by the clock of its zone:
+// across both changes of 2026 in Berlin (the day from 04:00 lasts 23 hours in March, 25 in
+// October; a start the spring skips, 02:30, falls at 03:00), and in zones with other offsets.
+TEST(LocalCalendar, CountsTheDayFromWhenItStarts) {
+  struct Case {
+    const char* instant;  // UTC
+    const char* zone;
+    std::int64_t dayStartMinutes;
+    QDate date;
+  };
+  const Case cases[] = {
+      {"2026-03-31T00:30:00Z", "Europe/Berlin", 0, QDate(2026, 3, 31)},  // 02:30 on Tuesday
+      {"2026-03-31T00:30:00Z", "Europe/Berlin", 240, QDate(2026, 3, 30)},
+      {"2026-03-31T00:30:00Z", "Europe/Berlin", 150, QDate(2026, 3, 31)},
+      {"2026-03-31T00:29:59Z", "Europe/Berlin", 150, QDate(2026, 3, 30)},
+      {"2026-03-31T01:59:59Z", "Europe/Berlin", 240, QDate(2026, 3, 30)},
+      {"2026-03-31T02:00:00Z", "Europe/Berlin", 240, QDate(2026, 3, 31)},
+      {"2026-03-28T02:59:59Z", "Europe/Berlin", 240, QDate(2026, 3, 27)},  // 03:59:59 winter time
+      {"2026-03-28T03:00:00Z", "Europe/Berlin", 240, QDate(2026, 3, 28)},  // the 23-hour day begins
+      {"2026-03-29T01:59:59Z", "Europe/Berlin", 240, QDate(2026, 3, 28)},  // 03:59:59 summer time
+      {"2026-03-29T02:00:00Z", "Europe/Berlin", 240, QDate(2026, 3, 29)},
+      {"2026-03-29T00:59:59Z", "Europe/Berlin", 150, QDate(2026, 3, 28)},  // 01:59:59, then 03:00
+      {"2026-03-29T01:00:00Z", "Europe/Berlin", 150, QDate(2026, 3, 29)},
+      {"2026-10-24T02:00:00Z", "Europe/Berlin", 240, QDate(2026, 10, 24)},  // the 25-hour day begins
+      {"2026-10-25T01:30:00Z", "Europe/Berlin", 240, QDate(2026, 10, 24)},  // the second 02:30
+      {"2026-10-25T02:59:59Z", "Europe/Berlin", 240, QDate(2026, 10, 24)},
+      {"2026-10-25T03:00:00Z", "Europe/Berlin", 240, QDate(2026, 10, 25)},
+      {"2026-03-30T22:00:00Z", "Asia/Kolkata", 240, QDate(2026, 3, 30)},  // 03:30 on the 31st
+      {"2026-03-30T22:00:00Z", "Asia/Kolkata", 210, QDate(2026, 3, 31)},
+      {"2026-03-31T06:30:00Z", "America/New_York", 240, QDate(2026, 3, 30)},  // 02:30
+      {"2026-03-31T06:30:00Z", "America/New_York", 360, QDate(2026, 3, 30)},
+      {"2026-03-31T10:00:00Z", "America/New_York", 360, QDate(2026, 3, 31)},  // 06:00
+      {"2026-03-31T09:59:59Z", "America/New_York", 360, QDate(2026, 3, 30)},
+      {"2026-03-31T00:30:00Z", "UTC", 30, QDate(2026, 3, 31)},
+      {"2026-03-31T00:29:59Z", "UTC", 30, QDate(2026, 3, 30)},
+  };
+  for (const auto& c : cases) {
+    const QTimeZone zone(c.zone);
+    ASSERT_TRUE(zone.isValid()) << c.zone;
+    const auto instant = utc(c.instant);
+    EXPECT_EQ(dateIn(instant, zone, c.dayStartMinutes * 60), c.date) << c.instant << " " << c.zone;
+    PhaseRecord phase = testing::phaseAt("2026-03-31T08:00", testing::focus, 60, PhaseOutcome::completed);
+    phase.start = instant;
+    phase.startOffsetSeconds = utcOffsetAt(instant, zone);
+    EXPECT_EQ(local_calendar::dayOf(phase, c.dayStartMinutes * 60), c.date) << c.instant << " " << c.zone;
+  }
+}
+
 TEST(LocalCalendar, DatesEveryInstantAndOffsetARecordCanHold) {
   constexpr auto min = std::numeric_limits<std::int64_t>::min();
   struct Case {
@@ -70,6 +118,13 @@ TEST(LocalCalendar, DatesEveryInstantAndOffsetARecordCanHold) {
     EXPECT_EQ(julianDayAt(platform::DateTime{c.microseconds, false}, c.offset), c.julianDay)
         << c.microseconds << " " << c.offset;
   }
+  // A start of the day outside midnight to 06:00 is taken as the nearer end.
+  constexpr auto max = std::numeric_limits<std::int64_t>::max();
+  const platform::DateTime sixAm{6 * 3'600'000'000LL, false};
+  EXPECT_EQ(julianDayAt(sixAm, 0, max), 2'440'588);
+  EXPECT_EQ(julianDayAt(sixAm, 0, min), 2'440'588);
+  EXPECT_EQ(julianDayAt(sixAm, -1, max), 2'440'587);
+  EXPECT_EQ(julianDayAt(platform::DateTime{min, false}, -maxUtcOffsetSeconds, max), -104'311'405);
   EXPECT_EQ(utcOffsetAt(platform::DateTime{0, false}, QTimeZone()), 0);
 }
 
