@@ -18,6 +18,7 @@ struct Describe {
            toString(r.outcome) + ", " + r.startedAt.toString() + " to " + r.endedAt.toString() + ", run " +
            std::to_string(r.secondsRun) + " of " + std::to_string(r.plannedSeconds) + " s" +
            (r.secondsAdded != 0 ? ", " + std::to_string(r.secondsAdded) + " s added" : std::string()) +
+           (r.secondsAway != 0 ? ", " + std::to_string(r.secondsAway) + " s away" : std::string()) +
            (r.longBreak ? ", long)" : ")");
   }
   std::string operator()(const PhaseStarted& r) const {
@@ -31,7 +32,19 @@ struct Describe {
   }
   std::string operator()(const SessionPaused& r) const {
     return "SessionPaused(" + r.sessionId + ", #" + std::to_string(r.index) + ", " + r.at.toString() + ", " +
-           std::to_string(r.remainingSeconds) + " s left)";
+           std::to_string(r.remainingSeconds) + " s left" + (r.away ? ", away " + toString(*r.away) + ")" : ")");
+  }
+  std::string operator()(const PersonLeft& r) const {
+    return "PersonLeft(" + r.sessionId + ", #" + std::to_string(r.index) + ", " + r.at.toString() + ", " +
+           toString(r.reason) + ")";
+  }
+  std::string operator()(const PersonReturned& r) const {
+    return "PersonReturned(" + r.sessionId + ", #" + std::to_string(r.index) + ", " + r.at.toString() + ", " +
+           std::to_string(r.secondsAway) + " s away)";
+  }
+  std::string operator()(const PhaseRestarted& r) const {
+    return "PhaseRestarted(" + r.sessionId + ", #" + std::to_string(r.index) + ", " + r.at.toString() +
+           " to " + r.endsAt.toString() + ", " + std::to_string(r.secondsRunBefore) + " s run before)";
   }
   std::string operator()(const SessionResumed& r) const {
     return "SessionResumed(" + r.sessionId + ", #" + std::to_string(r.index) + ", " + r.at.toString() +
@@ -57,6 +70,18 @@ struct Describe {
 };
 
 }  // namespace
+
+std::string toString(AwayReason reason) {
+  switch (reason) {
+    case AwayReason::idle:
+      return "idle";
+    case AwayReason::locked:
+      return "locked";
+    case AwayReason::asleep:
+      return "asleep";
+  }
+  return "<" + std::to_string(static_cast<int>(reason)) + ">";
+}
 
 std::string toString(const SessionRecord& record) { return std::visit(Describe{}, record); }
 

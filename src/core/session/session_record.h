@@ -10,6 +10,13 @@
 
 namespace kestrow {
 
+// Why the person counts as away from the desk: no input for the time they chose, the screen
+// locked, or the machine asleep (announced, or seen afterwards from the clock).
+enum class AwayReason { idle, locked, asleep };
+
+// "idle", "locked", "asleep": the words the command line, the bus and the session file use.
+std::string toString(AwayReason reason);
+
 // What happened to a session, as the timer tells it: once each, in the order it happened, beside
 // the states it publishes. Whoever keeps something of a session (its file, the history, the bell)
 // follows these instead of working it out from one state to the next. Every record names its
@@ -43,6 +50,10 @@ struct PhaseEnded {
   std::int64_t secondsRun = 0;
   bool longBreak = false;
   std::int64_t secondsAdded = 0;
+  // Of the time from `startedAt` to `endedAt`, the seconds the person was away (only watched while
+  // they asked to pause focus when away). A focus phase is paused while they are away, so this is
+  // time it did not run; a break runs on, so in a break it is part of `secondsRun`.
+  std::int64_t secondsAway = 0;
   bool operator==(const PhaseEnded&) const = default;
 };
 
@@ -59,12 +70,48 @@ struct PhaseStarted {
   bool operator==(const PhaseStarted&) const = default;
 };
 
+// The session was paused at `at` with `remainingSeconds` left: by the person, or, with `away`,
+// by the timer itself as of the moment the person left (`at` may then lie before the record).
 struct SessionPaused {
   std::string sessionId;
   std::int64_t index = 0;
   platform::DateTime at;
   std::int64_t remainingSeconds = 0;
+  std::optional<AwayReason> away{};
   bool operator==(const SessionPaused&) const = default;
+};
+
+// The person left the desk at `at` (which may lie before the record: idleness is known only after
+// the time they chose) during phase `index`, for `reason`. Told once per absence, whatever the
+// phase; a focus phase it pauses is told just after, as SessionPaused with `away`.
+struct PersonLeft {
+  std::string sessionId;
+  std::int64_t index = 0;
+  platform::DateTime at;
+  AwayReason reason = AwayReason::idle;
+  bool operator==(const PersonLeft&) const = default;
+};
+
+// The person came back at `at` after `secondsAway` (over every phase the absence spanned). A focus
+// phase paused while they were away stays paused: they choose to resume it, restart it or stop.
+struct PersonReturned {
+  std::string sessionId;
+  std::int64_t index = 0;
+  platform::DateTime at;
+  std::int64_t secondsAway = 0;
+  bool operator==(const PersonReturned&) const = default;
+};
+
+// The person started phase `index` over at `at` (after coming back to it): it runs its whole
+// length again, planned and added, until `endsAt`. The seconds it had run before stay counted in
+// the phase's `secondsRun` when it ends; `secondsRunBefore` is how many they were.
+struct PhaseRestarted {
+  std::string sessionId;
+  std::int64_t index = 0;
+  platform::DateTime at;
+  platform::DateTime endsAt;
+  std::int64_t secondsRunBefore = 0;
+  bool operator==(const PhaseRestarted&) const = default;
 };
 
 struct SessionResumed {
@@ -131,7 +178,8 @@ struct SessionRestored {
 };
 
 using SessionRecord = std::variant<SessionStarted, PhaseEnded, PhaseStarted, SessionPaused, SessionResumed,
-                                   PhaseMoved, SessionCompleted, SessionEnded, SessionRestored, PhaseExtended>;
+                                   PhaseMoved, SessionCompleted, SessionEnded, SessionRestored, PhaseExtended,
+                                   PersonLeft, PersonReturned, PhaseRestarted>;
 
 // The record's kind and fields, for test messages and logs.
 std::string toString(const SessionRecord& record);

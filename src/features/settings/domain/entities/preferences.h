@@ -62,10 +62,32 @@ struct HistoryPreference {
   bool operator==(const HistoryPreference&) const = default;
 };
 
+// "Pause focus when I'm away": after `minutes` without input (a locked screen or sleep at once), a
+// focus phase pauses as of the moment the person left; a break runs on.
+struct AwayPreference {
+  static constexpr std::int64_t fewestMinutes = 1;
+  static constexpr std::int64_t mostMinutes = 30;
+
+  bool pauseFocus = false;
+  std::int64_t minutes = 5;
+
+  bool operator==(const AwayPreference&) const = default;
+};
+
+// "Do not disturb while I focus": other programs' notifications are held back during focus phases,
+// where the desktop lets Kestrow ask for it.
+struct DoNotDisturbPreference {
+  bool whileFocusing = false;
+
+  bool operator==(const DoNotDisturbPreference&) const = default;
+};
+
 struct Preferences {
   SessionShape session;
   BellPreference bell;
   HistoryPreference history;
+  AwayPreference away;
+  DoNotDisturbPreference doNotDisturb;
 
   bool operator==(const Preferences&) const = default;
 };

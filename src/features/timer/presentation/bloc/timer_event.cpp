@@ -16,6 +16,11 @@ struct Describe {
   std::string operator()(const TimerExtended& event) const {
     return "TimerExtended(" + std::to_string(event.seconds) + ")";
   }
+  std::string operator()(const TimerPersonAway& event) const {
+    return "TimerPersonAway(" + toString(event.reason) + ", since " + event.since.toString() + ")";
+  }
+  std::string operator()(const TimerPersonBack&) const { return "TimerPersonBack()"; }
+  std::string operator()(const TimerPhaseRestarted&) const { return "TimerPhaseRestarted()"; }
 };
 
 }  // namespace

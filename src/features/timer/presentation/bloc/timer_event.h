@@ -49,6 +49,27 @@ struct TimerExtended {
   bool operator==(const TimerExtended&) const = default;
 };
 
+// The person left the desk at `since` (on the wall clock, and on the monotonic clock as
+// `sinceMonotonic`), for `reason`: a running focus phase pauses as of then (as of its own start or
+// last resume when that came later), so the time away is not counted; a break runs on. Told by
+// whoever watches the desk, and only while the person asked to pause focus when away.
+struct TimerPersonAway {
+  AwayReason reason = AwayReason::idle;
+  platform::DateTime since;
+  std::chrono::microseconds sinceMonotonic{0};
+  bool operator==(const TimerPersonAway&) const = default;
+};
+
+// The person is back (now). A focus phase paused while they were away stays paused, and says so.
+struct TimerPersonBack {
+  bool operator==(const TimerPersonBack&) const = default;
+};
+
+// "Restart the phase": the current phase runs its whole length again from now (also from a pause).
+struct TimerPhaseRestarted {
+  bool operator==(const TimerPhaseRestarted&) const = default;
+};
+
 struct TimerStopped {
   bool operator==(const TimerStopped&) const = default;
 };
@@ -89,7 +110,7 @@ struct TimerRestored {
 
 // Events of different types never compare equal: the variant compares the alternative first.
 using TimerEvent = std::variant<TimerStarted, TimerPaused, TimerResumed, TimerStopped, TimerTicked, TimerRestored,
-                                TimerSkipped, TimerExtended>;
+                                TimerSkipped, TimerExtended, TimerPersonAway, TimerPersonBack, TimerPhaseRestarted>;
 
 std::string toString(const TimerEvent& event);
 

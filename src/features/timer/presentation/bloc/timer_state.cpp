@@ -28,6 +28,7 @@ TimerState TimerState::copyWith(const Changes& changes) const {
   if (changes.remainingSeconds) next.remainingSeconds = *changes.remainingSeconds;
   if (changes.currentPhaseTotalSeconds) next.currentPhaseTotalSeconds = *changes.currentPhaseTotalSeconds;
   if (changes.waiting) next.waiting = *changes.waiting;
+  if (changes.awayPause) next.awayPause = *changes.awayPause;
   if (changes.clearTargetEndTime) {
     next.targetEndTime.reset();
   } else if (changes.targetEndTime) {
@@ -56,7 +57,11 @@ std::string TimerState::toString() const {
   }
   text += "], " + std::to_string(currentPhaseIndex) + ", " + std::to_string(remainingSeconds) + ", " +
           std::to_string(currentPhaseTotalSeconds) + ", " +
-          (targetEndTime ? targetEndTime->toString() : std::string("null")) + (waiting ? ", waiting" : "") + ")";
+          (targetEndTime ? targetEndTime->toString() : std::string("null")) + (waiting ? ", waiting" : "") +
+          (awayPause ? ", away " + kestrow::toString(awayPause->reason) + " since " + awayPause->since.toString() +
+                           (awayPause->backAt ? ", back " + awayPause->backAt->toString() : std::string())
+                     : std::string()) +
+          ")";
   return text;
 }
 

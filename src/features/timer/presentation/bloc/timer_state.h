@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "core/session/session_record.h"
 #include "features/timer/domain/entities/focus_session.h"
 #include "features/timer/domain/entities/session_phase.h"
 #include "platform/time/date_time.h"
@@ -11,6 +12,15 @@
 namespace kestrow {
 
 enum class TimerStatus { initial, running, paused, completed };
+
+// A focus phase the timer paused itself because the person was away: why, since when (the
+// phase's time stopped counting then), and when they came back (nothing while still away).
+struct AwayPause {
+  AwayReason reason = AwayReason::idle;
+  platform::DateTime since;
+  std::optional<platform::DateTime> backAt{};
+  bool operator==(const AwayPause&) const = default;
+};
 
 // "TimerStatus.running" and so on.
 std::string toString(TimerStatus status);
@@ -25,6 +35,8 @@ struct TimerState {
     std::optional<std::int64_t> currentPhaseTotalSeconds{};
     std::optional<platform::DateTime> targetEndTime{};
     std::optional<bool> waiting{};
+    // Set to nullopt inside to clear it.
+    std::optional<std::optional<AwayPause>> awayPause{};
     // Wins over `targetEndTime`: the only way to remove an end time.
     bool clearTargetEndTime = false;
   };
@@ -38,6 +50,8 @@ struct TimerState {
   // Paused at the start of a phase that the person starts themselves (they asked to start each
   // phase themselves): the phase has all of its length left and no end until they resume it.
   bool waiting = false;
+  // Set only while paused: the timer paused the focus phase because the person was away.
+  std::optional<AwayPause> awayPause{};
 
   // The state before any session, and after a stop.
   static const TimerState& initial();

@@ -96,6 +96,14 @@ struct Told {
           } else if constexpr (std::is_same_v<R, PhaseExtended>) {
             return "extended " + session + " #" + std::to_string(r.index) + " +" + std::to_string(r.secondsAdded) +
                    " " + at(r.at) + ".." + at(r.endsAt) + " " + std::to_string(r.remainingSeconds) + " left";
+          } else if constexpr (std::is_same_v<R, PersonLeft>) {
+            return "left " + session + " #" + std::to_string(r.index) + " " + at(r.at) + " " + toString(r.reason);
+          } else if constexpr (std::is_same_v<R, PersonReturned>) {
+            return "back " + session + " #" + std::to_string(r.index) + " " + at(r.at) + " after " +
+                   std::to_string(r.secondsAway);
+          } else if constexpr (std::is_same_v<R, PhaseRestarted>) {
+            return "restarted " + session + " #" + std::to_string(r.index) + " " + at(r.at) + ".." + at(r.endsAt) +
+                   " " + std::to_string(r.secondsRunBefore) + " run before";
           } else {
             static_assert(std::is_same_v<R, SessionRestored>);
             return "restored " + session + " #" + std::to_string(r.index) + " " + at(r.phaseStartedAt) +
