@@ -14,6 +14,7 @@ class RecordingSteering final : public SessionSteering {
   void skip() override { asked.push_back("skip"); }
   void extend(std::int64_t minutes) override { asked.push_back("extend " + std::to_string(minutes)); }
   void startNext() override { asked.push_back("startNext"); }
+  void restartPhase() override { asked.push_back("restartPhase"); }
 
   std::vector<std::string> asked;
 };

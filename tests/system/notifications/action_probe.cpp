@@ -31,6 +31,7 @@ class ReportingSteering final : public kestrow::SessionSteering {
   void skip() override { done("asked skip"); }
   void extend(std::int64_t minutes) override { done("asked extend " + std::to_string(minutes)); }
   void startNext() override { done("asked startNext"); }
+  void restartPhase() override { done("asked restartPhase"); }
 
  private:
   static void done(const std::string& line) {

@@ -1,5 +1,9 @@
 #include "features/timer/presentation/steering/session_steering.h"
 
+#include <algorithm>
+
+#include "core/utils/int64_math.h"
+
 namespace kestrow {
 namespace {
 
@@ -15,6 +19,15 @@ QString wordOf(SessionPhaseType phase) {
 }  // namespace
 
 bool waitsForPerson(const TimerState& state) { return state.waiting; }
+
+std::optional<QString> awayNotice(const TimerState& state) {
+  if (state.status != TimerStatus::paused || !state.awayPause || !state.awayPause->backAt) return std::nullopt;
+  // Whole minutes away; a wall clock set back meanwhile gives no negative absence.
+  const std::int64_t micros = int64::wrappingSub(state.awayPause->backAt->microsecondsSinceEpoch,
+                                                  state.awayPause->since.microsecondsSinceEpoch);
+  const std::int64_t minutes = std::max<std::int64_t>(1, micros / 60'000'000);
+  return QStringLiteral("Focus paused while you were away, %1 min").arg(minutes);
+}
 
 QString skipLabel(SessionPhaseType phase) { return QStringLiteral("Skip ") + wordOf(phase); }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/services/notification_service.h"
@@ -26,7 +27,13 @@ class SessionSteering {
   virtual void extend(std::int64_t minutes) = 0;
   // A session waiting at the start of its next phase starts it.
   virtual void startNext() = 0;
+  // A focus phase paused while the person was away runs its whole length again from now.
+  virtual void restartPhase() = 0;
 };
+
+// "Focus paused while you were away, 12 min" (whole minutes, at least 1) once the person is back to
+// a focus phase the timer paused for their absence; nothing otherwise.
+std::optional<QString> awayNotice(const TimerState& state);
 
 // Whether `state`'s session waits for the person to start its next phase (it stands paused at that
 // phase's start until then).

@@ -20,4 +20,8 @@ void TimerSteering::startNext() {
   if (timer && waitsForPerson(timer->state())) timer->add(TimerResumed{});
 }
 
+void TimerSteering::restartPhase() {
+  if (const auto timer = _timer.lock()) timer->add(TimerPhaseRestarted{});
+}
+
 }  // namespace kestrow

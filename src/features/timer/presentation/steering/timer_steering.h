@@ -18,6 +18,7 @@ class TimerSteering final : public SessionSteering {
   void skip() override;
   void extend(std::int64_t minutes) override;
   void startNext() override;
+  void restartPhase() override;
 
  private:
   std::weak_ptr<TimerBloc> _timer;
