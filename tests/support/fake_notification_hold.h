@@ -21,6 +21,7 @@ class FakeNotificationHold final : public platform::NotificationHold {
   }
   void hold() override {
     if (_available != true || _held) return;
+    if (beforeHold) beforeHold();
     _held = true;
     shown = false;
     calls.push_back("hold");
@@ -45,6 +46,8 @@ class FakeNotificationHold final : public platform::NotificationHold {
 
   bool shown = true;
   std::vector<std::string> calls;
+  // Runs as each hold begins, before anything changes.
+  std::function<void()> beforeHold;
 
  private:
   std::string _how;
