@@ -14,7 +14,10 @@
 #include "features/settings/di/settings_injection.h"
 #include "features/timer/di/timer_injection.h"
 #include "platform/audio/pulse_audio_player.h"
+#include "platform/notifications/desktop_notification_hold.h"
 #include "platform/notifications/freedesktop_notification_facility.h"
+#include "platform/notifications/gnome_banner_hold.h"
+#include "platform/notifications/plasma_notification_hold.h"
 #include "platform/prefs/ini_preference_store.h"
 #include "platform/time/clock.h"
 #include "platform/time/timers.h"
@@ -52,6 +55,19 @@ QCoro::Task<> registerAppServices(platform::ServiceLocator& registry) {
                                     QProcessEnvironment::systemEnvironment());
     });
   });
+  // Holding other programs' notifications back during focus: Plasma's server where it offers it,
+  // else GNOME's setting. Plasma's server also says when the desktop is quiet of itself.
+  registerUnlessPresent<PlasmaNotificationHold>(registry, [] {
+    auto server = std::make_shared<PlasmaNotificationHold>(QDBusConnection::sessionBus(), KestrowApp::applicationId);
+    server->start();
+    return server;
+  });
+  registerUnlessPresent<NotificationHold>(registry, [&registry] {
+    return std::make_shared<DesktopNotificationHold>(std::vector<std::shared_ptr<NotificationHold>>{
+        registry.get<PlasmaNotificationHold>(),
+        std::make_shared<GnomeBannerHold>(qEnvironmentVariable("XDG_CURRENT_DESKTOP"))});
+  });
+  registerUnlessPresent<DesktopQuiet>(registry, [&registry] { return registry.get<PlasmaNotificationHold>(); });
   // Nothing of the sound stack is loaded until a session starts (see BellPreparer).
   registerUnlessPresent<AudioPlayer>(registry, [] {
     return std::make_shared<PulseAudioPlayer>(PulseAudioPlayer::Identity{

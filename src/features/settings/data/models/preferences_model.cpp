@@ -243,6 +243,10 @@ PreferencesReading PreferencesModel::fromJson(const Json& json) {
                     dayStartInstead);
     }
   }
+
+  const Json* doNotDisturb = reader.group(json, "doNotDisturb");
+  into.doNotDisturb.whileFocusing =
+      reader.flag(doNotDisturb, "doNotDisturb", "whileFocusing", defaults.doNotDisturb.whileFocusing);
   return reading;
 }
 
@@ -261,6 +265,10 @@ PreferencesModel::Json PreferencesModel::toJson(const Preferences& preferences) 
   // is the entry written before there was a choice.
   if (preferences.history != HistoryPreference{}) {
     json["history"] = {{"dayStartsAt", dayStartName(preferences.history.dayStartsAtMinutes)}};
+  }
+  // Kept only when set, as the history's day start is.
+  if (preferences.doNotDisturb != DoNotDisturbPreference{}) {
+    json["doNotDisturb"] = {{"whileFocusing", preferences.doNotDisturb.whileFocusing}};
   }
   return json;
 }
