@@ -14,6 +14,7 @@
 
 #include "app/shown_frame.h"
 #include "core/navigation/routes.h"
+#include "features/timer/presentation/widgets/active_session_content.h"
 #include "support/recording_steering.h"
 
 namespace kestrow {
@@ -81,6 +82,20 @@ void click(testing::ShownFrame& shown, const char* name) {
   FakeTime::settle();
 }
 
+// The session's panel as the timer shows a focus phase it paused while the person was away: still
+// away, or back after 12 minutes.
+void showAway(testing::ShownFrame& shown, bool back) {
+  auto* panel = shown.root->findChild<ActiveSessionContent*>("activePanel");
+  ASSERT_NE(panel, nullptr);
+  const platform::DateTime since = shown.frame.time->now();
+  panel->setState(shown.frame.timer->state().copyWith(
+      {.awayPause = std::optional(AwayPause{.reason = AwayReason::idle,
+                                            .since = since,
+                                            .backAt = back ? std::optional(since.add(std::chrono::minutes(12)))
+                                                           : std::nullopt})}));
+  ASSERT_EQ(shown.root->findChild<QWidget*>("awayBanner")->isVisible(), back);
+}
+
 void openPreferences(testing::ShownFrame& shown) {
   shown.frame.preferencesBloc->add(PreferencesRequested{});
   FakeTime::settle();
@@ -132,6 +147,28 @@ TEST(PageFit, EveryStateOfEveryPageShowsWholeInTheSmallestWindow) {
          startSession(shown);
          shown.frame.time->advance(1min);
          click(shown, "primaryControl");
+       }},
+      // Paused by the timer while the person is away, then back to the notice of it.
+      {"paused while away",
+       [&](testing::ShownFrame& shown) {
+         startSession(shown);
+         click(shown, "primaryControl");
+         showAway(shown, false);
+       }},
+      {"back from away, steered",
+       [&](testing::ShownFrame& shown) {
+         shown.frame.timer->setSteering(std::make_shared<testing::RecordingSteering>());
+         startSession(shown);
+         click(shown, "primaryControl");
+         showAway(shown, true);
+       }},
+      {"back from away while ringing, steered",
+       [&](testing::ShownFrame& shown) {
+         shown.frame.timer->setSteering(std::make_shared<testing::RecordingSteering>());
+         startSession(shown);
+         shown.frame.time->advance(1min);
+         click(shown, "primaryControl");
+         showAway(shown, true);
        }},
       {"settings", [](testing::ShownFrame& shown) { click(shown, "openSettingsButton"); }},
       {"settings after a failed save",
