@@ -224,12 +224,39 @@ TEST(Accessibility, EveryControlOfThePreferencesIsNamedAndOperableByItsRole) {
       {"Choose file\u2026", QAccessible::Button},
       {"Volume", QAccessible::Slider},         {"Once", QAccessible::CheckBox},
       {"15 seconds", QAccessible::CheckBox},   {"Until stopped", QAccessible::CheckBox},
-      {"Try the bell", QAccessible::Button}};
+      {"Try the bell", QAccessible::Button},
+      {"Sessions and bell", QAccessible::CheckBox}, {"Away and notifications", QAccessible::CheckBox}};
   for (const char* picker : {"Focus phases per long break", "Long break length", "History's day starts at"}) {
     preferences.emplace(std::string("Decrease ") + picker, QAccessible::Button);
     preferences.emplace(std::string("Increase ") + picker, QAccessible::Button);
   }
   EXPECT_EQ(app.controls(), preferences);
+  if (auto* part = app.find("Sessions and bell", QAccessible::CheckBox)) {
+    EXPECT_TRUE(part->state().checked);
+    EXPECT_EQ(part->text(QAccessible::Description), "Preferences shown");
+  }
+
+  // The other part, chosen as a screen reader chooses: time away and notifications.
+  app.toggle("Away and notifications");
+  app.find("Away", QAccessible::Grouping);
+  app.find("Notifications", QAccessible::Grouping);
+  EXPECT_EQ(app.controls(), (Controls{{"Minimize", QAccessible::Button},
+                                      {"Maximize", QAccessible::Button},
+                                      {"Close", QAccessible::Button},
+                                      {"Back", QAccessible::Button},
+                                      {"Sessions and bell", QAccessible::CheckBox},
+                                      {"Away and notifications", QAccessible::CheckBox},
+                                      {"Pause focus when I'm away", QAccessible::CheckBox},
+                                      {"Decrease After no input for", QAccessible::Button},
+                                      {"Increase After no input for", QAccessible::Button},
+                                      {"Do not disturb while I focus", QAccessible::CheckBox}}));
+  app.toggle("Pause focus when I'm away");
+  EXPECT_TRUE(app.frame.preferencesBloc->preferencesInForce().away.pauseFocus);
+  app.press("Increase After no input for");
+  EXPECT_EQ(app.frame.preferencesBloc->preferencesInForce().away.minutes, 6);
+  app.toggle("Do not disturb while I focus");
+  EXPECT_TRUE(app.frame.preferencesBloc->preferencesInForce().doNotDisturb.whileFocusing);
+  app.toggle("Sessions and bell");
   // The long break's numbers are there to read, and can be changed once long breaks are on.
   const auto disabled = [&app](const char* name) {
     auto* control = app.find(name, QAccessible::Button);

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "app/shown_frame.h"
 #include "core/navigation/routes.h"
 #include "features/timer/presentation/widgets/active_session_content.h"
+#include "support/fake_desk_signals.h"
 #include "support/recording_steering.h"
 
 namespace kestrow {
@@ -67,6 +69,9 @@ struct FitCase {
   const char* name;
   // Brings the frame, just loaded at the smallest window, into the state to look at.
   std::function<void(testing::ShownFrame&)> reach;
+  // What the desk tells the pages, handed down from above the frame; none by default, when the
+  // pages know nothing of it.
+  std::optional<DeskSignals> desk = std::nullopt;
 };
 
 void click(testing::ShownFrame& shown, const char* name) {
@@ -101,6 +106,16 @@ void openPreferences(testing::ShownFrame& shown) {
   FakeTime::settle();
   click(shown, "openSettingsButton");
   click(shown, "openPreferencesButton");
+}
+
+// The preferences of time away and notifications, the second part the title bar offers.
+void openAwayPreferences(testing::ShownFrame& shown) {
+  openPreferences(shown);
+  auto* sections = shown.navigator->currentPage()->findChild<QWidget*>("preferencesSections");
+  ASSERT_NE(sections, nullptr);
+  QTest::mouseClick(sections->findChild<QAbstractButton*>("choiceChip1"), Qt::LeftButton);
+  FakeTime::settle();
+  ASSERT_TRUE(shown.navigator->currentPage()->findChild<QWidget*>("awayCards")->isVisible());
 }
 
 // Every state of every page, at the smallest size the window allows, shows whole: nothing cut off,
@@ -185,6 +200,20 @@ TEST(PageFit, EveryStateOfEveryPageShowsWholeInTheSmallestWindow) {
          shown.frame.preferences->failWrites = true;
          click(shown, "bellLengthChips");
        }},
+      {"preferences of time away", [](testing::ShownFrame& shown) { openAwayPreferences(shown); }},
+      // The longest lines the desk's findings give, with every option on.
+      {"preferences of time away, all on, the longest lines",
+       [](testing::ShownFrame& shown) {
+         shown.frame.preferences->entries.insert_or_assign(
+             "kestrow_preferences",
+             platform::StoredValue::text(R"({"away":{"pauseFocus":true,"minutes":30},"doNotDisturb":{"whileFocusing":true}})"));
+         openAwayPreferences(shown);
+       },
+       [] {
+         DeskSignals desk = testing::presence(true, "GNOME", false, testing::notFoundYet);
+         desk.doNotDisturb = false;
+         return desk;
+       }()},
       {"history, empty", [](testing::ShownFrame& shown) { click(shown, "openHistoryButton"); }},
       {"history of a session today",
        [](testing::ShownFrame& shown) {
@@ -205,7 +234,7 @@ TEST(PageFit, EveryStateOfEveryPageShowsWholeInTheSmallestWindow) {
   const qreal scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble() : 1;
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " at scale " + std::to_string(scale));
-    testing::ShownFrame shown(stored);
+    testing::ShownFrame shown(stored, c.desk ? std::make_shared<testing::FakeDeskSignals>(*c.desk) : nullptr);
     EXPECT_EQ(shown.root->devicePixelRatio(), scale);
     shown.root->resize(880, 600);
     shown.frame.settings->add(SettingsRequested{});
