@@ -16,6 +16,7 @@
 #include "platform/ui/navigator.h"
 #include "support/accessibility_recorder.h"
 #include "support/frame_fixture.h"
+#include "support/recording_steering.h"
 
 namespace kestrow {
 namespace {
@@ -284,6 +285,34 @@ TEST(Accessibility, EveryControlOfThePreferencesIsNamedAndOperableByItsRole) {
     ASSERT_NE(volume->valueInterface(), nullptr);
     EXPECT_EQ(volume->valueInterface()->currentValue().toInt(), 100);
   }
+}
+
+// Back at a focus phase paused while the person was away, the banner's notice is read and its
+// three buttons stand in for the session's two, each named and pressed as any button is.
+TEST(Accessibility, TheNoticeOfTimeAwayIsReadAndItsButtonsPressed) {
+  Frame app;
+  auto steering = std::make_shared<testing::RecordingSteering>();
+  app.frame.timer->setSteering(steering);
+  app.press("Start focus session");
+  app.press("Pause session");
+  auto* panel = app.root->findChild<ActiveSessionContent*>("activePanel");
+  ASSERT_NE(panel, nullptr);
+  const platform::DateTime since = app.frame.time->now();
+  panel->setState(app.frame.timer->state().copyWith(
+      {.awayPause = std::optional(AwayPause{.reason = AwayReason::locked,
+                                            .since = since,
+                                            .backAt = since.add(std::chrono::minutes(12))})}));
+  QCoreApplication::processEvents();
+  app.find("Focus paused while you were away, 12 min", QAccessible::Grouping);
+  Controls controls = {{"Minimize", QAccessible::Button}, {"Maximize", QAccessible::Button},
+                       {"Close", QAccessible::Button},    {"History", QAccessible::Button},
+                       {"Settings", QAccessible::Button}, {"Resume", QAccessible::Button},
+                       {"Restart the phase", QAccessible::Button}, {"Stop", QAccessible::Button}};
+  EXPECT_EQ(app.controls(), controls);
+  app.press("Restart the phase");
+  EXPECT_EQ(steering->asked, std::vector<std::string>{"restartPhase"});
+  app.press("Stop");
+  EXPECT_EQ(app.frame.timer->state().status, TimerStatus::initial);
 }
 
 TEST(Accessibility, TheRingReadsThePhaseAndTheRemainingTimeAndSpeaksOnlyWhenTheShownTimeChanges) {
