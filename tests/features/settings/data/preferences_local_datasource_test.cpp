@@ -267,25 +267,6 @@ TEST(PreferencesLocalDataSource, ABadValueTakesItsDefaultAndTheRestIsKept) {
   EXPECT_EQ(reading.problems[2].rfind("\"bell.length\"", 0), 0u) << reading.problems[2];
 }
 
-// Holding other programs' notifications back while focusing: read as a flag (anything else
-// reported and read as off), written only when on.
-TEST(PreferencesLocalDataSource, ReadsAndWritesDoNotDisturbWhileFocusing) {
-  EXPECT_TRUE(readingOf(platform::StoredValue::text(allSetWith("doNotDisturb.whileFocusing", "true")))
-                  .preferences.doNotDisturb.whileFocusing);
-  const auto wrong = readingOf(platform::StoredValue::text(allSetWith("doNotDisturb.whileFocusing", "1")));
-  EXPECT_EQ(wrong.preferences, allSetValues());
-  EXPECT_EQ(wrong.problems.size(), 1u);
-
-  auto store = std::make_shared<InMemoryPreferenceStore>();
-  PreferencesLocalDataSourceImpl dataSource(store);
-  Preferences focused = allSetValues();
-  focused.doNotDisturb.whileFocusing = true;
-  EXPECT_EQ(awaitTask(dataSource.updatePreferences(focused)), focused);
-  EXPECT_EQ(store->writes.back(), std::string(allSet).substr(0, std::string(allSet).size() - 1) +
-                                      R"(,"doNotDisturb":{"whileFocusing":true}})");
-  EXPECT_EQ(awaitTask(dataSource.getPreferences()).preferences, focused);
-}
-
 // When the history's day starts: read on the half hour from midnight to 06:00, anything else
 // reported and read as midnight with the rest kept; written only when it is not midnight.
 TEST(PreferencesLocalDataSource, ReadsAndWritesWhenTheDayStarts) {

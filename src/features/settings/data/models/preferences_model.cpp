@@ -254,9 +254,6 @@ PreferencesReading PreferencesModel::fromJson(const Json& json) {
     }
   }
 
-  const Json* doNotDisturb = reader.group(json, "doNotDisturb");
-  into.doNotDisturb.whileFocusing =
-      reader.flag(doNotDisturb, "doNotDisturb", "whileFocusing", defaults.doNotDisturb.whileFocusing);
   return reading;
 }
 
@@ -281,10 +278,6 @@ PreferencesModel::Json PreferencesModel::toJson(const Preferences& preferences) 
   }
   if (preferences.history != HistoryPreference{}) {
     json["history"] = {{"dayStartsAt", dayStartName(preferences.history.dayStartsAtMinutes)}};
-  }
-  // Kept only when set, as the history's day start is.
-  if (preferences.doNotDisturb != DoNotDisturbPreference{}) {
-    json["doNotDisturb"] = {{"whileFocusing", preferences.doNotDisturb.whileFocusing}};
   }
   return json;
 }
