@@ -664,7 +664,7 @@ std::optional<std::string> TimerBloc::_personReturned(platform::Emitter<TimerSta
     emit(state.copyWith({.awayPause = back}));
     if (const auto title = awayNotice(emit.state())) notice = title->toStdString();
   }
-  _records.announce(PersonReturned{_sessionId, state.currentPhaseIndex, now, secondsAway});
+  _records.announce(PersonReturned{_sessionId, state.currentPhaseIndex, now, secondsAway, _secondsAway});
   return notice;
 }
 

@@ -155,6 +155,12 @@ struct Told {
     if (session->secondsAdded != 0) text += " +" + std::to_string(session->secondsAdded);
     if (session->waiting) text += " waiting";
     if (session->startPhasesMyself) text += " myself";
+    if (session->away) {
+      text += " away " + toString(session->away->reason) + " since " + at(session->away->since) +
+              (session->away->backAt ? " back " + at(*session->away->backAt) : "");
+    }
+    if (session->secondsAway != 0) text += ", " + std::to_string(session->secondsAway) + "s away";
+    if (session->secondsRunBefore != 0) text += ", " + std::to_string(session->secondsRunBefore) + "s run before";
     return text;
   }
   static SessionShape myself() {
@@ -1057,6 +1063,111 @@ TEST(TimerRecords, SeeASleepNobodyAnnouncedOnlyWithTheRuleOn) {
     c.life(t);
     EXPECT_EQ(t.lines, c.told);
     EXPECT_EQ(t.state(), c.finally);
+  }
+}
+
+}  // namespace
+}  // namespace kestrow
+
+namespace kestrow {
+namespace {
+
+// A session paused for the person's absence, or restarted, is kept across a restart with what it
+// counted of its phase: taken up, it stands where it stood (an absence still under way when Kestrow
+// closed ends when it is taken up) and its phase ends with its time away and both its runs.
+TEST(TimerRecords, KeepTimeAwayAndRestartsAcrossARestart) {
+  const struct Case {
+    const char* name;
+    std::function<void(Told&)> life;
+    std::string kept;
+    std::chrono::seconds reopenedAt;
+    std::function<void(Told&)> then;
+    std::vector<std::string> told;
+    std::string finally;
+    std::string keptFinally;
+  } cases[] = {
+      {"paused for absence and back, then resumed after the restart",
+       [](Told& t) {
+         t.start(3);
+         t.pass(10s);
+         t.leave(AwayReason::idle);
+         t.pass(20s);
+         t.back();
+       },
+       "paused #0 from 0s 50 left away idle since 10s back 30s, 20s away", 100s,
+       [](Told& t) {
+         t.add(TimerResumed{});
+         t.pass(50s);
+       },
+       {"restored A #0 0s..none 50 left", "resumed A #0 100s..150s",
+        "ended A #0 focus completed 0s..150s ran 60/60 away 20", "next A #1 150s..210s 60 left"},
+       "running #1 60/60 end 210s", "running #1 from 150s end 210s"},
+      {"closed while still away: taken up, the person is back, and the time until then was away",
+       [](Told& t) {
+         t.start(3);
+         t.pass(10s);
+         t.leave(AwayReason::locked);
+         t.pass(20s);
+       },
+       "paused #0 from 0s 50 left away locked since 10s", 100s, [](Told& t) { t.add(TimerStopped{}); },
+       {"restored A #0 0s..none 50 left", "ended A #0 focus stopped 0s..100s ran 10/60 away 90",
+        "gone A stopped 100s"},
+       "initial", "none"},
+      {"closed while still away: the page and the file say since when and until when",
+       [](Told& t) {
+         t.start(3);
+         t.pass(10s);
+         t.leave(AwayReason::asleep);
+       },
+       "paused #0 from 0s 50 left away asleep since 10s", 70s, [](Told&) {}, {"restored A #0 0s..none 50 left"},
+       "paused #0 50/60 end none away asleep since 10s back 70s",
+       "paused #0 from 0s 50 left away asleep since 10s back 70s, 60s away"},
+      {"restarted, then closed: the run before is kept",
+       [](Told& t) {
+         t.start(3);
+         t.pass(20s);
+         t.add(TimerPhaseRestarted{});
+         t.pass(10s);
+       },
+       "running #0 from 0s end 80s, 20s run before", 40s, [](Told& t) { t.pass(40s); },
+       {"restored A #0 0s..80s 40 left", "ended A #0 focus completed 0s..80s ran 80/60", "next A #1 80s..140s 60 left"},
+       "running #1 60/60 end 140s", "running #1 from 80s end 140s"},
+      {"restarted, and its phase passed while Kestrow was closed",
+       [](Told& t) {
+         t.start(3);
+         t.pass(20s);
+         t.add(TimerPhaseRestarted{});
+       },
+       "running #0 from 0s end 80s, 20s run before", 100s, [](Told&) {},
+       {"ended A #0 focus restored 0s..80s ran 80/60", "restored A #1 80s..140s 40 left"},
+       "running #1 40/60 end 140s", "running #1 from 80s end 140s"},
+      {"away in a break and back, then closed: the break keeps its time away",
+       [](Told& t) {
+         t.start(3);
+         t.pass(70s);
+         t.leave(AwayReason::idle);
+         t.pass(10s);
+         t.back();
+       },
+       "running #1 from 60s end 120s, 10s away", 90s, [](Told& t) { t.pass(30s); },
+       {"restored A #1 60s..120s 30 left", "ended A #1 break completed 60s..120s ran 60/60 away 10",
+        "next A #2 120s..180s 60 left"},
+       "running #2 60/60 end 180s", "running #2 from 120s end 180s"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Told before;
+    c.life(before);
+    EXPECT_EQ(before.keptLine(), c.kept);
+    Told after;
+    after.pass(c.reopenedAt);
+    after.store->kept = before.store->kept;
+    ASSERT_TRUE(after.keeper.restore().has_value());
+    FakeTime::settle();
+    c.then(after);
+    EXPECT_EQ(after.lines, c.told);
+    EXPECT_EQ(after.state(), c.finally);
+    EXPECT_EQ(after.keptLine(), c.keptFinally);
   }
 }
 
