@@ -99,7 +99,9 @@ QVariantMap TimerBusObject::_properties(bool withEndTime) const {
                          {QStringLiteral("phaseCount"), phaseCount()},
                          {QStringLiteral("remainingSeconds"), remainingSeconds()},
                          {QStringLiteral("phaseTotalSeconds"), phaseTotalSeconds()},
-                         {QStringLiteral("waiting"), waiting()}};
+                         {QStringLiteral("waiting"), waiting()},
+                         {QStringLiteral("awayReason"), awayReason()},
+                         {QStringLiteral("awaySince"), awaySince()}};
   if (withEndTime) properties.insert(QStringLiteral("targetEndTime"), targetEndTime());
   return properties;
 }
@@ -125,6 +127,7 @@ void TimerBusObject::_show(const RemoteStatus& status) {
   // at every tick.
   const bool endMoved = status.targetEndTime != _shown.targetEndTime;
   QVariantMap before = _properties(endMoved);
+  if (status.awaySince != _shown.awaySince) _awaySince = status.awaySince ? isoWithOffset(*status.awaySince) : QString();
   _shown = status;
   QVariantMap changed;
   const QVariantMap after = _properties(endMoved);

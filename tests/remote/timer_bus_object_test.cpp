@@ -237,6 +237,43 @@ TEST(TimerBusObject, SaysWhenABreakIsLong) {
   EXPECT_EQ(render(f.getAll(), false), "completed");
 }
 
+// A focus phase the timer paused for the person's absence says why and since when on the bus, in
+// the signal of the pause and in `kestrow status` (the line and the JSON's "away"); once it is
+// resumed, both are "" again and the JSON has no such member, as before there were any.
+TEST(TimerBusObject, SaysWhyTheFocusPhaseIsPausedForAbsence) {
+  BusFixture f;
+  f.frame.timer->add(TimerStarted{60, AppSettings({.soundEnabled = false, .notificationsEnabled = false})});
+  testing::FakeTime::settle();
+  EXPECT_EQ(f.get("awayReason"), QVariant(QString()));
+  EXPECT_EQ(f.get("awaySince"), QVariant(QString()));
+  f.frame.time->advance(10min);
+  const auto since = f.frame.time->now().add(-2min);
+  f.frame.timer->add(TimerPersonAway{AwayReason::locked, since, f.frame.time->monotonic() - 2min});
+  testing::FakeTime::settle();
+  const QString iso = TimerBusObject::isoWithOffset(since);
+  EXPECT_EQ(f.get("awayReason"), QVariant(QStringLiteral("locked")));
+  EXPECT_EQ(f.get("awaySince"), QVariant(iso));
+  EXPECT_EQ(f.listener.heard.back().changed.value("awayReason"), QVariant(QStringLiteral("locked")));
+  EXPECT_EQ(f.listener.heard.back().changed.value("awaySince"), QVariant(iso));
+  EXPECT_EQ(render(f.getAll(), false), "paused focus 1/4 17:00 left (away: locked)");
+  const std::string json = render(f.getAll(), true);
+  EXPECT_NE(json.find(R"(,"away":{"reason":"locked","since":")" + iso.toStdString() + R"("}})"), std::string::npos)
+      << json;
+
+  f.frame.time->advance(1min);
+  f.frame.timer->add(TimerPersonBack{});
+  testing::FakeTime::settle();
+  EXPECT_EQ(render(f.getAll(), false), "paused focus 1/4 17:00 left (away: locked)") << "back, still paused";
+
+  f.frame.timer->add(TimerResumed{});
+  testing::FakeTime::settle();
+  EXPECT_EQ(f.get("awayReason"), QVariant(QString()));
+  EXPECT_EQ(f.get("awaySince"), QVariant(QString()));
+  EXPECT_EQ(f.listener.heard.back().changed.value("awayReason"), QVariant(QString()));
+  EXPECT_EQ(render(f.getAll(), false), "running focus 1/4 17:00 left");
+  EXPECT_EQ(render(f.getAll(), true).find("away"), std::string::npos) << render(f.getAll(), true);
+}
+
 // Skip and extend as another program asks for them on the bus, and a phase that waits for the
 // person as the bus and `kestrow status` say it: refused requests change nothing, and "waiting" is
 // signalled when the wait begins and when it ends.
