@@ -36,6 +36,8 @@ TimerBusObject::TimerBusObject(std::shared_ptr<TimerRemote> remote, platform::Si
     clock->start();
     _elapsedMilliseconds = [clock] { return clock->elapsed(); };
   }
+  // A session taken up paused for absence is shown so from the first read.
+  if (_shown.awaySince) _awaySince = isoWithOffset(*_shown.awaySince);
   // The adaptor offers the interface at the instance's path from now on, answering with what
   // this object keeps on the instance.
   _keep(_properties(true));

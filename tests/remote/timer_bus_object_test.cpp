@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,7 +60,9 @@ struct BusFixture {
   QDBusConnection peer = bus.connect();
   ChangeListener listener{*frame.time};
 
-  BusFixture() {
+  // `before` runs on the frame's state machines before the timer is on the bus.
+  explicit BusFixture(const std::function<void(testing::FrameFixture&)>& before = {}) {
+    if (before) before(frame);
     if (testing::awaitTask(instance.claim()) != platform::SingleInstance::Role::primary) {
       throw std::runtime_error("the private bus gave the name to someone else");
     }
@@ -272,6 +276,19 @@ TEST(TimerBusObject, SaysWhyTheFocusPhaseIsPausedForAbsence) {
   EXPECT_EQ(f.listener.heard.back().changed.value("awayReason"), QVariant(QString()));
   EXPECT_EQ(render(f.getAll(), false), "running focus 1/4 17:00 left");
   EXPECT_EQ(render(f.getAll(), true).find("away"), std::string::npos) << render(f.getAll(), true);
+
+  // Paused so before the timer is on the bus, as a session taken up at start-up is: said as well.
+  std::optional<platform::DateTime> earlier;
+  BusFixture takenUp([&earlier](testing::FrameFixture& frame) {
+    frame.timer->add(TimerStarted{60, AppSettings({.soundEnabled = false, .notificationsEnabled = false})});
+    testing::FakeTime::settle();
+    frame.time->advance(5min);
+    earlier = frame.time->now().add(-1min);
+    frame.timer->add(TimerPersonAway{AwayReason::asleep, *earlier, frame.time->monotonic() - 1min});
+    testing::FakeTime::settle();
+  });
+  EXPECT_EQ(takenUp.get("awayReason"), QVariant(QStringLiteral("asleep")));
+  EXPECT_EQ(takenUp.get("awaySince"), QVariant(TimerBusObject::isoWithOffset(*earlier)));
 }
 
 // Skip and extend as another program asks for them on the bus, and a phase that waits for the
