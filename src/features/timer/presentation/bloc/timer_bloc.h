@@ -80,6 +80,12 @@ class TimerBloc final : public platform::Bloc<TimerEvent, TimerState> {
   void setSteering(std::shared_ptr<SessionSteering> steering) { _steering = std::move(steering); }
   const std::shared_ptr<SessionSteering>& steering() const { return _steering; }
 
+  // Whether the person asked for focus to pause while they are away from the desk, as whoever
+  // watches the desk tells it (off until then): it is the one sending TimerPersonAway and
+  // TimerPersonBack while this is on.
+  void setPausesWhenAway(bool on) { _pausesWhenAway = on; }
+  bool pausesWhenAway() const { return _pausesWhenAway; }
+
   // Calls `listener` with every record made from now on.
   platform::Subscription subscribeRecords(std::function<void(const SessionRecord&)> listener) {
     return _records.subscribe(std::move(listener));
@@ -120,6 +126,7 @@ class TimerBloc final : public platform::Bloc<TimerEvent, TimerState> {
   std::shared_ptr<NotificationService> _notificationService;
   std::shared_ptr<AudioService> _audioService;
   std::shared_ptr<SessionSteering> _steering;
+  bool _pausesWhenAway = false;
   std::unique_ptr<platform::Timer> _ticker;
   AppSettings _settings;
   SessionShape _shape;
