@@ -108,6 +108,8 @@ TimerBloc::TimerBloc(std::shared_ptr<CalculateChunksUseCase> calculateChunks,
   on(&TimerBloc::_onTimerRestored);
   on(&TimerBloc::_onTimerSkipped);
   on(&TimerBloc::_onTimerExtended);
+  on(&TimerBloc::_onPersonAway);
+  on(&TimerBloc::_onPersonBack);
   _published = subscribe([this](const TimerState&) { _publishedAt = _clock->monotonic(); });
 }
 
@@ -212,6 +214,16 @@ QCoro::Task<> TimerBloc::_onTimerPaused(const TimerPaused&, platform::Emitter<Ti
   emit(state.copyWith({.status = TimerStatus::paused, .remainingSeconds = remaining, .clearTargetEndTime = true}));
   _records.announce(SessionPaused{_sessionId, index, _clock->now(), remaining});
 }
+
+// For now time away pauses a running focus phase as the person's own pause does, from when it is
+// told; a break runs on, and coming back leaves the pause as it is.
+QCoro::Task<> TimerBloc::_onPersonAway(const TimerPersonAway&, platform::Emitter<TimerState>& emit) {
+  const auto& state = emit.state();
+  if (!_pausesWhenAway || state.currentPhaseType() != SessionPhaseType::focus) co_return;
+  co_await _onTimerPaused(TimerPaused{}, emit);
+}
+
+QCoro::Task<> TimerBloc::_onPersonBack(const TimerPersonBack&, platform::Emitter<TimerState>&) { co_return; }
 
 QCoro::Task<> TimerBloc::_onTimerResumed(const TimerResumed&, platform::Emitter<TimerState>& emit) {
   const auto& state = emit.state();

@@ -100,6 +100,8 @@ class TimerBloc final : public platform::Bloc<TimerEvent, TimerState> {
   QCoro::Task<> _onTimerRestored(const TimerRestored& event, platform::Emitter<TimerState>& emit);
   QCoro::Task<> _onTimerSkipped(const TimerSkipped& event, platform::Emitter<TimerState>& emit);
   QCoro::Task<> _onTimerExtended(const TimerExtended& event, platform::Emitter<TimerState>& emit);
+  QCoro::Task<> _onPersonAway(const TimerPersonAway& event, platform::Emitter<TimerState>& emit);
+  QCoro::Task<> _onPersonBack(const TimerPersonBack& event, platform::Emitter<TimerState>& emit);
 
   QCoro::Task<> _moveToNextPhaseOrComplete(const TimerTicked& tick, platform::Emitter<TimerState>& emit);
   // The second bell and notification of a change into a phase of another kind, "Break started",
