@@ -243,6 +243,11 @@ PreferencesReading PreferencesModel::fromJson(const Json& json) {
                     dayStartInstead);
     }
   }
+
+  const Json* away = reader.group(json, "away");
+  into.away.pauseFocus = reader.flag(away, "away", "pauseFocus", defaults.away.pauseFocus);
+  into.away.minutes = reader.whole(away, "away", "minutes", defaults.away.minutes, AwayPreference::fewestMinutes,
+                                   AwayPreference::mostMinutes);
   return reading;
 }
 
