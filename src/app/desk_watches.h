@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <string>
+
+#include "features/timer/presentation/presence/desk_follower.h"
+#include "platform/presence/idle_watch.h"
+
+namespace kestrow {
+
+// An idle watch and where its signals come from, for the person.
+struct IdleSource {
+  std::shared_ptr<platform::IdleWatch> watch;
+  std::string name;
+};
+
+// The idle watch for the desktop Qt runs on (`platformName` as QGuiApplication has it): XSync on
+// an X11 desktop ("xcb"); elsewhere, for now, one that is not available and watches nothing.
+IdleSource makeIdleWatch(const QString& platformName);
+
+// The desktop's watches of the person at the desk: the idle watch above; the screen lock from
+// logind (on the system bus, which DBUS_SYSTEM_BUS_ADDRESS may name) and the screensavers on the
+// session bus; sleep from logind. The bus watches are started: what they find is known once the
+// buses answer.
+DeskFollower::Watches makeDeskWatches(const QString& platformName);
+
+}  // namespace kestrow
