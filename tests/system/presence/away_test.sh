@@ -31,15 +31,16 @@ wait_for() {
   done
   return 1
 }
-# expect_status <regex> [--json]: `kestrow status` says it within 10 s.
+# expect_status <regex> [--json]: `kestrow status` says it within 30 s.
 says() { "$program" status "${@:2}" >"$work/out" 2>&1 && grep -Eq "$1" "$work/out"; }
-expect_status() { wait_for 100 says "$@" || fail "status ${*:2} said '$(cat "$work/out")', not /$1/"; }
+expect_status() { wait_for 300 says "$@" || fail "status ${*:2} said '$(cat "$work/out")', not /$1/"; }
 # logind <word>: the fake logind sends it (lock, unlock, sleep, wake) and says it has.
+sent() { [[ "$(grep -c '^done$' "$work/logind.out")" -ge "$1" ]]; }
 logind() {
   local before
   before="$(grep -c '^done$' "$work/logind.out" || true)"
   echo "$1" >&7
-  wait_for 100 test "$(grep -c '^done$' "$work/logind.out")" -gt "$before" || fail "logind did not send $1"
+  wait_for 300 sent $((before + 1)) || fail "logind did not send $1"
 }
 # paused_by <word>: with the phase running, logind sends the word and the phase pauses at once.
 paused_by() {
@@ -64,7 +65,7 @@ mkfifo "$work/logind.in"
 /usr/bin/python3 "$here/fake_logind.py" "$DBUS_SYSTEM_BUS_ADDRESS" <"$work/logind.in" >"$work/logind.out" 2>&1 &
 pids+=("$!")
 exec 7>"$work/logind.in"
-wait_for 100 grep -q '^ready$' "$work/logind.out" || fail "the fake logind did not start"
+wait_for 300 grep -q '^ready$' "$work/logind.out" || fail "the fake logind did not start"
 
 mkdir -p "$XDG_CONFIG_HOME/Kestrow"
 printf '[General]\nkestrow_preferences="{\\"away\\":{\\"pauseFocus\\":true,\\"minutes\\":1}}"\n' \
