@@ -19,8 +19,13 @@ class NoIdleWatch final : public platform::IdleWatch {
 
 }  // namespace
 
-IdleSource makeIdleWatch(const QString& platformName) {
-  if (platformName == QLatin1String("xcb")) {
+bool onX11Desktop(const QString& platformName, const QProcessEnvironment& environment) {
+  return platformName == QLatin1String("xcb") && environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty() &&
+         environment.value(QStringLiteral("XDG_SESSION_TYPE")) != QLatin1String("wayland");
+}
+
+IdleSource makeIdleWatch(const QString& platformName, const QProcessEnvironment& environment) {
+  if (onX11Desktop(platformName, environment)) {
     auto xsync = std::make_shared<platform::XSyncIdleWatch>();
     if (xsync->available()) return {std::move(xsync), "XSync"};
   }

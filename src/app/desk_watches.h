@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
 
 #include <memory>
@@ -16,9 +17,15 @@ struct IdleSource {
   std::string name;
 };
 
-// The idle watch for the desktop Qt runs on (`platformName` as QGuiApplication has it): XSync on
-// an X11 desktop ("xcb"); elsewhere, for now, one that is not available and watches nothing.
-IdleSource makeIdleWatch(const QString& platformName);
+// Whether the desktop itself is X11: Qt runs on "xcb" (`platformName` as QGuiApplication has it)
+// and the session is not a Wayland one. Under Xwayland the X server sees only the input its own
+// clients get, so its idle time would grow while the person types into every other window.
+bool onX11Desktop(const QString& platformName, const QProcessEnvironment& environment);
+
+// The idle watch for the desktop Kestrow runs on: XSync on an X11 desktop; elsewhere, for now,
+// one that is not available and watches nothing.
+IdleSource makeIdleWatch(const QString& platformName,
+                         const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
 
 // The desktop's watches of the person at the desk: the idle watch above; the screen lock from
 // logind (on the system bus, which DBUS_SYSTEM_BUS_ADDRESS may name) and the screensavers on the
