@@ -1,11 +1,14 @@
 #include "app/injection_container.h"
 
+#include <QGuiApplication>
+
 #include <cstdio>
 #include <exception>
 #include <memory>
 #include <utility>
 
 #include "app/app.h"
+#include "app/desk_watches.h"
 #include "app/notification_icon.h"
 #include "core/services/audio_service.h"
 #include "core/services/notification_service.h"
@@ -72,6 +75,13 @@ QCoro::Task<> registerAppServices(platform::ServiceLocator& registry) {
   registerUnlessPresent<AudioPlayer>(registry, [] {
     return std::make_shared<PulseAudioPlayer>(PulseAudioPlayer::Identity{
         .applicationName = KestrowApp::title, .applicationId = KestrowApp::applicationId});
+  });
+  // Made when the frame starts, for the desktop Qt runs on.
+  registerUnlessPresent<DeskFollower::Watches>(registry, [&registry] {
+    auto watches = std::make_shared<DeskFollower::Watches>(makeDeskWatches(QGuiApplication::platformName()));
+    // The preferences page says which way of holding notifications back works here.
+    watches->hold = registry.get<NotificationHold>();
+    return watches;
   });
   registerUnlessPresent<Clock>(registry, [] { return std::make_shared<SystemClock>(); });
   registerUnlessPresent<Timers>(registry, [] { return std::make_shared<QtTimers>(); });

@@ -10,6 +10,7 @@
 #include "app/app.h"
 #include "app/bell_actions.h"
 #include "app/do_not_disturb.h"
+#include "app/desk_watches.h"
 #include "features/timer/presentation/session/bell_preparer.h"
 #include "app/history_follower.h"
 #include "app/injection_container.h"
@@ -138,6 +139,10 @@ void runKestrowApp(std::shared_ptr<TimerBloc> timerStateMachine,
   auto preferences = sl.get<PreferencesBloc>();
   KestrowApp app(std::move(timerStateMachine), std::move(settingsStateMachine), history, preferences);
   app.setBellActions(bellActions(sl.get<AudioService>()));
+  // The person at the desk, followed for the timer while focus pauses when they are away; the
+  // frame's scope keeps it for the preferences page, and as long as the frame.
+  app.setDeskSignals(std::make_shared<DeskFollower>(preferences, *sl.get<DeskFollower::Watches>(),
+                                                    sl.get<platform::Clock>(), DeskFollower::linkTo(timer)));
   auto& window = platform::sharedMainWindow();
   window.setWindowTitle(KestrowApp::title);
   QWidget* frame = app.build();

@@ -77,8 +77,9 @@ struct PreferencesFrame {
               if (tryRefusal && refused) refused(*tryRefusal);
             },
     });
-    // What the desk tells Kestrow, handed down from above the frame when the test gives it.
-    root.reset(desk ? new platform::Scope<DeskSignalsInForce>(desk, app.build()) : app.build());
+    // What the desk tells Kestrow, as the running program hands it to the frame.
+    app.setDeskSignals(std::move(desk));
+    root.reset(app.build());
     root->resize(980, 660);
     root->show();
     root->activateWindow();

@@ -24,8 +24,9 @@ struct ShownFrame {
     if (stored != nullptr) {
       frame.preferences->entries.insert_or_assign("app_settings", platform::StoredValue::text(stored));
     }
-    QWidget* app = KestrowApp(frame.timer, frame.settings, frame.history, frame.preferencesBloc).build();
-    root.reset(desk ? new platform::Scope<DeskSignalsInForce>(std::move(desk), app) : app);
+    KestrowApp app(frame.timer, frame.settings, frame.history, frame.preferencesBloc);
+    app.setDeskSignals(std::move(desk));
+    root.reset(app.build());
     root->resize(980, 660);
     root->show();
     navigator = root->findChild<platform::Navigator*>("navigator");
