@@ -61,9 +61,9 @@ TEST(CommandLine, HistoryPrintsThePhasesKept) {
   const Printed csv = exported(Command{.kind = Command::Kind::history}, path);
   EXPECT_EQ(csv.status, 0) << csv.err;
   EXPECT_EQ(csv.out,
-            "session_id,phase,planned_seconds,start,end,seconds_run,outcome,long_break,seconds_added\n"
-            "a,focus,1500,2026-12-14T09:00:00+01:00,2026-12-14T09:25:00+01:00,1500,completed,false,0\n"
-            "\"'=1+1,\"\"x\"\"\",breakTime,1500,2026-12-16T04:00:00-05:00,2026-12-16T04:25:00-05:00,1500,stopped,false,0\n");
+            "session_id,phase,planned_seconds,start,end,seconds_run,outcome,long_break,seconds_added,seconds_away,left_out,seconds_trimmed\n"
+            "a,focus,1500,2026-12-14T09:00:00+01:00,2026-12-14T09:25:00+01:00,1500,completed,false,0,0,false,0\n"
+            "\"'=1+1,\"\"x\"\"\",breakTime,1500,2026-12-16T04:00:00-05:00,2026-12-16T04:25:00-05:00,1500,stopped,false,0,0,false,0\n");
 
   const Printed json =
       exported(Command{.kind = Command::Kind::history, .json = true, .since = QDate(2026, 12, 15)}, path);
@@ -71,7 +71,7 @@ TEST(CommandLine, HistoryPrintsThePhasesKept) {
   EXPECT_EQ(json.out,
             "[{\"sessionId\":\"=1+1,\\\"x\\\"\",\"phase\":\"breakTime\",\"plannedSeconds\":1500,"
             "\"start\":\"2026-12-16T04:00:00-05:00\",\"end\":\"2026-12-16T04:25:00-05:00\",\"secondsRun\":1500,"
-            "\"outcome\":\"stopped\",\"longBreak\":false,\"secondsAdded\":0}]\n");
+            "\"outcome\":\"stopped\",\"longBreak\":false,\"secondsAdded\":0,\"secondsAway\":0,\"leftOut\":false,\"secondsTrimmed\":0}]\n");
 
   const QString none = dir.filePath("none.sqlite");
   const Printed empty = exported(Command{.kind = Command::Kind::history, .json = true}, none);
@@ -104,7 +104,7 @@ TEST(CommandLine, HistoryReadsWithoutWritingAndSaysWhenThereIsNone) {
       SCOPED_TRACE(path.toStdString() + (json ? " as JSON" : " as CSV"));
       const Printed printed = exported(Command{.kind = Command::Kind::history, .json = json}, path);
       EXPECT_EQ(printed.status, 0);
-      EXPECT_EQ(printed.out, json ? "[]\n" : "session_id,phase,planned_seconds,start,end,seconds_run,outcome,long_break,seconds_added\n");
+      EXPECT_EQ(printed.out, json ? "[]\n" : "session_id,phase,planned_seconds,start,end,seconds_run,outcome,long_break,seconds_added,seconds_away,left_out,seconds_trimmed\n");
       EXPECT_EQ(printed.err, "kestrow: there is no history yet: no phase has been kept in " + path.toStdString() + "\n");
       EXPECT_EQ(QFile::exists(path), exists);
       EXPECT_EQ(QFileInfo(path).size(), 0);
