@@ -134,5 +134,40 @@ TEST(ExportHistory, GivesLongBreaksAndExtensionsAfterTheFieldsItHadAndSkippedAsA
             "\"outcome\":\"skipped\",\"longBreak\":true,\"secondsAdded\":0,\"secondsAway\":0,\"leftOut\":false,\"secondsTrimmed\":0}]");
 }
 
+// The time away and what the person fixed follow every field the export had before, so a reader
+// of those reads as it did; a phase left out or trimmed is still exported, marked.
+TEST(ExportHistory, MarksTheTimeAwayAndThePhasesFixedAfterTheFieldsItHad) {
+  struct Case {
+    const char* name;
+    std::int64_t away;
+    bool leftOut;
+    std::int64_t trimmed;
+    std::string csvEnd;
+    std::string jsonEnd;
+  };
+  const Case cases[] = {
+      {"as the timer kept it", 0, false, 0, ",false,0,0,false,0\n",
+       R"("secondsAdded":0,"secondsAway":0,"leftOut":false,"secondsTrimmed":0})"},
+      {"paused 12 min while away", 720, false, 0, ",false,0,720,false,0\n",
+       R"("secondsAdded":0,"secondsAway":720,"leftOut":false,"secondsTrimmed":0})"},
+      {"left out", 0, true, 0, ",false,0,0,true,0\n",
+       R"("secondsAdded":0,"secondsAway":0,"leftOut":true,"secondsTrimmed":0})"},
+      {"trimmed to 20 min, and away", 60, false, 300, ",false,0,60,false,300\n",
+       R"("secondsAdded":0,"secondsAway":60,"leftOut":false,"secondsTrimmed":300})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PhaseRecord phase = twoPhases().front();
+    phase.secondsAway = c.away;
+    phase.leftOut = c.leftOut;
+    phase.secondsTrimmed = c.trimmed;
+    const std::string csv = historyCsv({phase});
+    EXPECT_EQ(csv, header + "a,focus,1500,2026-03-29T01:50:00+01:00,2026-03-29T03:15:00+02:00,1500,completed" +
+                       c.csvEnd);
+    const std::string json = historyJson({phase});
+    EXPECT_EQ(json.substr(json.find("\"secondsAdded\"")), c.jsonEnd + "]");
+  }
+}
+
 }  // namespace
 }  // namespace kestrow
