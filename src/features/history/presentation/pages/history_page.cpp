@@ -1,5 +1,6 @@
 #include "features/history/presentation/pages/history_page.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QEvent>
@@ -10,6 +11,7 @@
 #include <QShortcut>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include <QVariant>
 
 #include <algorithm>
 #include <chrono>
@@ -389,6 +391,9 @@ void HistoryPage::_showOverview(const HistoryLoaded& loaded) {
   _streakDetail->setText(QStringLiteral("in a row with a completed focus phase"));
   _chart->setDays(overview.lastDays, loaded.today);
 
+  // The focus in a row about to go stays in the card meanwhile, rather than move on to whatever
+  // comes next (the window's buttons) as if by Tab; the control built in its place takes it back.
+  if (_sessionsCard->isAncestorOf(QApplication::focusWidget())) _sessionsCard->setFocus(Qt::OtherFocusReason);
   while (auto* item = _sessionRows->takeAt(0)) {
     // A row may be rebuilt from a press of one of its own buttons, still inside its click: it goes
     // once that is done, and out of the page at once.
@@ -408,7 +413,8 @@ void HistoryPage::_showOverview(const HistoryLoaded& loaded) {
     // The control pressed was built again: the same one, in its new row, has the focus back.
     const QString key = std::exchange(_refocus, QString());
     for (auto* control : _sessionsCard->findChildren<QAbstractButton*>()) {
-      if (control->property("fixKey").toString() == key && control->isVisibleTo(this)) {
+      // Built just now, it shows on the next turn of the event loop, and takes the focus then.
+      if (control->property("fixKey").toString() == key) {
         control->setFocus(Qt::OtherFocusReason);
         _scroll->ensureWidgetVisible(control);
         break;
@@ -497,7 +503,10 @@ QWidget* HistoryPage::_fixPanel(const SessionOfDay& session, const std::vector<P
                             : (phase.longBreak ? QStringLiteral("long break ") : QStringLiteral("break ")) +
                                   focusTime(minutesRun(phase))};
     if (phase.secondsAway > 0) marks << awayTime(phase.secondsAway);
-    if (phase.secondsTrimmed > 0) marks << QStringLiteral("trimmed to ") + focusTime(countedFocusSeconds(phase) / 60);
+    // What it keeps, whether or not it is left out as well.
+    if (phase.secondsTrimmed > 0) {
+      marks << QStringLiteral("trimmed to ") + focusTime((phase.secondsRun - std::clamp<std::int64_t>(phase.secondsTrimmed, 0, phase.secondsRun)) / 60);
+    }
     if (phase.leftOut) marks << QStringLiteral("left out");
     auto* line = new QHBoxLayout;
     line->setSpacing(8);
@@ -518,12 +527,20 @@ QWidget* HistoryPage::_fixPanel(const SessionOfDay& session, const std::vector<P
                    : capitalised(name) + QStringLiteral(" is left out of the totals."),
            {HistoryLeftOut{one, leftOut}}, key);
     });
+    auto* trim = fixButton(panel, "trimFocusButton", QStringLiteral("Trim focus…"),
+                           QStringLiteral("Trim %1").arg(name), fixKey("trim", phase));
+    line->addWidget(trim, 0, Qt::AlignVCenter);
     if (focus) {
-      auto* trim = fixButton(panel, "trimFocusButton", QStringLiteral("Trim focus…"),
-                             QStringLiteral("Trim %1").arg(name), fixKey("trim", phase));
       trim->setEnabled(!phase.leftOut && phase.secondsRun > 0);
-      line->addWidget(trim, 0, Qt::AlignVCenter);
       connect(trim, &QAbstractButton::clicked, this, [this, phase] { _trim(phase); });
+    } else {
+      // A break has no focus to trim: its place stays, empty, so that the actions line up.
+      trim->setObjectName("trimPlace");
+      trim->setProperty("fixKey", QVariant());
+      auto policy = trim->sizePolicy();
+      policy.setRetainSizeWhenHidden(true);
+      trim->setSizePolicy(policy);
+      trim->hide();
     }
     lines->addLayout(line);
   }
@@ -585,12 +602,18 @@ void HistoryPage::_fix(std::vector<HistoryEvent> fix, const QString& done, std::
       const auto answer = std::move(_answers.front());
       _answers.pop_front();
       if (problem) {
+        if (!_fixMessage.isEmpty()) platform::SnackBarHost::of(this)->withdraw(std::exchange(_fixMessage, QString()));
         platform::showSnackBar(
             this, QStringLiteral("Couldn't fix the record: %1").arg(QString::fromStdString(problem->message)), 8s);
         return;
       }
       if (!answer) return;
-      platform::showSnackBar(this, answer->done, 8s, nullptr,
+      // The last fix's message goes at once rather than hold this one back: only the latest
+      // fix's undo is offered.
+      auto* host = platform::SnackBarHost::of(this);
+      if (!_fixMessage.isEmpty()) host->withdraw(_fixMessage);
+      _fixMessage = answer->done;
+      host->showMessage(answer->done, 8s, nullptr,
                              {QStringLiteral("Undo"), [this, undo = answer->undo] {
                                 if (!_history) return;
                                 for (const auto& event : undo) {

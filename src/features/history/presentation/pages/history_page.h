@@ -96,6 +96,7 @@ class HistoryPage final : public QWidget {
     std::vector<HistoryEvent> undo;
   };
   std::deque<std::optional<Answer>> _answers;
+  QString _fixMessage;  // the message of the last fix, which offers its undo
   QString _refocus;  // the fixKey of the control to focus after the next rebuild
 
   platform::AppBar* _appBar;
