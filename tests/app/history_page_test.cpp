@@ -489,6 +489,24 @@ TEST(HistoryPage, FixesAPhaseOrASessionAndUndoesEachFix) {
   EXPECT_EQ(kept.size(), count) << "nothing deleted";
 }
 
+// The message outlives the page (it shows on the window): its undo, pressed once the person has
+// gone back to the home page, still puts the phase back.
+TEST(HistoryPage, AFixCanBeUndoneAfterThePageIsGone) {
+  HistoryFrame app(seeded());
+  QPointer<HistoryPage> page = app.open();
+  ASSERT_NE(page, nullptr);
+  app.click(app.find("sessionsCard")->findChild<QAbstractButton*>("fixRecordButton"));
+  app.click(app.find("sessionsCard")->findChildren<QAbstractButton*>("leaveOutButton")[0]);
+  ASSERT_TRUE(app.frame.historyRepository->phases[4].leftOut);
+  auto* host = app.snackBar();
+  QTest::keyClick(page, Qt::Key_Escape);
+  app.settle();
+  ASSERT_TRUE(page.isNull()) << "the page stayed";
+  ASSERT_TRUE(host->isShowing());
+  app.click(host->snackBar()->actionButton());
+  EXPECT_FALSE(app.frame.historyRepository->phases[4].leftOut);
+}
+
 // A fix the history refuses says why, offers no undo, and the page shows the phases as kept.
 TEST(HistoryPage, AFixThatFailsSaysWhy) {
   HistoryFrame app(seeded());

@@ -531,7 +531,8 @@ QWidget* HistoryPage::_fixPanel(const SessionOfDay& session, const std::vector<P
                            QStringLiteral("Trim %1").arg(name), fixKey("trim", phase));
     line->addWidget(trim, 0, Qt::AlignVCenter);
     if (focus) {
-      trim->setEnabled(!phase.leftOut && phase.secondsRun > 0);
+      // Under a minute there are no minutes to choose among: leaving it out is the fix for it.
+      trim->setEnabled(!phase.leftOut && phase.secondsRun >= 60);
       connect(trim, &QAbstractButton::clicked, this, [this, phase] { _trim(phase); });
     } else {
       // A break has no focus to trim: its place stays, empty, so that the actions line up.
@@ -577,7 +578,7 @@ void HistoryPage::_trim(const PhaseRecord& phase) {
   const std::int64_t now = countedFocusSeconds(phase) / 60;
   const QString name = phaseName(phase);
   const QString key = fixKey("trim", phase);
-  TrimFocusDialog::ask(window(), capitalised(name), run, now,
+  TrimFocusDialog::ask(this, capitalised(name), run, now,
                        [this, phase, run, name, key](std::int64_t minutes) {
                          // All its minutes count the phase whole again, its seconds past the last
                          // minute included.
@@ -614,11 +615,14 @@ void HistoryPage::_fix(std::vector<HistoryEvent> fix, const QString& done, std::
       if (!_fixMessage.isEmpty()) host->withdraw(_fixMessage);
       _fixMessage = answer->done;
       host->showMessage(answer->done, 8s, nullptr,
-                             {QStringLiteral("Undo"), [this, undo = answer->undo] {
-                                if (!_history) return;
+                             // The message may outlive the page (it shows on the window): the
+                             // undo goes to the history itself, and the page, if still there,
+                             // hears that it is no fix of its own to announce.
+                             {QStringLiteral("Undo"), [page = QPointer<HistoryPage>(this), history = _history,
+                                                       undo = answer->undo] {
                                 for (const auto& event : undo) {
-                                  _answers.emplace_back(std::nullopt);
-                                  _history->add(event);
+                                  if (page) page->_answers.emplace_back(std::nullopt);
+                                  history->add(event);
                                 }
                               }});
     });
