@@ -27,6 +27,7 @@
 #include "features/history/presentation/widgets/trim_focus_dialog.h"
 #include "platform/ui/numeric_field.h"
 #include "features/settings/presentation/pages/settings_page.h"
+#include "platform/ui/button_base.h"
 #include "platform/ui/confirmation_dialog.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/navigator.h"
@@ -487,6 +488,41 @@ TEST(HistoryPage, FixesAPhaseOrASessionAndUndoesEachFix) {
   EXPECT_FALSE(kept[6].leftOut);
   EXPECT_EQ(today(), "35 min");
   EXPECT_EQ(kept.size(), count) << "nothing deleted";
+}
+
+// Fixed from the keyboard, the control pressed is built again in its new state and keeps the
+// focus, with its ring: the focus neither moves on to the window's buttons nor is lost.
+TEST(HistoryPage, TheKeyboardStaysOnTheControlItFixedWith) {
+  HistoryFrame app(seeded());
+  ASSERT_NE(app.open(), nullptr);
+  app.root->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(app.root.get()));
+  const auto focused = [] { return qobject_cast<platform::ButtonBase*>(QApplication::focusWidget()); };
+  auto* toggle = app.find("sessionsCard")->findChild<platform::ButtonBase*>("fixRecordButton");
+  toggle->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(toggle, Qt::Key_Space);
+  app.settle();
+  ASSERT_NE(focused(), nullptr);
+  EXPECT_EQ(focused()->objectName(), "fixRecordButton");
+  EXPECT_EQ(focused()->text(), "Done");
+  EXPECT_TRUE(focused()->showsFocusRing());
+  QTest::keyClick(focused(), Qt::Key_Tab);
+  ASSERT_NE(focused(), nullptr);
+  ASSERT_EQ(focused()->objectName(), "leaveOutButton");
+  // Meanwhile the focus never passes through anything outside the sessions (the window's buttons).
+  QWidget* sessions = app.find("sessionsCard");
+  std::vector<QString> elsewhere;
+  const auto watch = QObject::connect(qApp, &QApplication::focusChanged, [&](QWidget*, QWidget* now) {
+    if (now != nullptr && now != sessions && !sessions->isAncestorOf(now)) elsewhere.push_back(now->objectName());
+  });
+  QTest::keyClick(focused(), Qt::Key_Space);
+  app.settle();
+  QObject::disconnect(watch);
+  EXPECT_TRUE(elsewhere.empty()) << elsewhere.front().toStdString();
+  EXPECT_TRUE(app.frame.historyRepository->phases[4].leftOut);
+  ASSERT_NE(focused(), nullptr);
+  EXPECT_EQ(focused()->objectName(), "countAgainButton");
+  EXPECT_TRUE(focused()->showsFocusRing());
 }
 
 // The message outlives the page (it shows on the window): its undo, pressed once the person has
