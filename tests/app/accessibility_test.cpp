@@ -200,8 +200,20 @@ TEST(Accessibility, EveryControlOfEveryScreenIsNamedAndOperableByItsRole) {
     history.emplace(FocusChart::describe(QDate(2026, 3, 2).addDays(-back), back == 0 ? 25 : 0).toStdString(),
                     QAccessible::ListItem);
   }
+  history.emplace("Fix the record of the session of 8:30 AM – 8:55 AM", QAccessible::Button);
   EXPECT_EQ(app.controls(), history);
   EXPECT_TRUE(history.contains("Monday 2 March: 25 minutes of focus"));
+  // Opened for fixing, each control says which phase, or the whole session, it fixes.
+  app.press("Fix the record of the session of 8:30 AM – 8:55 AM");
+  Controls fixing = history;
+  fixing.erase("Fix the record of the session of 8:30 AM – 8:55 AM");
+  fixing.emplace("Done fixing the session of 8:30 AM – 8:55 AM", QAccessible::Button);
+  fixing.emplace("Leave the focus phase of 8:30 AM out of totals", QAccessible::Button);
+  fixing.emplace("Trim the focus phase of 8:30 AM", QAccessible::Button);
+  fixing.emplace("Leave the whole session out of totals", QAccessible::Button);
+  EXPECT_EQ(app.controls(), fixing);
+  app.press("Done fixing the session of 8:30 AM – 8:55 AM");
+  EXPECT_EQ(app.controls(), history);
   app.find("History", QAccessible::ToolBar);
   app.find("Focus minutes, last 14 days", QAccessible::List);
 }
