@@ -6,8 +6,9 @@
 # again with its window out of sight while the countdown runs: minimised, and covered by another
 # window.
 #
-# Usage: tools/bench/peers.sh [-n START_RUNS] [--idle SECS] [--run SECS] [--out DIR]
+# Usage: tools/bench/peers.sh [-n START_RUNS] [--idle SECS] [--run SECS] [--out DIR] [--kestrow-only]
 #   defaults: 9 timed start-ups each, 30 s at rest, 60 s of countdown, results in /tmp/kestrow-peers
+#   --kestrow-only: Kestrow's rows and the bare window's alone; the peers are neither installed nor run
 #
 # Every program is treated alike: a private D-Bus session bus per launch (measure.sh), dunst as the
 # notification server started before each launch (a helper, not counted as the program), one
@@ -19,21 +20,23 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${KESTROW_BUILD_DIR:-$root/build}"
 measure="${KESTROW_MEASURE:-$root/../shared/bench/measure.sh}"
-runs=9 idle=30 run=60 out=/tmp/kestrow-peers
+runs=9 idle=30 run=60 out=/tmp/kestrow-peers peers=1
 while (($#)); do
   case "$1" in
     -n) runs=$2; shift 2 ;;
     --idle) idle=$2; shift 2 ;;
     --run) run=$2; shift 2 ;;
     --out) out=$2; shift 2 ;;
-    *) echo "usage: $0 [-n START_RUNS] [--idle SECS] [--run SECS] [--out DIR]" >&2; exit 2 ;;
+    --kestrow-only) peers=0; shift ;;
+    *) echo "usage: $0 [-n START_RUNS] [--idle SECS] [--run SECS] [--out DIR] [--kestrow-only]" >&2; exit 2 ;;
   esac
 done
 [[ -f "$measure" ]] || { echo "$0: no $measure (set KESTROW_MEASURE)" >&2; exit 2; }
 
 # ---- packages: Kestrow's own, the peers, and what measure.sh needs (mapwait is built against Xlib)
 mapfile -t packages < <(grep -v '^\s*#' "$root/tools/packages.txt" | grep -v '^\s*$')
-packages+=(gnome-shell-pomodoro ktimer openbox libx11-dev gcc libc6-dev)
+packages+=(openbox libx11-dev gcc libc6-dev)
+((peers)) && packages+=(gnome-shell-pomodoro ktimer)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
@@ -91,8 +94,10 @@ pactl info >/dev/null 2>&1 || { echo "$0: PulseAudio did not start; see $pulse/p
   echo "host=$(nproc) cores, $(. /etc/os-release && echo "$PRETTY_NAME"), kernel $(uname -r)"
   echo "kestrow_build=$build_type ($build)"
   echo "qt6=$(dpkg-query -W -f='${Version}' libqt6core6) qt5=$(dpkg-query -W -f='${Version}' libqt5core5a)" \
-    "gtk3=$(dpkg-query -W -f='${Version}' libgtk-3-0) gnome-pomodoro=$(dpkg-query -W -f='${Version}' gnome-shell-pomodoro)" \
-    "ktimer=$(dpkg-query -W -f='${Version}' ktimer) dunst=$(dpkg-query -W -f='${Version}' dunst)"
+    "dunst=$(dpkg-query -W -f='${Version}' dunst)"
+  ((peers)) && echo "gtk3=$(dpkg-query -W -f='${Version}' libgtk-3-0)" \
+    "gnome-pomodoro=$(dpkg-query -W -f='${Version}' gnome-shell-pomodoro)" \
+    "ktimer=$(dpkg-query -W -f='${Version}' ktimer)"
   echo "pulseaudio=$(dpkg-query -W -f='${Version}' pulseaudio) ($(pactl info | sed -n 's/^Server Version: //p')," \
     "null sink only) openbox=$(dpkg-query -W -f='${Version}' openbox)" \
     "xmessage=$(dpkg-query -W -f='${Version}' x11-utils)"
@@ -172,10 +177,12 @@ measure_one kestrow_5min "$start_5min" "" -- "$build/src/kestrow"
 measure_one bare_qt "" "" -- "$build/tools/bench/bench_bare_window"
 # gnome-pomodoro's default pomodoro is 25 minutes; a second instance hands --start to the first
 # over the session bus.
-measure_one gnome_pomodoro "gnome-pomodoro --start" "" -- gnome-pomodoro
-# ktimer: select the prepared job in the list, then its start button (">").
-measure_one ktimer "$click 150 41 click 1; sleep 0.5; $click 460 195 click 1" \
-  "cp '$out/ktimerrc' \"\$XDG_CONFIG_HOME/ktimerrc\";" -- ktimer
+if ((peers)); then
+  measure_one gnome_pomodoro "gnome-pomodoro --start" "" -- gnome-pomodoro
+  # ktimer: select the prepared job in the list, then its start button (">").
+  measure_one ktimer "$click 150 41 click 1; sleep 0.5; $click 460 195 click 1" \
+    "cp '$out/ktimerrc' \"\$XDG_CONFIG_HOME/ktimerrc\";" -- ktimer
+fi
 
 # Kestrow again, its window out of sight from just after the start until the measurement ends.
 # Minimised: openbox, a small window manager that does not composite, iconifies the window the way
