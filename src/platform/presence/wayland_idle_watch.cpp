@@ -49,8 +49,11 @@ WaylandIdleWatch::WaylandIdleWatch() {
   if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return;
   auto* native = QGuiApplication::platformNativeInterface();
   if (native == nullptr) return;
-  _seat = native->nativeResourceForIntegration(QByteArrayLiteral("wl_seat"));
   _notifier = std::make_unique<WaylandIdleNotifier>();
+  // Qt's seat is asked for only of a compositor with the notifier: Qt takes it from its first
+  // input device without looking, and a compositor with no seat at all (weston's headless one)
+  // would crash it. A compositor that counts a seat's idle time has that seat.
+  if (_notifier->isActive()) _seat = native->nativeResourceForIntegration(QByteArrayLiteral("wl_seat"));
 }
 
 WaylandIdleWatch::~WaylandIdleWatch() { stop(); }
