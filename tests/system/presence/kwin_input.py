@@ -21,6 +21,8 @@ def connect():
     name = os.environ.get("WAYLAND_DISPLAY", "wayland-0")
     path = name if name.startswith("/") else os.path.join(os.environ["XDG_RUNTIME_DIR"], name)
     sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    # A compositor that stops answering fails the call rather than hanging it.
+    sock.settimeout(10)
     sock.connect(path)
     return sock
 

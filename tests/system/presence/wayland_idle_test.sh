@@ -21,8 +21,10 @@ fail() {
   echo "--- kwin:"; tail -n 20 "$work/kwin.log" || true
   exit 1
 }
+# Up to 30 s, however long each try takes on a busy machine.
 wait_for() {
-  for _ in $(seq 1 400); do
+  local until=$((SECONDS + 30))
+  while ((SECONDS < until)); do
     "$@" >/dev/null 2>&1 && return 0
     sleep 0.05
   done
@@ -57,7 +59,7 @@ wait_for has_lines 1 || fail "the probe did not start"
 
 for round in 1 2; do
   expected_away=$((2 * round))
-  wait_for has_lines "$expected_away" || fail "round $round: no away after 20 s without input"
+  wait_for has_lines "$expected_away" || fail "round $round: no away after 30 s without input"
   [[ "$(sed -n "${expected_away}p" "$work/probe.out")" == "away 2000" ]] || fail "round $round: no away where it was due"
 
   # Away, nothing to tell: once the probe has handled the away and gone back to waiting on its
