@@ -4,8 +4,9 @@
 # the Wayland watch, says "away" (with the threshold, 2000 ms) once 2 s pass without input, and
 # nothing more until KWin's fake input moves the pointer, when it says "back"; twice, as the
 # compositor restarts its count after each input. While the person is away the probe is not woken
-# at all (its context switches stay as they were). weston 10 offers no such protocol, and on a
-# bus with neither GNOME's idle monitor nor a screensaver the probe finds no watch at all.
+# at all (its context switches stay as they were). A watch replaced counts its new threshold and
+# calls only its new callbacks; one stopped says nothing more. weston 10 offers no such protocol,
+# and on a bus with neither GNOME's idle monitor nor a screensaver the probe finds no watch at all.
 # usage: wayland_idle_test.sh PROBE BUS_CONFIG
 set -euo pipefail
 [[ -n "${KESTROW_TRACE:-}" ]] && set -x
@@ -51,8 +52,10 @@ export WAYLAND_DISPLAY=kestrow-idle
 wait_for "$here/kwin_input.py" --globals || fail "kwin did not start"
 "$here/kwin_input.py" --globals | grep -qx ext_idle_notifier_v1 || fail "kwin offers no ext_idle_notifier_v1"
 
-"$probe" 2000 >"$work/probe.out" 2>"$work/probe.log" &
+mkfifo "$work/probe.in"
+"$probe" 2000 <"$work/probe.in" >"$work/probe.out" 2>"$work/probe.log" &
 probe_pid=$!
+exec 3>"$work/probe.in"
 pids+=("$probe_pid")
 wait_for has_lines 1 || fail "the probe did not start"
 [[ "$(sed -n 1p "$work/probe.out")" == "watching Wayland" ]] || fail "the Wayland watch was not picked on kwin"
@@ -76,6 +79,21 @@ for round in 1 2; do
   wait_for has_lines $((expected_away + 1)) || fail "round $round: no back after the pointer moved"
   [[ "$(sed -n "$((expected_away + 1))p" "$work/probe.out")" == back ]] || fail "round $round: no back after input"
 done
+
+# Replaced while the person is at the desk, the watch counts anew with the new threshold and only
+# the new callbacks are called; stopped while away, it says nothing more at the next input: a back
+# of the stopped watch would come with the compositor's next events, long before a new watch of
+# 2.5 s says its away.
+echo "watch 3000" >&3
+wait_for has_lines 7 || fail "no away of the replaced watch"
+[[ "$(sed -n 6,7p "$work/probe.out")" == $'done\naway 3000\'' ]] || fail "the replaced watch did not say away"
+echo stop >&3
+wait_for has_lines 8 || fail "the probe did not stop the watch"
+"$here/kwin_input.py" || fail "kwin took no fake input"
+echo "watch 2500" >&3
+wait_for grep -q "^away 2500'$" "$work/probe.out" || fail "no away of a watch set after a stop"
+[[ "$(sed -n '8,$p' "$work/probe.out")" == $'done\ndone\naway 2500\'' ]] ||
+  fail "a stopped watch said something at the next input"
 
 # weston 10 has no ext-idle-notify-v1: with nothing else on a bus of its own (KWin's offers its
 # screen locker's org.freedesktop.ScreenSaver), there is no watch to pick.
