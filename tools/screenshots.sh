@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Screenshots of Kestrow's screens at a given scale, for looking at by eye: the setup panel, a
-# running session, the settings page, the preferences page and the history page (empty, then with two weeks of made-up
-# use from tools/seed_history.py), each cut to the window. Runs on an X server, session bus
-# and config folder of its own; drives the program with its keyboard shortcuts.
+# running session, the settings page, the preferences page (both its parts) and the history page
+# (empty, then with two weeks of made-up use from tools/seed_history.py), each cut to the window.
+# Runs on an X server, session bus and config folder of its own; drives the program with its
+# keyboard shortcuts (and one click, for the preferences' second part).
 # With "bell" as a third argument it also sets one-minute phases, lets the first one run out and
 # shows the bell ringing (a minute more).
 # Usage: tools/screenshots.sh [scale factor, default 2] [output folder, default /tmp/kestrow-shots] [bell]
@@ -74,6 +75,11 @@ shot "settings-x$scale.png"
 # The preferences, from the settings page's title bar: Tab from the back control to its entry.
 xdotool key shift+Tab Tab Tab Return
 shot "preferences-x$scale.png"
+# Its second part, time away and notifications: the title bar's last chip, near the window's
+# right edge at the default size; the pointer goes back to the corner after the click.
+xdotool mousemove --window "$window" "$(awk -v s="$scale" 'BEGIN { printf "%d", 880 * s }')" \
+  "$(awk -v s="$scale" 'BEGIN { printf "%d", 60 * s }')" click 1 mousemove 0 0
+shot "preferences-away-x$scale.png"
 # The history while nothing has ended yet.
 xdotool key Escape Escape ctrl+h
 shot "history-empty-x$scale.png"

@@ -2,7 +2,9 @@
 """Fills a Kestrow history file with two weeks of made-up use, for screenshots and for looking at
 the history page by eye: most days a few sessions of 25-minute focus phases and 5-minute breaks,
 some days off, today two sessions: in the first a break skipped after a minute and a 15-minute
-long break; the second extended by 5 minutes and then stopped early. The file must already
+long break; the second extended by 5 minutes and then stopped early. In a history that keeps the
+time away (version 3), the person was away for 12 minutes during today's first focus phase,
+which paused meanwhile. The file must already
 exist (Kestrow makes it, with its tables, when it first opens the history); phases already there
 stay.
 
@@ -23,8 +25,8 @@ def main():
         sys.exit(__doc__)
     connection = sqlite3.connect(sys.argv[1])
     version = connection.execute("PRAGMA user_version").fetchone()[0]
-    if version != 2:
-        sys.exit(f"{sys.argv[1]} is of version {version}; this fills a history of version 2")
+    if version not in (2, 3):
+        sys.exit(f"{sys.argv[1]} is of version {version}; this fills a history of version 2 or 3")
     today = datetime.date.today()
     # Focus phases per session, per day back from today (None: a day off).
     plan = {13: [4], 12: [2, 3], 11: None, 10: [4, 4], 9: [1], 8: [3, 2], 7: None, 6: None,
@@ -51,18 +53,21 @@ def main():
                 added = 300 if stopped else 0
                 run = 640 if stopped else 60 if skipped else planned
                 outcome = "stopped" if stopped else "skipped" if skipped else "completed"
-                end = start + datetime.timedelta(seconds=run)
-                rows.append((session, "focus" if focus else "break", planned,
-                             int(start.timestamp() * 1_000_000), int(start.utcoffset().total_seconds()),
-                             julian_day(start.date()), int(end.timestamp() * 1_000_000),
-                             int(end.utcoffset().total_seconds()), run, outcome, int(long_break), added))
+                away = 720 if version == 3 and shaped and index == 0 else 0
+                end = start + datetime.timedelta(seconds=run + away)
+                row = (session, "focus" if focus else "break", planned,
+                       int(start.timestamp() * 1_000_000), int(start.utcoffset().total_seconds()),
+                       julian_day(start.date()), int(end.timestamp() * 1_000_000),
+                       int(end.utcoffset().total_seconds()), run, outcome, int(long_break), added)
+                rows.append(row + ((away,) if version == 3 else ()))
                 start = end
             start += datetime.timedelta(hours=1, minutes=20)
+    away_column, away_value = (", seconds_away", ",?") if version == 3 else ("", "")
     with connection:
         connection.executemany(
             "INSERT OR IGNORE INTO phases (session_id, phase_type, planned_seconds, start_utc_us, start_offset_s,"
-            " start_day, end_utc_us, end_offset_s, seconds_run, outcome, long_break, seconds_added)"
-            " VALUES (?,?,?,?,?,?,?,?,?,?,?,?)", rows)
+            f" start_day, end_utc_us, end_offset_s, seconds_run, outcome, long_break, seconds_added{away_column})"
+            f" VALUES (?,?,?,?,?,?,?,?,?,?,?,?{away_value})", rows)
     print(f"{len(rows)} phases added to {sys.argv[1]}")
 
 

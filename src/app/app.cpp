@@ -16,6 +16,16 @@
 #include "platform/window/window_buttons.h"
 
 namespace kestrow {
+namespace {
+
+// A frame that was given none of the desktop's watches knows nothing of the desk, and never will.
+class NoDeskSignals final : public DeskSignalsInForce {
+ public:
+  DeskSignals deskSignals() const override { return {}; }
+  platform::Subscription watchDeskSignals(std::function<void()>) override { return {}; }
+};
+
+}  // namespace
 
 KestrowApp::KestrowApp(std::shared_ptr<TimerBloc> timerStateMachine,
                        std::shared_ptr<SettingsBloc> settingsStateMachine,
@@ -26,10 +36,15 @@ KestrowApp::KestrowApp(std::shared_ptr<TimerBloc> timerStateMachine,
       _historyStateMachine(std::move(historyStateMachine)),
       _preferencesStateMachine(std::move(preferencesStateMachine)),
       _bellActions(std::make_shared<PreferencesPage::BellActions>(
-          PreferencesPage::BellActions{.checkBellFile = &checkBellFile, .tryBell = {}})) {}
+          PreferencesPage::BellActions{.checkBellFile = &checkBellFile, .tryBell = {}})),
+      _deskSignals(std::make_shared<NoDeskSignals>()) {}
 
 void KestrowApp::setBellActions(PreferencesPage::BellActions actions) {
   _bellActions = std::make_shared<PreferencesPage::BellActions>(std::move(actions));
+}
+
+void KestrowApp::setDeskSignals(std::shared_ptr<DeskSignalsInForce> deskSignals) {
+  _deskSignals = deskSignals ? std::move(deskSignals) : std::make_shared<NoDeskSignals>();
 }
 
 QWidget* KestrowApp::build(QWidget* parent) const {
@@ -76,7 +91,10 @@ QWidget* KestrowApp::build(QWidget* parent) const {
   historyScope->setObjectName("historyScope");
   auto* bellActionsScope = new platform::Scope<PreferencesPage::BellActions>(_bellActions, historyScope);
   bellActionsScope->setObjectName("bellActionsScope");
-  auto* preferencesScope = new platform::Scope<PreferencesBloc>(_preferencesStateMachine, bellActionsScope);
+  // Beside the bell's actions, for the preferences page alone.
+  auto* deskSignalsScope = new platform::Scope<DeskSignalsInForce>(_deskSignals, bellActionsScope);
+  deskSignalsScope->setObjectName("deskSignalsScope");
+  auto* preferencesScope = new platform::Scope<PreferencesBloc>(_preferencesStateMachine, deskSignalsScope);
   preferencesScope->setObjectName("preferencesScope");
   // The other features read the preferences in force through the settings' domain alone.
   auto* preferencesInForceScope = new platform::Scope<PreferencesInForce>(

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "core/presence/desk_signals.h"
 #include "features/history/presentation/bloc/history_bloc.h"
 #include "features/settings/presentation/bloc/preferences_bloc.h"
 #include "features/settings/presentation/bloc/settings_bloc.h"
@@ -36,6 +37,10 @@ class KestrowApp final {
   // `checkBellFile` does and offers no try; the running program gives its own (bellActions).
   void setBellActions(PreferencesPage::BellActions actions);
 
+  // Which of the desk's signals work here, for the preferences page: by default none (a frame
+  // without the desktop's watches); the running program gives its desk follower.
+  void setDeskSignals(std::shared_ptr<DeskSignalsInForce> deskSignals);
+
   // The frame's widgets: the scopes, the window buttons and the page stack. Ctrl+, opens the
   // settings, Ctrl+H the history, and Ctrl+Q closes the window the frame is shown in.
   QWidget* build(QWidget* parent = nullptr) const;
@@ -46,6 +51,7 @@ class KestrowApp final {
   std::shared_ptr<HistoryBloc> _historyStateMachine;
   std::shared_ptr<PreferencesBloc> _preferencesStateMachine;
   std::shared_ptr<PreferencesPage::BellActions> _bellActions;
+  std::shared_ptr<DeskSignalsInForce> _deskSignals;
 };
 
 }  // namespace kestrow

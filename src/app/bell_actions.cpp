@@ -16,6 +16,20 @@ QCoro::Task<> tryOnce(std::shared_ptr<AudioService> audio, BellChoice bell,
 
 }  // namespace
 
+std::shared_ptr<void> followDesktopQuiet(std::shared_ptr<platform::DesktopQuiet> quiet,
+                                         std::shared_ptr<AudioService> audio) {
+  // Weak: the audio service lives for the whole run and the quiet with it, but neither keeps the other.
+  audio->silenceWhile([weak = std::weak_ptr(quiet)] {
+    const auto desktop = weak.lock();
+    return desktop && desktop->quiet();
+  });
+  return quiet->onQuietChanged([weak = std::weak_ptr(audio)](bool nowQuiet) {
+    const auto service = weak.lock();
+    if (!nowQuiet || !service || !service->isRinging()) return;
+    [[maybe_unused]] auto stopping = service->stopSound();
+  });
+}
+
 PreferencesPage::BellActions bellActions(std::shared_ptr<AudioService> audio) {
   return {
       .checkBellFile = [](const QString& path) { return checkBellFile(path); },

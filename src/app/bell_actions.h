@@ -5,6 +5,7 @@
 #include "core/services/audio_service.h"
 #include "features/settings/domain/entities/preferences_in_force.h"
 #include "features/settings/presentation/pages/preferences_page.h"
+#include "platform/notifications/notification_hold.h"
 #include "platform/state/subscription.h"
 
 namespace kestrow {
@@ -18,5 +19,11 @@ PreferencesPage::BellActions bellActions(std::shared_ptr<AudioService> audio);
 // new choice, for as long as the returned subscription is kept.
 [[nodiscard]] platform::Subscription followBellPreference(PreferencesInForce& preferences,
                                                           std::shared_ptr<AudioService> audio);
+
+// Keeps the bell of phase changes silent while the desktop is quiet of itself (a presentation, a
+// shared screen), and silences a bell that rings as the quiet begins; for as long as the returned
+// handle is kept.
+[[nodiscard]] std::shared_ptr<void> followDesktopQuiet(std::shared_ptr<platform::DesktopQuiet> quiet,
+                                                      std::shared_ptr<AudioService> audio);
 
 }  // namespace kestrow

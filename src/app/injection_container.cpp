@@ -1,11 +1,14 @@
 #include "app/injection_container.h"
 
+#include <QGuiApplication>
+
 #include <cstdio>
 #include <exception>
 #include <memory>
 #include <utility>
 
 #include "app/app.h"
+#include "app/desk_watches.h"
 #include "app/notification_icon.h"
 #include "core/services/audio_service.h"
 #include "core/services/notification_service.h"
@@ -14,7 +17,10 @@
 #include "features/settings/di/settings_injection.h"
 #include "features/timer/di/timer_injection.h"
 #include "platform/audio/pulse_audio_player.h"
+#include "platform/notifications/desktop_notification_hold.h"
 #include "platform/notifications/freedesktop_notification_facility.h"
+#include "platform/notifications/gnome_banner_hold.h"
+#include "platform/notifications/plasma_notification_hold.h"
 #include "platform/prefs/ini_preference_store.h"
 #include "platform/time/clock.h"
 #include "platform/time/timers.h"
@@ -52,10 +58,30 @@ QCoro::Task<> registerAppServices(platform::ServiceLocator& registry) {
                                     QProcessEnvironment::systemEnvironment());
     });
   });
+  // Holding other programs' notifications back during focus: Plasma's server where it offers it,
+  // else GNOME's setting. Plasma's server also says when the desktop is quiet of itself.
+  registerUnlessPresent<PlasmaNotificationHold>(registry, [] {
+    auto server = std::make_shared<PlasmaNotificationHold>(QDBusConnection::sessionBus(), KestrowApp::applicationId);
+    server->start();
+    return server;
+  });
+  registerUnlessPresent<NotificationHold>(registry, [&registry] {
+    return std::make_shared<DesktopNotificationHold>(std::vector<std::shared_ptr<NotificationHold>>{
+        registry.get<PlasmaNotificationHold>(),
+        std::make_shared<GnomeBannerHold>(qEnvironmentVariable("XDG_CURRENT_DESKTOP"))});
+  });
+  registerUnlessPresent<DesktopQuiet>(registry, [&registry] { return registry.get<PlasmaNotificationHold>(); });
   // Nothing of the sound stack is loaded until a session starts (see BellPreparer).
   registerUnlessPresent<AudioPlayer>(registry, [] {
     return std::make_shared<PulseAudioPlayer>(PulseAudioPlayer::Identity{
         .applicationName = KestrowApp::title, .applicationId = KestrowApp::applicationId});
+  });
+  // Made when the frame starts, for the desktop Qt runs on.
+  registerUnlessPresent<DeskFollower::Watches>(registry, [&registry] {
+    auto watches = std::make_shared<DeskFollower::Watches>(makeDeskWatches(QGuiApplication::platformName()));
+    // The preferences page says which way of holding notifications back works here.
+    watches->hold = registry.get<NotificationHold>();
+    return watches;
   });
   registerUnlessPresent<Clock>(registry, [] { return std::make_shared<SystemClock>(); });
   registerUnlessPresent<Timers>(registry, [] { return std::make_shared<QtTimers>(); });

@@ -14,9 +14,9 @@ inline platform::ServiceLocator& sl = platform::ServiceLocator::instance();
 
 // The one place that picks the desktop's back-ends. Registers what the whole program shares: the
 // window manager, the notification facility, the audio player, the preference store (loaded here
-// first), the clock and the timers, and the window, notification and audio services over them.
-// A back-end or service registered beforehand (by a test, or a host with its own) stays and is
-// the one used.
+// first), the desk's watches, the clock and the timers, and the window, notification and audio
+// services over them. A back-end or service registered beforehand (by a test, or a host with its
+// own) stays and is the one used.
 QCoro::Task<> registerAppServices(platform::ServiceLocator& registry);
 
 // Brings the window forward through the registry's window service without waiting for it, as the

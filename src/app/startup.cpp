@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
 
@@ -8,6 +9,8 @@
 
 #include "app/app.h"
 #include "app/bell_actions.h"
+#include "app/do_not_disturb.h"
+#include "app/desk_watches.h"
 #include "features/timer/presentation/session/bell_preparer.h"
 #include "app/history_follower.h"
 #include "app/injection_container.h"
@@ -19,6 +22,7 @@
 #include "features/timer/presentation/remote/timer_remote.h"
 #include "features/timer/presentation/remote/timer_status_icon.h"
 #include "features/timer/presentation/steering/timer_steering.h"
+#include "features/timer/data/datasources/timer_local_datasource.h"
 #include "features/timer/presentation/session/session_keeper.h"
 #include "platform/tray/dbus_status_notifier_item.h"
 #include "platform/ui/snack_bar_host.h"
@@ -46,6 +50,38 @@ class StatusIconHolder final : public QObject {
   platform::DBusStatusNotifierItem _item;
   TimerStatusIcon _icon;
 };
+
+// Holds other programs' notifications back during focus as the preferences ask, from the session
+// as it stands now (taken up from the last run already), until the frame goes or Kestrow quits.
+// First it puts back what a run that ended while holding left noted. Only the Kestrow that keeps
+// the session does either: the note lies beside the session file, which a second Kestrow leaves
+// alone.
+void followDoNotDisturb(const std::shared_ptr<TimerBloc>& timer, const std::shared_ptr<PreferencesBloc>& preferences,
+                        QWidget* frame) {
+  if (!sl.isRegistered<platform::NotificationHold>() || !sl.isRegistered<SessionKeeper>() ||
+      sl.get<SessionKeeper>()->heldElsewhere()) {
+    return;
+  }
+  const auto* sessionFile = dynamic_cast<const TimerLocalDataSourceImpl*>(sl.get<TimerLocalDataSource>().get());
+  const std::string notePath = DoNotDisturbFollower::notePathBeside(
+      sessionFile != nullptr ? sessionFile->path() : TimerLocalDataSourceImpl::defaultPath());
+  const auto report = [](const std::string& problem) {
+    std::fprintf(stderr, "kestrow: %s\n", problem.c_str());
+    std::fflush(stderr);
+  };
+  auto hold = sl.get<platform::NotificationHold>();
+  DoNotDisturbFollower::putBackLeftOver(*hold, notePath, report);
+  auto follower = std::make_shared<DoNotDisturbFollower>(
+      timer->state(),
+      [weak = std::weak_ptr(timer)](std::function<void(const SessionRecord&)> listener) {
+        const auto bloc = weak.lock();
+        return bloc ? bloc->subscribeRecords(std::move(listener)) : platform::Subscription();
+      },
+      *preferences, std::move(hold), notePath, report);
+  // Let go of as Kestrow quits, whether or not the frame goes first; kept for as long as the frame.
+  QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, frame,
+                   [follower] { follower->quit(); });
+}
 
 }  // namespace
 
@@ -103,6 +139,10 @@ void runKestrowApp(std::shared_ptr<TimerBloc> timerStateMachine,
   auto preferences = sl.get<PreferencesBloc>();
   KestrowApp app(std::move(timerStateMachine), std::move(settingsStateMachine), history, preferences);
   app.setBellActions(bellActions(sl.get<AudioService>()));
+  // The person at the desk, followed for the timer while focus pauses when they are away; the
+  // frame's scope keeps it for the preferences page, and as long as the frame.
+  app.setDeskSignals(std::make_shared<DeskFollower>(preferences, *sl.get<DeskFollower::Watches>(),
+                                                    sl.get<platform::Clock>(), DeskFollower::linkTo(timer)));
   auto& window = platform::sharedMainWindow();
   window.setWindowTitle(KestrowApp::title);
   QWidget* frame = app.build();
@@ -143,6 +183,11 @@ void runKestrowApp(std::shared_ptr<TimerBloc> timerStateMachine,
       }));
   QObject::connect(frame, &QObject::destroyed, [problemsHeard] { problemsHeard->cancel(); });
   new BellPreparer(timer, sl.get<AudioService>(), *sl.get<platform::Timers>(), frame);
+  if (sl.isRegistered<platform::DesktopQuiet>()) {
+    auto quietFollowing = followDesktopQuiet(sl.get<platform::DesktopQuiet>(), sl.get<AudioService>());
+    QObject::connect(frame, &QObject::destroyed, [quietFollowing] {});
+  }
+  followDoNotDisturb(timer, preferences, frame);
 
   // The history opens once the window is up: a long one takes a moment to check.
   QTimer::singleShot(std::chrono::milliseconds(300), frame, [] {

@@ -45,6 +45,8 @@ RemoteStatus statusOf(const QVariantMap& properties) {
   status.phaseTotalSeconds = number(properties, "phaseTotalSeconds", 0);
   const QVariant waiting = plain(properties.value(QStringLiteral("waiting")));
   status.waiting = waiting.metaType() == QMetaType::fromType<bool>() && waiting.toBool();
+  // A Kestrow from before pausing for absence has no such property: it never pauses so.
+  if (const QString away = text(properties, "awayReason"); !away.isEmpty()) status.awayReason = away;
   return status;
 }
 
@@ -67,6 +69,11 @@ std::string render(const QVariantMap& properties, bool json) {
       end.isEmpty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(end.toStdString());
   // Only while the session waits for the person, so that every other object is as it has always been.
   if (status.waiting) object["waiting"] = true;
+  // Only while the timer paused the focus phase for the person's absence, likewise.
+  if (status.awayReason) {
+    object["away"] = {{"reason", status.awayReason->toStdString()},
+                      {"since", text(properties, "awaySince").toStdString()}};
+  }
   return object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 

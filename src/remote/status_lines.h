@@ -10,7 +10,8 @@ namespace kestrow {
 
 // The timer's bus properties as `kestrow status` prints them: the line ("running focus 1/5 12:34
 // left") or, with `json`, one JSON object of every property; "waiting": true is in it only while
-// the session waits for the person to start its phase.
+// the session waits for the person to start its phase, and "away": {"reason", "since"} only while
+// the timer paused the focus phase because the person was away.
 std::string render(const QVariantMap& properties, bool json);
 
 // What a follower prints while no Kestrow holds the name: "not running", or the JSON object with

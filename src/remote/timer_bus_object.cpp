@@ -36,6 +36,8 @@ TimerBusObject::TimerBusObject(std::shared_ptr<TimerRemote> remote, platform::Si
     clock->start();
     _elapsedMilliseconds = [clock] { return clock->elapsed(); };
   }
+  // A session taken up paused for absence is shown so from the first read.
+  if (_shown.awaySince) _awaySince = isoWithOffset(*_shown.awaySince);
   // The adaptor offers the interface at the instance's path from now on, answering with what
   // this object keeps on the instance.
   _keep(_properties(true));
@@ -99,7 +101,9 @@ QVariantMap TimerBusObject::_properties(bool withEndTime) const {
                          {QStringLiteral("phaseCount"), phaseCount()},
                          {QStringLiteral("remainingSeconds"), remainingSeconds()},
                          {QStringLiteral("phaseTotalSeconds"), phaseTotalSeconds()},
-                         {QStringLiteral("waiting"), waiting()}};
+                         {QStringLiteral("waiting"), waiting()},
+                         {QStringLiteral("awayReason"), awayReason()},
+                         {QStringLiteral("awaySince"), awaySince()}};
   if (withEndTime) properties.insert(QStringLiteral("targetEndTime"), targetEndTime());
   return properties;
 }
@@ -125,6 +129,7 @@ void TimerBusObject::_show(const RemoteStatus& status) {
   // at every tick.
   const bool endMoved = status.targetEndTime != _shown.targetEndTime;
   QVariantMap before = _properties(endMoved);
+  if (status.awaySince != _shown.awaySince) _awaySince = status.awaySince ? isoWithOffset(*status.awaySince) : QString();
   _shown = status;
   QVariantMap changed;
   const QVariantMap after = _properties(endMoved);

@@ -51,6 +51,10 @@ class TimerBusObject final : public QObject {
   qlonglong phaseTotalSeconds() const { return _shown.phaseTotalSeconds; }
   QString targetEndTime() const;
   bool waiting() const { return _shown.waiting; }
+  // Why the timer paused the focus phase itself ("idle", "locked", "asleep"), and since when; ""
+  // when it did not.
+  QString awayReason() const { return _shown.awayReason.value_or(QString()); }
+  QString awaySince() const { return _awaySince; }
 
   // Says on the bus, with the signal Quitting, that Kestrow is quitting as it was asked to (Ctrl+Q,
   // the menu's Quit, SIGTERM): done as the event loop ends, before the name is let go, so that a
@@ -80,6 +84,8 @@ class TimerBusObject final : public QObject {
   std::int64_t _signalledRemaining;
   std::int64_t _signalledAt;
   bool _saidQuitting = false;
+  // awaySince's text, made when the absence's start changes (it needs the local time zone).
+  QString _awaySince;
 };
 
 }  // namespace kestrow

@@ -16,6 +16,7 @@
 #include "platform/ui/navigator.h"
 #include "support/accessibility_recorder.h"
 #include "support/frame_fixture.h"
+#include "support/recording_steering.h"
 
 namespace kestrow {
 namespace {
@@ -199,8 +200,20 @@ TEST(Accessibility, EveryControlOfEveryScreenIsNamedAndOperableByItsRole) {
     history.emplace(FocusChart::describe(QDate(2026, 3, 2).addDays(-back), back == 0 ? 25 : 0).toStdString(),
                     QAccessible::ListItem);
   }
+  history.emplace("Fix the record of the session of 8:30 AM – 8:55 AM", QAccessible::Button);
   EXPECT_EQ(app.controls(), history);
   EXPECT_TRUE(history.contains("Monday 2 March: 25 minutes of focus"));
+  // Opened for fixing, each control says which phase, or the whole session, it fixes.
+  app.press("Fix the record of the session of 8:30 AM – 8:55 AM");
+  Controls fixing = history;
+  fixing.erase("Fix the record of the session of 8:30 AM – 8:55 AM");
+  fixing.emplace("Done fixing the session of 8:30 AM – 8:55 AM", QAccessible::Button);
+  fixing.emplace("Leave the focus phase of 8:30 AM out of totals", QAccessible::Button);
+  fixing.emplace("Trim the focus phase of 8:30 AM", QAccessible::Button);
+  fixing.emplace("Leave the whole session out of totals", QAccessible::Button);
+  EXPECT_EQ(app.controls(), fixing);
+  app.press("Done fixing the session of 8:30 AM – 8:55 AM");
+  EXPECT_EQ(app.controls(), history);
   app.find("History", QAccessible::ToolBar);
   app.find("Focus minutes, last 14 days", QAccessible::List);
 }
@@ -224,12 +237,39 @@ TEST(Accessibility, EveryControlOfThePreferencesIsNamedAndOperableByItsRole) {
       {"Choose file\u2026", QAccessible::Button},
       {"Volume", QAccessible::Slider},         {"Once", QAccessible::CheckBox},
       {"15 seconds", QAccessible::CheckBox},   {"Until stopped", QAccessible::CheckBox},
-      {"Try the bell", QAccessible::Button}};
+      {"Try the bell", QAccessible::Button},
+      {"Sessions and bell", QAccessible::CheckBox}, {"Away and notifications", QAccessible::CheckBox}};
   for (const char* picker : {"Focus phases per long break", "Long break length", "History's day starts at"}) {
     preferences.emplace(std::string("Decrease ") + picker, QAccessible::Button);
     preferences.emplace(std::string("Increase ") + picker, QAccessible::Button);
   }
   EXPECT_EQ(app.controls(), preferences);
+  if (auto* part = app.find("Sessions and bell", QAccessible::CheckBox)) {
+    EXPECT_TRUE(part->state().checked);
+    EXPECT_EQ(part->text(QAccessible::Description), "Preferences shown");
+  }
+
+  // The other part, chosen as a screen reader chooses: time away and notifications.
+  app.toggle("Away and notifications");
+  app.find("Away", QAccessible::Grouping);
+  app.find("Notifications", QAccessible::Grouping);
+  EXPECT_EQ(app.controls(), (Controls{{"Minimize", QAccessible::Button},
+                                      {"Maximize", QAccessible::Button},
+                                      {"Close", QAccessible::Button},
+                                      {"Back", QAccessible::Button},
+                                      {"Sessions and bell", QAccessible::CheckBox},
+                                      {"Away and notifications", QAccessible::CheckBox},
+                                      {"Pause focus when I'm away", QAccessible::CheckBox},
+                                      {"Decrease After no input for", QAccessible::Button},
+                                      {"Increase After no input for", QAccessible::Button},
+                                      {"Do not disturb while I focus", QAccessible::CheckBox}}));
+  app.toggle("Pause focus when I'm away");
+  EXPECT_TRUE(app.frame.preferencesBloc->preferencesInForce().away.pauseFocus);
+  app.press("Increase After no input for");
+  EXPECT_EQ(app.frame.preferencesBloc->preferencesInForce().away.minutes, 6);
+  app.toggle("Do not disturb while I focus");
+  EXPECT_TRUE(app.frame.preferencesBloc->preferencesInForce().doNotDisturb.whileFocusing);
+  app.toggle("Sessions and bell");
   // The long break's numbers are there to read, and can be changed once long breaks are on.
   const auto disabled = [&app](const char* name) {
     auto* control = app.find(name, QAccessible::Button);
@@ -257,6 +297,34 @@ TEST(Accessibility, EveryControlOfThePreferencesIsNamedAndOperableByItsRole) {
     ASSERT_NE(volume->valueInterface(), nullptr);
     EXPECT_EQ(volume->valueInterface()->currentValue().toInt(), 100);
   }
+}
+
+// Back at a focus phase paused while the person was away, the banner's notice is read and its
+// three buttons stand in for the session's two, each named and pressed as any button is.
+TEST(Accessibility, TheNoticeOfTimeAwayIsReadAndItsButtonsPressed) {
+  Frame app;
+  auto steering = std::make_shared<testing::RecordingSteering>();
+  app.frame.timer->setSteering(steering);
+  app.press("Start focus session");
+  app.press("Pause session");
+  auto* panel = app.root->findChild<ActiveSessionContent*>("activePanel");
+  ASSERT_NE(panel, nullptr);
+  const platform::DateTime since = app.frame.time->now();
+  panel->setState(app.frame.timer->state().copyWith(
+      {.awayPause = std::optional(AwayPause{.reason = AwayReason::locked,
+                                            .since = since,
+                                            .backAt = since.add(std::chrono::minutes(12))})}));
+  QCoreApplication::processEvents();
+  app.find("Focus paused while you were away, 12 min", QAccessible::Grouping);
+  Controls controls = {{"Minimize", QAccessible::Button}, {"Maximize", QAccessible::Button},
+                       {"Close", QAccessible::Button},    {"History", QAccessible::Button},
+                       {"Settings", QAccessible::Button}, {"Resume", QAccessible::Button},
+                       {"Restart the phase", QAccessible::Button}, {"Stop", QAccessible::Button}};
+  EXPECT_EQ(app.controls(), controls);
+  app.press("Restart the phase");
+  EXPECT_EQ(steering->asked, std::vector<std::string>{"restartPhase"});
+  app.press("Stop");
+  EXPECT_EQ(app.frame.timer->state().status, TimerStatus::initial);
 }
 
 TEST(Accessibility, TheRingReadsThePhaseAndTheRemainingTimeAndSpeaksOnlyWhenTheShownTimeChanges) {

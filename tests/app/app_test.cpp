@@ -10,6 +10,7 @@
 
 #include "app/app_router.h"
 #include "app/app_theme.h"
+#include "core/navigation/routes.h"
 #include "features/settings/presentation/pages/preferences_page.h"
 #include "features/settings/presentation/pages/settings_page.h"
 #include "features/timer/presentation/pages/focus_home_page.h"
@@ -86,6 +87,38 @@ TEST(KestrowApp, EveryPageFindsBothStateMachinesAndNavigates) {
   // Outside the frame nothing is found, and saying so is loud.
   QWidget stray;
   EXPECT_THROW(platform::findInScope<TimerBloc>(&stray), std::logic_error);
+}
+
+// The preferences page says which of the desk's signals work here from what the running program
+// hands the frame; a frame given none says that none do, rather than leaving the page without.
+TEST(KestrowApp, ThePreferencesPageFindsTheDeskSignals) {
+  class Found final : public DeskSignalsInForce {
+   public:
+    DeskSignals deskSignals() const override {
+      return {.idle = true, .idleFrom = "XSync", .lock = true, .sleep = std::nullopt, .doNotDisturb = false,
+              .doNotDisturbFrom = {}};
+    }
+    platform::Subscription watchDeskSignals(std::function<void()>) override { return {}; }
+  };
+  testing::FrameFixture frame;
+  for (const bool given : {true, false}) {
+    SCOPED_TRACE(given ? "given" : "none given");
+    KestrowApp app(frame.timer, frame.settings, frame.history, frame.preferencesBloc);
+    const auto found = std::make_shared<Found>();
+    if (given) app.setDeskSignals(found);
+    std::unique_ptr<QWidget> root(app.build());
+    auto* navigator = root->findChild<platform::Navigator*>("navigator");
+    ASSERT_NE(navigator, nullptr);
+    navigator->pushNamed(routes::preferences);
+    auto* page = dynamic_cast<PreferencesPage*>(navigator->currentPage());
+    ASSERT_NE(page, nullptr);
+    const auto desk = platform::findInScope<DeskSignalsInForce>(page);
+    if (given) {
+      EXPECT_EQ(desk, found);
+    } else {
+      EXPECT_EQ(desk->deskSignals(), DeskSignals{}) << "nothing is known of a desk nobody watches";
+    }
+  }
 }
 
 TEST(KestrowApp, TearingTheFrameDownLeavesTheStateMachinesRunning) {

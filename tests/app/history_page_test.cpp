@@ -24,7 +24,10 @@
 #include "core/navigation/routes.h"
 #include "features/history/domain/usecases/export_history.h"
 #include "features/history/presentation/widgets/focus_chart.h"
+#include "features/history/presentation/widgets/trim_focus_dialog.h"
+#include "platform/ui/numeric_field.h"
 #include "features/settings/presentation/pages/settings_page.h"
+#include "platform/ui/button_base.h"
 #include "platform/ui/confirmation_dialog.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/navigator.h"
@@ -337,6 +340,220 @@ TEST(HistoryPage, ASessionRowSaysWhatWasSkippedExtendedAndTakenAsALongBreak) {
     // A screen reader hears the same, its parts apart.
     EXPECT_EQ(rows[0]->accessibleName(), time + ": " + QString(detail).replace(" · ", ", "));
   }
+}
+
+// A session's row, and each of its phases once it is open for fixing, say what was left out,
+// trimmed and the time away; the screen reader hears the same.
+TEST(HistoryPage, ARowSaysWhatWasLeftOutTrimmedAndTheTimeAway) {
+  using enum PhaseOutcome;
+  constexpr auto focus = SessionPhaseType::focus;
+  constexpr auto breakTime = SessionPhaseType::breakTime;
+  struct Phase {
+    SessionPhaseType type;
+    std::int64_t run;
+    bool leftOut = false;
+    std::int64_t trimmed = 0;
+    std::int64_t away = 0;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Phase> phases;
+    const char* row;
+    std::vector<const char*> lines;
+  };
+  const Case cases[] = {
+      {"paused 12 min while away", {{focus, 1500, false, 0, 720}},
+       "1 focus phase · 25 min of focus · away 12 min", {"7:00 AM – 7:37 AM · focus 25 min · away 12 min"}},
+      {"trimmed to 20 min", {{focus, 1500, false, 300}},
+       "1 focus phase · 20 min of focus", {"7:00 AM – 7:25 AM · focus 25 min · trimmed to 20 min"}},
+      {"one of two left out, trimmed before",
+       {{focus, 1500, true, 300}, {breakTime, 300}},
+       "1 focus phase · 1 break · 0 min of focus · 1 phase left out",
+       {"7:00 AM – 7:25 AM · focus 25 min · trimmed to 20 min · left out", "7:25 AM – 7:30 AM · break 5 min"}},
+      {"the whole session left out, away during its break",
+       {{focus, 1500, true}, {breakTime, 300, true, 0, 40}},
+       "1 focus phase · 1 break · 0 min of focus · away 40 s · left out",
+       {"7:00 AM – 7:25 AM · focus 25 min · left out", "7:25 AM – 7:30 AM · break 5 min · away 40 s · left out"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<PhaseRecord> phases;
+    QDateTime at(QDate(2026, 3, 2), QTime(7, 0), QTimeZone::utc());
+    for (const Phase& p : c.phases) {
+      PhaseRecord made = phase(at.toString(Qt::ISODate).left(19).toLatin1().constData(), p.type, p.run, completed, "s");
+      made.leftOut = p.leftOut;
+      made.secondsTrimmed = p.trimmed;
+      made.secondsAway = p.away;
+      if (p.type == focus) made.end = made.end.add(std::chrono::seconds(p.away));
+      phases.push_back(made);
+      at = at.addSecs(p.run + (p.type == focus ? p.away : 0));
+    }
+    HistoryFrame app(phases);
+    ASSERT_NE(app.open(), nullptr);
+    auto rows = app.find("sessionsCard")->findChildren<QWidget*>("sessionRow");
+    ASSERT_EQ(rows.size(), 1);
+    const QString detail = rows[0]->findChild<QLabel*>("sessionDetail")->text();
+    EXPECT_EQ(detail.toStdString(), c.row);
+    EXPECT_TRUE(rows[0]->accessibleName().endsWith(QString(detail).replace(" · ", ", "))) << rows[0]->accessibleName().toStdString();
+    EXPECT_EQ(rows[0]->findChildren<QLabel*>("phaseLine").size(), 0) << "shown only for fixing";
+    app.click(rows[0]->findChild<QAbstractButton*>("fixRecordButton"));
+    rows = app.find("sessionsCard")->findChildren<QWidget*>("sessionRow");
+    ASSERT_EQ(rows.size(), 1);
+    const auto lines = rows[0]->findChildren<QLabel*>("phaseLine");
+    ASSERT_EQ(lines.size(), static_cast<qsizetype>(c.lines.size()));
+    for (std::size_t index = 0; index < c.lines.size(); ++index) {
+      EXPECT_EQ(lines[static_cast<qsizetype>(index)]->text().toStdString(), c.lines[index]);
+    }
+  }
+}
+
+// Fixing today's sessions: a phase left out and counted again, trimmed, the whole session left
+// out, each said in a message that undoes it (by its button or Ctrl+Z), and the totals following.
+// A trim beyond what the phase ran is not taken, and nothing is ever deleted.
+TEST(HistoryPage, FixesAPhaseOrASessionAndUndoesEachFix) {
+  HistoryFrame app(seeded());
+  ASSERT_NE(app.open(), nullptr);
+  auto& kept = app.frame.historyRepository->phases;
+  const std::size_t count = kept.size();
+  const auto row = [&]() {
+    const auto rows = app.find("sessionsCard")->findChildren<QWidget*>("sessionRow");
+    EXPECT_EQ(rows.size(), 2);
+    return rows.isEmpty() ? nullptr : rows.front();
+  };
+  const auto buttons = [&](const char* name) { return row()->findChildren<QAbstractButton*>(name); };
+  const auto today = [&] { return app.text("todayCard", "figureValue").toStdString(); };
+  const auto undoFromMessage = [&] {
+    auto* action = app.snackBar()->snackBar()->actionButton();
+    ASSERT_TRUE(action->isVisible());
+    EXPECT_EQ(action->text(), "Undo");
+    app.click(action);
+  };
+  ASSERT_EQ(today(), "35 min");
+  app.click(row()->findChild<QAbstractButton*>("fixRecordButton"));
+  ASSERT_EQ(buttons("leaveOutButton").size(), 3);
+  ASSERT_EQ(buttons("trimFocusButton").size(), 2) << "a break has no focus to trim";
+
+  // The first focus phase left out, and counted again by undoing it.
+  app.click(buttons("leaveOutButton")[0]);
+  EXPECT_TRUE(kept[4].leftOut);
+  EXPECT_EQ(today(), "10 min");
+  EXPECT_EQ(app.snackBar()->message(), "The focus phase of 7:00 AM is left out of the totals.");
+  ASSERT_EQ(buttons("countAgainButton").size(), 1);
+  EXPECT_EQ(buttons("countAgainButton")[0]->accessibleName(), "Count the focus phase of 7:00 AM again");
+  undoFromMessage();
+  EXPECT_FALSE(kept[4].leftOut);
+  EXPECT_EQ(today(), "35 min");
+  EXPECT_EQ(buttons("countAgainButton").size(), 0);
+
+  // Trimmed to 20 minutes in the dialog, and put back with Ctrl+Z.
+  app.click(buttons("trimFocusButton")[0]);
+  auto* dialog = app.root->findChild<TrimFocusDialog*>("trimFocusDialog");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->field()->text(), "25");
+  EXPECT_TRUE(dialog->field()->hasFocus());
+  dialog->field()->setText("26");
+  EXPECT_FALSE(dialog->trimButton()->isEnabled()) << "more than it ran";
+  dialog->field()->setText("20");
+  ASSERT_TRUE(dialog->trimButton()->isEnabled());
+  app.click(dialog->trimButton());
+  EXPECT_EQ(kept[4].secondsTrimmed, 300);
+  EXPECT_EQ(today(), "30 min");
+  EXPECT_EQ(app.snackBar()->message(), "The focus phase of 7:00 AM is trimmed to 20 min.");
+  QTest::keyClick(app.page(), Qt::Key_Z, Qt::ControlModifier);
+  app.settle();
+  EXPECT_EQ(kept[4].secondsTrimmed, 0);
+  EXPECT_EQ(today(), "35 min");
+
+  // Trimmed to nothing, then cancelled with Escape: nothing changes.
+  app.click(buttons("trimFocusButton")[1]);
+  dialog = app.root->findChild<TrimFocusDialog*>("trimFocusDialog");
+  ASSERT_NE(dialog, nullptr);
+  QTest::keyClick(dialog->field(), Qt::Key_Escape);
+  app.settle();
+  EXPECT_EQ(kept[6].secondsTrimmed, 0);
+  EXPECT_EQ(app.page()->isVisible(), true) << "Escape was the dialog's, not the page's";
+
+  // The break left out, then the whole session; the undo puts back each phase as it was.
+  app.click(buttons("leaveOutButton")[1]);
+  ASSERT_TRUE(kept[5].leftOut);
+  app.click(row()->findChild<QAbstractButton*>("leaveSessionOutButton"));
+  EXPECT_TRUE(kept[4].leftOut && kept[5].leftOut && kept[6].leftOut);
+  EXPECT_FALSE(kept[7].leftOut) << "another session";
+  EXPECT_EQ(today(), "0 min");
+  EXPECT_EQ(app.snackBar()->message(), "The session is left out of the totals.");
+  ASSERT_NE(row()->findChild<QAbstractButton*>("countSessionAgainButton"), nullptr);
+  undoFromMessage();
+  EXPECT_FALSE(kept[4].leftOut);
+  EXPECT_TRUE(kept[5].leftOut) << "left out before the session was";
+  EXPECT_FALSE(kept[6].leftOut);
+  EXPECT_EQ(today(), "35 min");
+  EXPECT_EQ(kept.size(), count) << "nothing deleted";
+}
+
+// Fixed from the keyboard, the control pressed is built again in its new state and keeps the
+// focus, with its ring: the focus neither moves on to the window's buttons nor is lost.
+TEST(HistoryPage, TheKeyboardStaysOnTheControlItFixedWith) {
+  HistoryFrame app(seeded());
+  ASSERT_NE(app.open(), nullptr);
+  app.root->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(app.root.get()));
+  const auto focused = [] { return qobject_cast<platform::ButtonBase*>(QApplication::focusWidget()); };
+  auto* toggle = app.find("sessionsCard")->findChild<platform::ButtonBase*>("fixRecordButton");
+  toggle->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(toggle, Qt::Key_Space);
+  app.settle();
+  ASSERT_NE(focused(), nullptr);
+  EXPECT_EQ(focused()->objectName(), "fixRecordButton");
+  EXPECT_EQ(focused()->text(), "Done");
+  EXPECT_TRUE(focused()->showsFocusRing());
+  QTest::keyClick(focused(), Qt::Key_Tab);
+  ASSERT_NE(focused(), nullptr);
+  ASSERT_EQ(focused()->objectName(), "leaveOutButton");
+  // Meanwhile the focus never passes through anything outside the sessions (the window's buttons).
+  QWidget* sessions = app.find("sessionsCard");
+  std::vector<QString> elsewhere;
+  const auto watch = QObject::connect(qApp, &QApplication::focusChanged, [&](QWidget*, QWidget* now) {
+    if (now != nullptr && now != sessions && !sessions->isAncestorOf(now)) elsewhere.push_back(now->objectName());
+  });
+  QTest::keyClick(focused(), Qt::Key_Space);
+  app.settle();
+  QObject::disconnect(watch);
+  EXPECT_TRUE(elsewhere.empty()) << elsewhere.front().toStdString();
+  EXPECT_TRUE(app.frame.historyRepository->phases[4].leftOut);
+  ASSERT_NE(focused(), nullptr);
+  EXPECT_EQ(focused()->objectName(), "countAgainButton");
+  EXPECT_TRUE(focused()->showsFocusRing());
+}
+
+// The message outlives the page (it shows on the window): its undo, pressed once the person has
+// gone back to the home page, still puts the phase back.
+TEST(HistoryPage, AFixCanBeUndoneAfterThePageIsGone) {
+  HistoryFrame app(seeded());
+  QPointer<HistoryPage> page = app.open();
+  ASSERT_NE(page, nullptr);
+  app.click(app.find("sessionsCard")->findChild<QAbstractButton*>("fixRecordButton"));
+  app.click(app.find("sessionsCard")->findChildren<QAbstractButton*>("leaveOutButton")[0]);
+  ASSERT_TRUE(app.frame.historyRepository->phases[4].leftOut);
+  auto* host = app.snackBar();
+  QTest::keyClick(page, Qt::Key_Escape);
+  app.settle();
+  ASSERT_TRUE(page.isNull()) << "the page stayed";
+  ASSERT_TRUE(host->isShowing());
+  app.click(host->snackBar()->actionButton());
+  EXPECT_FALSE(app.frame.historyRepository->phases[4].leftOut);
+}
+
+// A fix the history refuses says why, offers no undo, and the page shows the phases as kept.
+TEST(HistoryPage, AFixThatFailsSaysWhy) {
+  HistoryFrame app(seeded());
+  ASSERT_NE(app.open(), nullptr);
+  app.click(app.find("sessionsCard")->findChild<QAbstractButton*>("fixRecordButton"));
+  app.frame.historyRepository->writeFailure = HistoryProblem{HistoryProblem::Kind::readOnly, "read-only here"};
+  app.click(app.find("sessionsCard")->findChildren<QAbstractButton*>("leaveOutButton")[0]);
+  EXPECT_FALSE(app.frame.historyRepository->phases[4].leftOut);
+  EXPECT_EQ(app.snackBar()->message(), "Couldn't fix the record: read-only here");
+  EXPECT_FALSE(app.snackBar()->snackBar()->actionButton()->isVisible());
+  EXPECT_EQ(app.text("todayCard", "figureValue"), "35 min");
 }
 
 TEST(HistoryPage, FollowsThePhasesThatEndWhileItShows) {

@@ -8,12 +8,15 @@
 #include <chrono>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <string>
 #include <vector>
 
 #include "app/shown_frame.h"
 #include "core/navigation/routes.h"
+#include "features/timer/presentation/widgets/active_session_content.h"
+#include "support/fake_desk_signals.h"
 #include "support/recording_steering.h"
 
 namespace kestrow {
@@ -66,6 +69,9 @@ struct FitCase {
   const char* name;
   // Brings the frame, just loaded at the smallest window, into the state to look at.
   std::function<void(testing::ShownFrame&)> reach;
+  // What the desk tells the pages, handed down from above the frame; none by default, when the
+  // pages know nothing of it.
+  std::optional<DeskSignals> desk = std::nullopt;
 };
 
 void click(testing::ShownFrame& shown, const char* name) {
@@ -81,11 +87,35 @@ void click(testing::ShownFrame& shown, const char* name) {
   FakeTime::settle();
 }
 
+// The session's panel as the timer shows a focus phase it paused while the person was away: still
+// away, or back after 12 minutes.
+void showAway(testing::ShownFrame& shown, bool back) {
+  auto* panel = shown.root->findChild<ActiveSessionContent*>("activePanel");
+  ASSERT_NE(panel, nullptr);
+  const platform::DateTime since = shown.frame.time->now();
+  panel->setState(shown.frame.timer->state().copyWith(
+      {.awayPause = std::optional(AwayPause{.reason = AwayReason::idle,
+                                            .since = since,
+                                            .backAt = back ? std::optional(since.add(std::chrono::minutes(12)))
+                                                           : std::nullopt})}));
+  ASSERT_EQ(shown.root->findChild<QWidget*>("awayBanner")->isVisible(), back);
+}
+
 void openPreferences(testing::ShownFrame& shown) {
   shown.frame.preferencesBloc->add(PreferencesRequested{});
   FakeTime::settle();
   click(shown, "openSettingsButton");
   click(shown, "openPreferencesButton");
+}
+
+// The preferences of time away and notifications, the second part the title bar offers.
+void openAwayPreferences(testing::ShownFrame& shown) {
+  openPreferences(shown);
+  auto* sections = shown.navigator->currentPage()->findChild<QWidget*>("preferencesSections");
+  ASSERT_NE(sections, nullptr);
+  QTest::mouseClick(sections->findChild<QAbstractButton*>("choiceChip1"), Qt::LeftButton);
+  FakeTime::settle();
+  ASSERT_TRUE(shown.navigator->currentPage()->findChild<QWidget*>("awayCards")->isVisible());
 }
 
 // Every state of every page, at the smallest size the window allows, shows whole: nothing cut off,
@@ -133,6 +163,28 @@ TEST(PageFit, EveryStateOfEveryPageShowsWholeInTheSmallestWindow) {
          shown.frame.time->advance(1min);
          click(shown, "primaryControl");
        }},
+      // Paused by the timer while the person is away, then back to the notice of it.
+      {"paused while away",
+       [&](testing::ShownFrame& shown) {
+         startSession(shown);
+         click(shown, "primaryControl");
+         showAway(shown, false);
+       }},
+      {"back from away, steered",
+       [&](testing::ShownFrame& shown) {
+         shown.frame.timer->setSteering(std::make_shared<testing::RecordingSteering>());
+         startSession(shown);
+         click(shown, "primaryControl");
+         showAway(shown, true);
+       }},
+      {"back from away while ringing, steered",
+       [&](testing::ShownFrame& shown) {
+         shown.frame.timer->setSteering(std::make_shared<testing::RecordingSteering>());
+         startSession(shown);
+         shown.frame.time->advance(1min);
+         click(shown, "primaryControl");
+         showAway(shown, true);
+       }},
       {"settings", [](testing::ShownFrame& shown) { click(shown, "openSettingsButton"); }},
       {"settings after a failed save",
        [](testing::ShownFrame& shown) {
@@ -148,6 +200,20 @@ TEST(PageFit, EveryStateOfEveryPageShowsWholeInTheSmallestWindow) {
          shown.frame.preferences->failWrites = true;
          click(shown, "bellLengthChips");
        }},
+      {"preferences of time away", [](testing::ShownFrame& shown) { openAwayPreferences(shown); }},
+      // The longest lines the desk's findings give, with every option on.
+      {"preferences of time away, all on, the longest lines",
+       [](testing::ShownFrame& shown) {
+         shown.frame.preferences->entries.insert_or_assign(
+             "kestrow_preferences",
+             platform::StoredValue::text(R"({"away":{"pauseFocus":true,"minutes":30},"doNotDisturb":{"whileFocusing":true}})"));
+         openAwayPreferences(shown);
+       },
+       [] {
+         DeskSignals desk = testing::presence(true, "GNOME", false, testing::notFoundYet);
+         desk.doNotDisturb = false;
+         return desk;
+       }()},
       {"history, empty", [](testing::ShownFrame& shown) { click(shown, "openHistoryButton"); }},
       {"history of a session today",
        [](testing::ShownFrame& shown) {
@@ -168,7 +234,7 @@ TEST(PageFit, EveryStateOfEveryPageShowsWholeInTheSmallestWindow) {
   const qreal scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble() : 1;
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " at scale " + std::to_string(scale));
-    testing::ShownFrame shown(stored);
+    testing::ShownFrame shown(stored, c.desk ? std::make_shared<testing::FakeDeskSignals>(*c.desk) : nullptr);
     EXPECT_EQ(shown.root->devicePixelRatio(), scale);
     shown.root->resize(880, 600);
     shown.frame.settings->add(SettingsRequested{});

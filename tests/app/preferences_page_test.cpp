@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -32,7 +33,9 @@
 #include "features/settings/presentation/widgets/volume_slider.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/navigator.h"
+#include "platform/ui/scope.h"
 #include "platform/ui/snack_bar_host.h"
+#include "support/fake_desk_signals.h"
 #include "support/frame_fixture.h"
 
 namespace kestrow {
@@ -58,7 +61,7 @@ struct PreferencesFrame {
   std::unique_ptr<QWidget> root;
   platform::Navigator* navigator = nullptr;
 
-  explicit PreferencesFrame(const char* stored = nullptr) {
+  explicit PreferencesFrame(const char* stored = nullptr, std::shared_ptr<DeskSignalsInForce> desk = nullptr) {
     if (stored != nullptr) {
       frame.preferences->entries.insert_or_assign("kestrow_preferences", platform::StoredValue::text(stored));
     }
@@ -74,6 +77,8 @@ struct PreferencesFrame {
               if (tryRefusal && refused) refused(*tryRefusal);
             },
     });
+    // What the desk tells Kestrow, as the running program hands it to the frame.
+    app.setDeskSignals(std::move(desk));
     root.reset(app.build());
     root->resize(980, 660);
     root->show();
@@ -116,12 +121,22 @@ struct PreferencesFrame {
     click("openPreferencesButton");
     ASSERT_TRUE(onPreferences());
   }
+  // The preferences of time away and of notifications, chosen in the title bar.
+  void openAway() {
+    open();
+    click("preferencesSections", "choiceChip1");
+  }
   const Preferences& inForce() const { return frame.preferencesBloc->preferencesInForce(); }
   QString snackBar() const {
     auto* host = platform::SnackBarHost::of(page());
     return host->isShowing() ? host->message() : QString();
   }
 };
+
+using testing::FakeDeskSignals;
+using testing::holding;
+using testing::presence;
+constexpr testing::Found unknown = testing::notFoundYet;
 
 // Opened from the settings page by mouse and by keyboard, and left back to it by the back
 // control, Escape and Alt+Left; the settings page's own card is as it was.
@@ -180,7 +195,8 @@ TEST(PreferencesPage, TabWalksTheControlsInReadingOrder) {
     walked.push_back(name);
   }
   EXPECT_EQ(walked, (std::vector<QString>{
-                        "backButton", "longBreaksSwitch/toggleSwitch", "longBreakEveryPicker/minusButton",
+                        "backButton", "preferencesSections/choiceChip0", "preferencesSections/choiceChip1",
+                        "longBreaksSwitch/toggleSwitch", "longBreakEveryPicker/minusButton",
                         "longBreakEveryPicker/plusButton", "longBreakLengthPicker/minusButton",
                         "longBreakLengthPicker/plusButton", "startPhasesMyselfSwitch/toggleSwitch",
                         "dayStartPicker/plusButton",
@@ -188,6 +204,22 @@ TEST(PreferencesPage, TabWalksTheControlsInReadingOrder) {
                         "builtInBellChips/choiceChip3", "chooseBellFileButton", "volumeSlider",
                         "bellLengthChips/choiceChip0", "bellLengthChips/choiceChip1",
                         "bellLengthChips/choiceChip2", "tryBellButton"}));
+
+  // The other part: time away, then notifications.
+  PreferencesFrame away(R"({"away":{"pauseFocus":true,"minutes":10}})");
+  away.openAway();
+  away.find("backButton")->setFocus(Qt::TabFocusReason);
+  walked = {nameOf(QApplication::focusWidget())};
+  for (int step = 0; step < 20; ++step) {
+    away.press(Qt::Key_Tab);
+    const QString name = nameOf(QApplication::focusWidget());
+    if (name == "minimizeWindowButton") break;
+    walked.push_back(name);
+  }
+  EXPECT_EQ(walked, (std::vector<QString>{"backButton", "preferencesSections/choiceChip0",
+                                          "preferencesSections/choiceChip1", "pauseWhenAwaySwitch/toggleSwitch",
+                                          "awayMinutesPicker/minusButton", "awayMinutesPicker/plusButton",
+                                          "doNotDisturbSwitch/toggleSwitch"}));
 }
 
 // The history's day starts on the half hour up to 06:00: the picker shows the stored time, each
@@ -263,6 +295,32 @@ TEST(PreferencesPage, EachControlSavesItsValueAtOnce) {
          FakeTime::settle();
        },
        [](Preferences& p) { p.bell.volumePercent = 90; }},
+      {"pause focus when away",
+       [](PreferencesFrame& a) {
+         a.click("preferencesSections", "choiceChip1");
+         a.click("pauseWhenAwaySwitch", "toggleSwitch");
+       },
+       [](Preferences& p) { p.away.pauseFocus = true; }},
+      {"pause after a minute more",
+       [](PreferencesFrame& a) {
+         a.click("preferencesSections", "choiceChip1");
+         a.click("pauseWhenAwaySwitch", "toggleSwitch");
+         a.click("awayMinutesPicker", "plusButton");
+       },
+       [](Preferences& p) { p.away = {.pauseFocus = true, .minutes = 6}; }, 2},
+      {"pause after a minute less",
+       [](PreferencesFrame& a) {
+         a.click("preferencesSections", "choiceChip1");
+         a.click("pauseWhenAwaySwitch", "toggleSwitch");
+         a.click("awayMinutesPicker", "minusButton");
+       },
+       [](Preferences& p) { p.away = {.pauseFocus = true, .minutes = 4}; }, 2},
+      {"do not disturb while focusing",
+       [](PreferencesFrame& a) {
+         a.click("preferencesSections", "choiceChip1");
+         a.click("doNotDisturbSwitch", "toggleSwitch");
+       },
+       [](Preferences& p) { p.doNotDisturb.whileFocusing = true; }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -393,6 +451,142 @@ TEST(PreferencesPage, TheLongBreaksNumbersWaitWhileLongBreaksAreOff) {
   EXPECT_EQ(app.inForce().session.longBreaks.every, LongBreaks::mostEvery);
   EXPECT_FALSE(app.button("longBreakEveryPicker", "plusButton")->isEnabled());
   EXPECT_EQ(app.find("longBreakEveryPicker")->findChild<QLabel*>("pickerValue")->text(), "10");
+}
+
+// The title bar chooses which part of the preferences shows; each part shows alone, and the
+// page opens at the first.
+TEST(PreferencesPage, TheTitleBarChoosesWhichPartShows) {
+  PreferencesFrame app;
+  app.open();
+  const auto shown = [&app] {
+    return std::pair{app.find("preferencesCards")->isVisible(), app.find("awayCards")->isVisible()};
+  };
+  auto* sections = app.find<ChoiceChips>("preferencesSections");
+  EXPECT_EQ(shown(), std::pair(true, false));
+  EXPECT_EQ(sections->chosen(), 0);
+  app.click("preferencesSections", "choiceChip1");
+  EXPECT_EQ(shown(), std::pair(false, true));
+  EXPECT_EQ(sections->chosen(), 1);
+  EXPECT_TRUE(app.frame.preferences->writes.empty()) << "choosing a part saves nothing";
+  // By keyboard, as every chip is chosen.
+  sections->chip(0)->setFocus(Qt::TabFocusReason);
+  app.press(Qt::Key_Space);
+  EXPECT_EQ(shown(), std::pair(true, false));
+}
+
+// Pausing off: the minutes stay as they are and cannot be changed until it is on; then they go
+// from 1 to 30 and no further.
+TEST(PreferencesPage, TheAwayMinutesWaitWhilePausingIsOff) {
+  PreferencesFrame app(R"({"away":{"minutes":29}})");
+  app.openAway();
+  const auto shown = [&app] { return app.find("awayMinutesPicker")->findChild<QLabel*>("pickerValue")->text(); };
+  EXPECT_EQ(shown(), "29 min");
+  EXPECT_FALSE(app.button("awayMinutesPicker", "plusButton")->isEnabled());
+  EXPECT_FALSE(app.button("awayMinutesPicker", "minusButton")->isEnabled());
+  app.click("pauseWhenAwaySwitch", "toggleSwitch");
+  EXPECT_TRUE(app.find<SettingsToggleSwitch>("pauseWhenAwaySwitch")->value());
+  for (int press = 0; press < 3; ++press) app.click("awayMinutesPicker", "plusButton");
+  EXPECT_EQ(app.inForce().away, (AwayPreference{.pauseFocus = true, .minutes = 30}));
+  EXPECT_FALSE(app.button("awayMinutesPicker", "plusButton")->isEnabled());
+  for (int press = 0; press < 40; ++press) app.click("awayMinutesPicker", "minusButton");
+  EXPECT_EQ(app.inForce().away.minutes, AwayPreference::fewestMinutes);
+  EXPECT_FALSE(app.button("awayMinutesPicker", "minusButton")->isEnabled());
+  EXPECT_EQ(shown(), "1 min");
+  app.click("pauseWhenAwaySwitch", "toggleSwitch");
+  EXPECT_EQ(app.inForce().away, (AwayPreference{.pauseFocus = false, .minutes = 1})) << "the minutes are kept";
+  EXPECT_FALSE(app.button("awayMinutesPicker", "plusButton")->isEnabled());
+}
+
+// Which of the desk's signals work here, in one line: those that work, those the desktop does not
+// give, and those not found out yet.
+TEST(PreferencesPage, SaysWhichOfTheDesksSignalsWorkHere) {
+  struct Case {
+    DeskSignals desk;
+    const char* line;
+  };
+  const Case cases[] = {
+      {presence(unknown, "", unknown, unknown), "Nothing known yet of idle time, the screen lock or sleep"},
+      {presence(true, "XSync", true, true), "Here: idle (XSync), screen lock, sleep"},
+      {presence(true, "GNOME", false, true),
+       "Here: idle (GNOME), sleep; this desktop tells Kestrow nothing of the screen lock"},
+      {presence(true, "", true, true), "Here: idle, screen lock, sleep"},
+      {presence(false, "", true, true), "Here: screen lock, sleep; this desktop tells Kestrow nothing of idle time"},
+      {presence(false, "", false, false),
+       "This desktop tells Kestrow nothing of idle time, the screen lock or sleep"},
+      {presence(false, "", false, true),
+       "Here: sleep; this desktop tells Kestrow nothing of idle time or the screen lock"},
+      {presence(unknown, "", true, false),
+       "Here: screen lock; this desktop tells Kestrow nothing of sleep; nothing known yet of idle time"},
+      {presence(false, "", unknown, unknown),
+       "This desktop tells Kestrow nothing of idle time; nothing known yet of the screen lock or sleep"},
+      // Where it comes from is said only of what works.
+      {presence(false, "XSync", true, true),
+       "Here: screen lock, sleep; this desktop tells Kestrow nothing of idle time"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(PreferencesPage::deskSignalsLine(c.desk), c.line);
+  }
+
+  // The page reads them from the frame and follows what is found, for as long as it shows; with
+  // nothing handed down, nothing is known.
+  auto desk = std::make_shared<FakeDeskSignals>(presence(unknown, "", true, true));
+  {
+    PreferencesFrame app(nullptr, desk);
+    app.openAway();
+    const auto line = [&app] { return app.find<QLabel>("deskSignalsLine")->text(); };
+    EXPECT_EQ(line(), "Here: screen lock, sleep; nothing known yet of idle time");
+    desk->set(presence(true, "XSync", true, true));
+    EXPECT_EQ(line(), "Here: idle (XSync), screen lock, sleep");
+    app.press(Qt::Key_Escape);
+    ASSERT_TRUE(app.onSettings());
+  }
+  EXPECT_EQ(desk->watching(), 0u) << "a page that is gone follows nothing";
+  PreferencesFrame alone;
+  alone.openAway();
+  EXPECT_EQ(alone.find<QLabel>("deskSignalsLine")->text(), "Nothing known yet of idle time, the screen lock or sleep");
+}
+
+// "Do not disturb while I focus" says how the desktop holds notifications back, and where it
+// offers no way the option shows off and cannot be turned on, keeping what is stored for a desktop
+// that offers one.
+TEST(PreferencesPage, DoNotDisturbSaysHowOrThatTheDesktopOffersNoWay) {
+  struct Case {
+    const char* name;
+    DeskSignals desk;
+    bool enabled;
+    bool shownOn;  // with it stored on
+    const char* line;
+  };
+  const Case cases[] = {
+      {"not known yet", holding(unknown), true, true, "Nothing known yet of how this desktop holds notifications back"},
+      {"KDE Plasma", holding(true, "KDE Plasma"), true, true, "Through KDE Plasma"},
+      {"GNOME", holding(true, "GNOME"), true, true, "Through GNOME"},
+      {"no way", holding(false), false, false, "This desktop offers no way to hold notifications back"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(PreferencesPage::doNotDisturbLine(c.desk), c.line);
+    auto desk = std::make_shared<FakeDeskSignals>(c.desk);
+    PreferencesFrame app(R"({"doNotDisturb":{"whileFocusing":true}})", desk);
+    app.openAway();
+    auto* toggle = app.find<SettingsToggleSwitch>("doNotDisturbSwitch");
+    EXPECT_EQ(app.find<QLabel>("doNotDisturbLine")->text(), c.line);
+    EXPECT_EQ(toggle->value(), c.shownOn);
+    EXPECT_EQ(app.button("doNotDisturbSwitch", "toggleSwitch")->isEnabled(), c.enabled);
+    app.click("doNotDisturbSwitch", "toggleSwitch");
+    EXPECT_EQ(app.inForce().doNotDisturb.whileFocusing, !c.enabled) << "turned off only where it can be";
+    EXPECT_EQ(app.frame.preferences->writes.size(), c.enabled ? 1u : 0u);
+  }
+
+  // Found out while the page shows: the switch follows.
+  auto desk = std::make_shared<FakeDeskSignals>();
+  PreferencesFrame app(nullptr, desk);
+  app.openAway();
+  EXPECT_TRUE(app.button("doNotDisturbSwitch", "toggleSwitch")->isEnabled());
+  desk->set(holding(false));
+  EXPECT_FALSE(app.button("doNotDisturbSwitch", "toggleSwitch")->isEnabled());
+  EXPECT_EQ(app.find<QLabel>("doNotDisturbLine")->text(), "This desktop offers no way to hold notifications back");
 }
 
 TEST(PreferencesPage, TryRingsTheBellAsItIsChosen) {

@@ -375,7 +375,7 @@ TEST(SessionKeeper, RecordsEachPhaseEndingWhereTheNextStarts) {
     std::vector<std::string> fields;
     std::istringstream cells(line);
     for (std::string cell; std::getline(cells, cell, ',');) fields.push_back(cell);
-    ASSERT_EQ(fields.size(), 9U) << line;
+    ASSERT_EQ(fields.size(), 12U) << line;
     spans.emplace_back(fields[3], fields[4]);
   }
   ASSERT_EQ(spans.size(), 3U);

@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,7 +60,9 @@ struct BusFixture {
   QDBusConnection peer = bus.connect();
   ChangeListener listener{*frame.time};
 
-  BusFixture() {
+  // `before` runs on the frame's state machines before the timer is on the bus.
+  explicit BusFixture(const std::function<void(testing::FrameFixture&)>& before = {}) {
+    if (before) before(frame);
     if (testing::awaitTask(instance.claim()) != platform::SingleInstance::Role::primary) {
       throw std::runtime_error("the private bus gave the name to someone else");
     }
@@ -235,6 +239,56 @@ TEST(TimerBusObject, SaysWhenABreakIsLong) {
   EXPECT_EQ(f.get("longBreak"), QVariant(false));
   EXPECT_EQ(f.listener.heard.back().changed.value("longBreak"), QVariant(false));
   EXPECT_EQ(render(f.getAll(), false), "completed");
+}
+
+// A focus phase the timer paused for the person's absence says why and since when on the bus, in
+// the signal of the pause and in `kestrow status` (the line and the JSON's "away"); once it is
+// resumed, both are "" again and the JSON has no such member, as before there were any.
+TEST(TimerBusObject, SaysWhyTheFocusPhaseIsPausedForAbsence) {
+  BusFixture f;
+  f.frame.timer->add(TimerStarted{60, AppSettings({.soundEnabled = false, .notificationsEnabled = false})});
+  testing::FakeTime::settle();
+  EXPECT_EQ(f.get("awayReason"), QVariant(QString()));
+  EXPECT_EQ(f.get("awaySince"), QVariant(QString()));
+  f.frame.time->advance(10min);
+  const auto since = f.frame.time->now().add(-2min);
+  f.frame.timer->add(TimerPersonAway{AwayReason::locked, since, f.frame.time->monotonic() - 2min});
+  testing::FakeTime::settle();
+  const QString iso = TimerBusObject::isoWithOffset(since);
+  EXPECT_EQ(f.get("awayReason"), QVariant(QStringLiteral("locked")));
+  EXPECT_EQ(f.get("awaySince"), QVariant(iso));
+  EXPECT_EQ(f.listener.heard.back().changed.value("awayReason"), QVariant(QStringLiteral("locked")));
+  EXPECT_EQ(f.listener.heard.back().changed.value("awaySince"), QVariant(iso));
+  EXPECT_EQ(render(f.getAll(), false), "paused focus 1/4 17:00 left (away: locked)");
+  const std::string json = render(f.getAll(), true);
+  EXPECT_NE(json.find(R"(,"away":{"reason":"locked","since":")" + iso.toStdString() + R"("}})"), std::string::npos)
+      << json;
+
+  f.frame.time->advance(1min);
+  f.frame.timer->add(TimerPersonBack{});
+  testing::FakeTime::settle();
+  EXPECT_EQ(render(f.getAll(), false), "paused focus 1/4 17:00 left (away: locked)") << "back, still paused";
+
+  f.frame.timer->add(TimerResumed{});
+  testing::FakeTime::settle();
+  EXPECT_EQ(f.get("awayReason"), QVariant(QString()));
+  EXPECT_EQ(f.get("awaySince"), QVariant(QString()));
+  EXPECT_EQ(f.listener.heard.back().changed.value("awayReason"), QVariant(QString()));
+  EXPECT_EQ(render(f.getAll(), false), "running focus 1/4 17:00 left");
+  EXPECT_EQ(render(f.getAll(), true).find("away"), std::string::npos) << render(f.getAll(), true);
+
+  // Paused so before the timer is on the bus, as a session taken up at start-up is: said as well.
+  std::optional<platform::DateTime> earlier;
+  BusFixture takenUp([&earlier](testing::FrameFixture& frame) {
+    frame.timer->add(TimerStarted{60, AppSettings({.soundEnabled = false, .notificationsEnabled = false})});
+    testing::FakeTime::settle();
+    frame.time->advance(5min);
+    earlier = frame.time->now().add(-1min);
+    frame.timer->add(TimerPersonAway{AwayReason::asleep, *earlier, frame.time->monotonic() - 1min});
+    testing::FakeTime::settle();
+  });
+  EXPECT_EQ(takenUp.get("awayReason"), QVariant(QStringLiteral("asleep")));
+  EXPECT_EQ(takenUp.get("awaySince"), QVariant(TimerBusObject::isoWithOffset(*earlier)));
 }
 
 // Skip and extend as another program asks for them on the bus, and a phase that waits for the

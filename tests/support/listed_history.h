@@ -51,6 +51,30 @@ class ListedHistory final : public HistoryRepository {
     if (failure) return *failure;
     return phases;
   }
+  std::optional<HistoryProblem> setLeftOut(const PhaseSelection& selected, bool leftOut) noexcept override {
+    if (failure) return failure;
+    if (writeFailure) return writeFailure;
+    bool found = false;
+    for (auto& phase : phases) {
+      if (phase.sessionId != selected.sessionId || (selected.start && phase.start != *selected.start)) continue;
+      phase.leftOut = leftOut;
+      found = true;
+    }
+    if (!found) return HistoryProblem{HistoryProblem::Kind::invalidRecord, "No such phase."};
+    return std::nullopt;
+  }
+  std::optional<HistoryProblem> trimFocus(const std::string& sessionId, platform::DateTime start,
+                                          std::int64_t secondsThatCount) noexcept override {
+    if (failure) return failure;
+    if (writeFailure) return writeFailure;
+    for (auto& phase : phases) {
+      if (phase.sessionId != sessionId || phase.start != start || phase.type != SessionPhaseType::focus) continue;
+      if (secondsThatCount < 0 || secondsThatCount > phase.secondsRun) break;
+      phase.secondsTrimmed = phase.secondsRun - secondsThatCount;
+      return std::nullopt;
+    }
+    return HistoryProblem{HistoryProblem::Kind::invalidRecord, "No such focus phase."};
+  }
   std::optional<HistoryProblem> clear() noexcept override {
     if (failure) return failure;
     if (writeFailure) return writeFailure;

@@ -46,6 +46,7 @@ struct AudioService::Shared {
   std::string reportedFile;
   // Whether the bell was got ready: from then on a newly chosen bell is got ready at once.
   bool prepared = false;
+  std::function<bool()> quiet;
   platform::Listeners<bool> listeners;
 
   void setRinging(bool now) {
@@ -93,8 +94,10 @@ void AudioService::prepareTransitionSound() {
   if (!bell.file.empty()) _shared->player->prepare(platform::FileSource{QString::fromStdString(bell.file)});
 }
 
+void AudioService::silenceWhile(std::function<bool()> quiet) { _shared->quiet = std::move(quiet); }
+
 QCoro::Task<> AudioService::playTransitionSound(bool enabled) {
-  if (!enabled) co_return;
+  if (!enabled || (_shared->quiet && _shared->quiet())) co_return;
   // Cancelled before the player is touched, so an old stop cannot fall due while the player is
   // busy starting the new sound and silence it. If starting fails, no stop is armed again.
   const std::uint64_t ring = ++_shared->ring;

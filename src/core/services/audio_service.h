@@ -47,6 +47,12 @@ class AudioService {
   // does nothing at all (a bell that is ringing goes on ringing).
   QCoro::Task<> playTransitionSound(bool enabled);
 
+  // While `quiet` says so, the rings of phase changes (playTransitionSound) ring nothing, as with
+  // `enabled` false: the desktop holds notifications back itself (a presentation, a shared
+  // screen), and the bell would be heard by everyone there. A try still rings: the person asked
+  // for it. Without one, never quiet.
+  void silenceWhile(std::function<bool()> quiet);
+
   // Which bell the next rings ring; the bell ringing now rings on as it began. Before the bell
   // was first got ready it touches neither the player nor the file (a program that never rings
   // never pays for them); after that, a new sound is got ready at once.

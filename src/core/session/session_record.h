@@ -99,6 +99,9 @@ struct PersonReturned {
   std::int64_t index = 0;
   platform::DateTime at;
   std::int64_t secondsAway = 0;
+  // Of phase `index` alone, the seconds the person was away so far over all its absences that are
+  // over (what its PhaseEnded would tell if it ended now).
+  std::int64_t phaseSecondsAway = 0;
   bool operator==(const PersonReturned&) const = default;
 };
 

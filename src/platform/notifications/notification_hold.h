@@ -26,6 +26,14 @@ class NotificationHold {
   // Puts back what `hold` changed; nothing when nothing is held.
   virtual void release() = 0;
   virtual bool held() const = 0;
+
+  // What `hold` is about to change, in words a later run's `putBack` understands, read just before
+  // holding: should Kestrow end without releasing (a crash, kill -9), the next start puts it back.
+  // Empty where nothing outlives Kestrow (the desktop ends a hold when its holder goes).
+  virtual std::string putBackNote() const { return {}; }
+  // Puts back what an earlier run noted (`putBackNote`) and never released; a note this hold does
+  // not understand is left alone.
+  virtual void putBack(const std::string& note) { (void)note; }
 };
 
 // Whether the desktop itself holds notifications back right now (during a presentation or while

@@ -9,7 +9,8 @@
 
 namespace kestrow::platform {
 
-ChosenIdleWatch::ChosenIdleWatch(const QString& platformName, const QDBusConnection& sessionBus) {
+ChosenIdleWatch::ChosenIdleWatch(const QString& platformName, const QDBusConnection& sessionBus,
+                                 bool xServerIsTheDesktop) {
   const auto take = [this](std::unique_ptr<IdleWatch> watch, const char* name) {
     if (!watch->available()) return false;
     _chosen = std::move(watch);
@@ -17,7 +18,7 @@ ChosenIdleWatch::ChosenIdleWatch(const QString& platformName, const QDBusConnect
     return true;
   };
   if (platformName == QLatin1String("xcb")) {
-    if (take(std::make_unique<XSyncIdleWatch>(), "XSync")) return;
+    if (xServerIsTheDesktop && take(std::make_unique<XSyncIdleWatch>(), "XSync")) return;
   } else if (platformName.startsWith(QLatin1String("wayland"))) {
     // Xwayland's XSync counter sees only the input X clients get, so it is never asked here.
     if (take(std::make_unique<WaylandIdleWatch>(), "Wayland")) return;

@@ -15,13 +15,15 @@ namespace kestrow::platform {
 // - on Wayland the compositor's ext-idle-notify-v1 where it offers it (KWin, sway), else GNOME's
 //   idle monitor when its name is on the session bus, else the screensaver's
 //   org.freedesktop.ScreenSaver;
-// - X11 without XSync falls back on GNOME's monitor and the screensaver as Wayland does.
+// - X11 without XSync falls back on GNOME's monitor and the screensaver as Wayland does, and so
+//   does Qt on "xcb" under Xwayland (`xServerIsTheDesktop` false): that X server sees only the
+//   input its own clients get, so its idle time would grow while the person types elsewhere.
 // Where none works it is unavailable and `name` is empty.
 class ChosenIdleWatch final : public IdleWatch {
  public:
   // `platformName` as QGuiApplication::platformName() says it. The Wayland watch needs that
   // application to run on Qt's Wayland plugin; the others need no GUI.
-  ChosenIdleWatch(const QString& platformName, const QDBusConnection& sessionBus);
+  ChosenIdleWatch(const QString& platformName, const QDBusConnection& sessionBus, bool xServerIsTheDesktop = true);
   ~ChosenIdleWatch() override;
   ChosenIdleWatch(const ChosenIdleWatch&) = delete;
   ChosenIdleWatch& operator=(const ChosenIdleWatch&) = delete;

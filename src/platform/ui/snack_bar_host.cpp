@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/ui/accessibility.h"
 #include "platform/ui/snack_bar.h"
@@ -23,6 +24,12 @@ SnackBarHost::SnackBarHost(QWidget* content)
   _bar->hide();
   _timeout.setSingleShot(true);
   connect(&_timeout, &QTimer::timeout, this, &SnackBarHost::hideMessage);
+  connect(_bar, &SnackBar::actionTriggered, this, [this] {
+    // Taken down first: what the action does may show a message of its own.
+    auto action = std::exchange(_action, nullptr);
+    hideMessage();
+    if (action) action();
+  });
   content->installEventFilter(this);
 }
 
@@ -38,8 +45,9 @@ SnackBarHost* SnackBarHost::of(const QWidget* widget) {
   return install(widget->window());
 }
 
-void SnackBarHost::showMessage(const QString& text, std::chrono::milliseconds duration, const QWidget* keepInSight) {
-  Message message{text, duration, keepInSight};
+void SnackBarHost::showMessage(const QString& text, std::chrono::milliseconds duration, const QWidget* keepInSight,
+                               SnackBarAction action) {
+  Message message{text, duration, keepInSight, std::move(action)};
   if (isShowing() && _timed) {
     _waiting.push_back(std::move(message));
     return;
@@ -50,6 +58,8 @@ void SnackBarHost::showMessage(const QString& text, std::chrono::milliseconds du
 void SnackBarHost::_show(Message message) {
   _timeout.stop();
   _bar->setText(message.text);
+  _bar->setAction(message.action.run ? message.action.label : QString());
+  _action = std::move(message.action.run);
   _keepInSight = message.keepInSight;
   _place();
   _bar->raise();
@@ -66,6 +76,8 @@ void SnackBarHost::hideMessage() {
   if (!_bar->isVisibleTo(_content)) return;
   _bar->hide();
   _bar->setText(QString());
+  _bar->setAction(QString());
+  _action = nullptr;
   _keepInSight = nullptr;
   Q_EMIT messageHidden();
   if (!_waiting.empty()) {
@@ -123,8 +135,8 @@ void SnackBarHost::_place() {
 }
 
 void showSnackBar(const QWidget* from, const QString& text, std::chrono::milliseconds duration,
-                  const QWidget* keepInSight) {
-  SnackBarHost::of(from)->showMessage(text, duration, keepInSight);
+                  const QWidget* keepInSight, SnackBarAction action) {
+  SnackBarHost::of(from)->showMessage(text, duration, keepInSight, std::move(action));
 }
 
 }  // namespace kestrow::platform

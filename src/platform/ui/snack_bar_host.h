@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <vector>
 
 class QWidget;
@@ -14,6 +15,13 @@ class QWidget;
 namespace kestrow::platform {
 
 class SnackBar;
+
+// What a message offers to do about itself ("Undo"): pressing it runs `run` once and takes the
+// message down.
+struct SnackBarAction {
+  QString label;
+  std::function<void()> run;
+};
 
 // Shows transient messages at the bottom of one content widget, centred, one at a time: a message
 // that comes while another is up waits its turn and then shows for its own whole duration, so
@@ -44,7 +52,8 @@ class SnackBarHost final : public QObject {
   // to assistive technologies as an alert when it shows. A duration of zero or less keeps the
   // message up until hideMessage() or the next message, which then shows at once. The bar never
   // covers `keepInSight` while that shows.
-  void showMessage(const QString& text, std::chrono::milliseconds duration, const QWidget* keepInSight = nullptr);
+  void showMessage(const QString& text, std::chrono::milliseconds duration, const QWidget* keepInSight = nullptr,
+                   SnackBarAction action = {});
   // No message covers `control` while it shows (it is forgotten when it goes): the bar then sits
   // above it, as above a message's own `keepInSight`.
   void keepClearOf(const QWidget* control);
@@ -72,6 +81,7 @@ class SnackBarHost final : public QObject {
     QString text;
     std::chrono::milliseconds duration;
     QPointer<const QWidget> keepInSight;
+    SnackBarAction action;
   };
 
   explicit SnackBarHost(QWidget* content);
@@ -83,12 +93,13 @@ class SnackBarHost final : public QObject {
   QTimer _timeout;
   bool _timed = false;  // whether the shown message goes by itself
   QPointer<const QWidget> _keepInSight;
+  std::function<void()> _action;  // the shown message's
   std::vector<QPointer<const QWidget>> _keptClear;
   std::deque<Message> _waiting;
 };
 
 // Shorthand for SnackBarHost::of(from)->showMessage(text, duration, keepInSight).
 void showSnackBar(const QWidget* from, const QString& text, std::chrono::milliseconds duration,
-                  const QWidget* keepInSight = nullptr);
+                  const QWidget* keepInSight = nullptr, SnackBarAction action = {});
 
 }  // namespace kestrow::platform

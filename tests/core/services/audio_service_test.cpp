@@ -70,6 +70,24 @@ TEST_F(AudioServiceTest, DisabledDoesNothingAndLeavesARingingBellRinging) {
   EXPECT_EQ(time->activeTimers(), 0u);
 }
 
+TEST_F(AudioServiceTest, WhileTheDesktopIsQuietAPhaseChangeRingsNothingButATryRings) {
+  bool quiet = true;
+  service.silenceWhile([&] { return quiet; });
+  awaitTask(service.playTransitionSound(true));
+  EXPECT_TRUE(player->calls.empty());
+  EXPECT_FALSE(service.isRinging());
+  EXPECT_EQ(time->activeTimers(), 0u);
+
+  EXPECT_EQ(awaitTask(service.tryBell(BellChoice{})), std::nullopt);
+  EXPECT_EQ(player->calls, (std::vector<std::string>{"setReleaseMode(stop)", playBell}));
+
+  // Read at each ring: once the desktop is no longer quiet, the bell rings again.
+  player->calls.clear();
+  quiet = false;
+  awaitTask(service.playTransitionSound(true));
+  EXPECT_EQ(player->calls, (std::vector{loop, playBell}));
+}
+
 TEST_F(AudioServiceTest, ANewRingRestartsTheBellWithAFreshWindow) {
   awaitTask(service.playTransitionSound(true));
   time->advance(5s);

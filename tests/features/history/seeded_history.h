@@ -238,4 +238,66 @@ inline void expectLateDayOverview(HistoryRepository& repository) {
   EXPECT_EQ(calendar.value().streakDays, 2);
 }
 
+// What the person fixed in the record, against the totals, the chart and the streak. Today is
+// Tuesday 2026-03-31; each case is a few phases from Sunday on, some left out or trimmed.
+struct FixedRecordCase {
+  const char* name;
+  std::vector<PhaseRecord> phases;
+  FocusFigures today;
+  FocusFigures week;
+  std::int64_t streakDays;
+  std::int64_t mondayMinutes;  // the chart's bar for Monday
+};
+
+inline std::vector<FixedRecordCase> fixedRecordCases() {
+  const auto focusOn = [](const char* local, const char* session = "s") {
+    return phaseAt(local, focus, 1500, PhaseOutcome::completed, session);
+  };
+  const auto leftOut = [](PhaseRecord phase) {
+    phase.leftOut = true;
+    return phase;
+  };
+  const auto trimmed = [](PhaseRecord phase, std::int64_t seconds) {
+    phase.secondsTrimmed = seconds;
+    return phase;
+  };
+  const PhaseRecord monday = focusOn("2026-03-30T09:00", "mon");
+  const PhaseRecord today = focusOn("2026-03-31T09:00", "tue");
+  PhaseRecord away = today;
+  away.secondsAway = 720;
+  away.end = away.end.add(std::chrono::minutes(12));
+  const PhaseRecord todayBreak = phaseAt("2026-03-31T09:25", breakTime, 300, PhaseOutcome::completed, "tue");
+  const PhaseRecord todaySecond = focusOn("2026-03-31T09:30", "tue");
+  return {
+      {"nothing fixed", {monday, today}, {1500, 1, 25}, {3000, 2, 50}, 2, 25},
+      {"today's focus left out: the streak ends yesterday",
+       {monday, leftOut(today)}, {0, 0, 0}, {1500, 1, 25}, 1, 25},
+      {"today's focus trimmed to 20 min", {monday, trimmed(today, 300)}, {1200, 1, 20}, {2700, 2, 45}, 2, 25},
+      {"today's focus trimmed to nothing", {monday, trimmed(today, 1500)}, {0, 0, 0}, {1500, 1, 25}, 1, 25},
+      {"Monday's left out: today's streak is today alone",
+       {leftOut(monday), today}, {1500, 1, 25}, {1500, 1, 25}, 1, 0},
+      {"Monday trimmed to nothing breaks Sunday's streak off",
+       {focusOn("2026-03-29T09:00", "sun"), trimmed(monday, 1500), today}, {1500, 1, 25}, {1500, 1, 25}, 1, 0},
+      {"Monday trimmed by one second still makes its day",
+       {focusOn("2026-03-29T09:00", "sun"), trimmed(monday, 1), today}, {1500, 1, 25}, {2999, 2, 49}, 3, 24},
+      {"a break left out changes nothing", {monday, today, leftOut(todayBreak)}, {1500, 1, 25}, {3000, 2, 50}, 2, 25},
+      {"a whole session left out",
+       {monday, leftOut(today), leftOut(todayBreak), leftOut(todaySecond)}, {0, 0, 0}, {1500, 1, 25}, 1, 25},
+      {"one of a session's two left out, the other trimmed",
+       {monday, leftOut(today), todayBreak, trimmed(todaySecond, 600)}, {900, 1, 15}, {2400, 2, 40}, 2, 25},
+      {"time away is only reported: the focus paused meanwhile", {monday, away}, {1500, 1, 25}, {3000, 2, 50}, 2, 25},
+  };
+}
+
+// Reads today's overview of `repository`, which holds `c.phases`, and compares it with `c`.
+inline void expectFixedRecordOverview(HistoryRepository& repository, const FixedRecordCase& c) {
+  const auto read = GetHistoryOverviewUseCase(repository)(QDate(2026, 3, 31));
+  ASSERT_TRUE(read.ok()) << read.problem().message;
+  EXPECT_EQ(read.value().today, c.today);
+  EXPECT_EQ(read.value().week, c.week);
+  EXPECT_EQ(read.value().streakDays, c.streakDays);
+  EXPECT_EQ(read.value().lastDays[12], (DayFocus{QDate(2026, 3, 30), c.mondayMinutes}));
+  EXPECT_EQ(read.value().lastDays[13], (DayFocus{QDate(2026, 3, 31), c.today.minutes}));
+}
+
 }  // namespace kestrow::testing

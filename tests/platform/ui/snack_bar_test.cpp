@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -141,6 +142,31 @@ TEST_F(SnackBarTest, KeepsTheControlThatRaisedItInSight) {
   button->setGeometry(300, 20, 200, 40);  // out of the way
   host->showMessage("Settings saved.", 60s, button);
   EXPECT_EQ(container().bottom() + 1, 600 - SnackBarHost::bottomMargin);
+}
+
+// A message with an action: pressing it runs the action once and takes the message down; the
+// bar takes presses only while it has one, and its text leaves the action room. The next message
+// shows without the action.
+TEST_F(SnackBarTest, AnActionRunsOnceAndTakesItsMessageDown) {
+  auto* host = SnackBarHost::install(&content);
+  int runs = 0;
+  host->showMessage("The session is left out of the totals.", 0ms, nullptr, {"Undo", [&] { ++runs; }});
+  SnackBar* bar = host->snackBar();
+  auto* action = bar->actionButton();
+  ASSERT_TRUE(action->isVisible());
+  EXPECT_EQ(action->text(), "Undo");
+  EXPECT_FALSE(bar->testAttribute(Qt::WA_TransparentForMouseEvents)) << "the action could not be pressed";
+  EXPECT_TRUE(bar->geometry().contains(action->geometry().translated(bar->pos())));
+  EXPECT_GE(bar->sizeFor(800).width(), SnackBar().sizeFor(800).width());
+  QTest::mouseClick(action, Qt::LeftButton);
+  EXPECT_EQ(runs, 1);
+  EXPECT_FALSE(host->isShowing());
+  action->click();
+  EXPECT_EQ(runs, 1) << "ran again once its message was gone";
+
+  host->showMessage("Settings saved.", 0ms);
+  EXPECT_FALSE(bar->actionButton()->isVisible());
+  EXPECT_TRUE(bar->testAttribute(Qt::WA_TransparentForMouseEvents)) << "a bar without an action holds presses back";
 }
 
 }  // namespace

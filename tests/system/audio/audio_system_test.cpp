@@ -50,8 +50,12 @@ std::shared_ptr<PulseAudioPlayer> makePlayer() { return std::make_shared<PulseAu
 // The bell's RMS over a stretch of ringing is about 0.1; silence on a null sink is exactly 0.
 constexpr double ringingAtLeast = 0.01;
 constexpr double silentBelow = 0.001;
-// Time for the sink to play out what the player had already handed it before it stopped.
-constexpr auto drain = 300ms;
+// How long after a stop the recording may still carry sound: what the player had handed the sink
+// plays out, and on a busy machine parec hands over what it recorded late. A bell that was not
+// stopped rings on far longer than this (and a quiet stretch between its notes is followed by a
+// full second of listening).
+constexpr auto settleLimit = 3000ms;
+constexpr auto settleStep = 250ms;
 
 // Half the frames a recording of `duration` should hold: a recording that got less than that says
 // nothing about what played.
@@ -84,6 +88,13 @@ class OnPulseAudio : public ::testing::Test {
   ::testing::AssertionResult isSilent(std::chrono::milliseconds duration) {
     return silentIn(recorder.record(duration), duration);
   }
+  // After a stop: the sink goes quiet within settleLimit and then stays quiet for a second.
+  ::testing::AssertionResult fallsSilent() {
+    for (auto waited = 0ms; waited < settleLimit; waited += settleStep) {
+      if (recorder.record(settleStep).rms < silentBelow) return isSilent(1000ms);
+    }
+    return ::testing::AssertionFailure() << "still audible " << settleLimit.count() << " ms after the stop";
+  }
 
   SinkRecorder recorder;
 };
@@ -106,8 +117,7 @@ TEST_F(AudioServiceOnPulseAudio, TheBellRingsUntilStopSound) {
   EXPECT_TRUE(rings(1500ms));
 
   awaitTask(service.stopSound());
-  runEventLoop(drain);
-  EXPECT_TRUE(isSilent(1000ms));
+  EXPECT_TRUE(fallsSilent());
 }
 
 // The fifteen seconds count from the first sample heard, also when the sound server is slow to
@@ -219,8 +229,7 @@ TEST_F(PlayerOnPulseAudio, AFailedPlayNamesTheAssetAndLeavesThePlayerSilent) {
     awaitTask(player.setReleaseMode(ReleaseMode::loop));
     awaitTask(player.play(bell));
     EXPECT_THAT(failureOf(player.play(bad.source)), ::testing::StartsWith(bad.reason));
-    runEventLoop(drain);
-    EXPECT_TRUE(isSilent(1000ms));
+    EXPECT_TRUE(fallsSilent());
   }
 }
 
@@ -237,8 +246,7 @@ TEST_F(PlayerOnPulseAudio, ANewerRequestSupersedesAPlayThatHasNotBegun) {
   auto third = player.play(bell);
   awaitTask(player.stop());
   EXPECT_THAT(failureOf(std::move(third)), ::testing::HasSubstr("a stop came before it began"));
-  runEventLoop(drain);
-  EXPECT_TRUE(isSilent(1000ms));
+  EXPECT_TRUE(fallsSilent());
 }
 
 // The properties the server and the desktop see on the bell's stream while it plays.

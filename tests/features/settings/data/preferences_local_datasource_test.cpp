@@ -29,7 +29,8 @@ constexpr const char* key = "kestrow_preferences";
 // Every member away from its default, so that a value read back as its default shows.
 constexpr const char* allSet =
     R"({"longBreaks":{"enabled":true,"every":3,"minutes":20},"startPhasesMyself":true,)"
-    R"("bell":{"builtIn":"soft_chime","file":"/home/me/bell.ogg","volumePercent":40,"length":"untilStopped"}})";
+    R"("bell":{"builtIn":"soft_chime","file":"/home/me/bell.ogg","volumePercent":40,"length":"untilStopped"},)"
+    R"("away":{"pauseFocus":true,"minutes":12},"doNotDisturb":{"whileFocusing":true}})";
 
 Preferences allSetValues() {
   Preferences p;
@@ -39,6 +40,8 @@ Preferences allSetValues() {
             .file = "/home/me/bell.ogg",
             .volumePercent = 40,
             .length = BellLength::untilStopped};
+  p.away = {.pauseFocus = true, .minutes = 12};
+  p.doNotDisturb.whileFocusing = true;
   return p;
 }
 
@@ -93,6 +96,18 @@ TEST(PreferencesLocalDataSource, ReadsMissingAndGoodEntriesWithoutAWord) {
          return p;
        }},
       {"no file", R"({"bell":{"file":""}})", [] { return Preferences{}; }},
+      {"away after the fewest minutes", R"({"away":{"minutes":1}})",
+       [] {
+         Preferences p;
+         p.away.minutes = 1;
+         return p;
+       }},
+      {"away after the most minutes, pausing", R"({"away":{"pauseFocus":true,"minutes":30}})",
+       [] {
+         Preferences p;
+         p.away = {.pauseFocus = true, .minutes = 30};
+         return p;
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -123,6 +138,7 @@ TEST(PreferencesLocalDataSource, ABadValueTakesItsDefaultAndTheRestIsKept) {
   const auto resetLength = [&](Preferences& p) { p.bell.length = defaults.bell.length; };
   const auto resetBuiltIn = [&](Preferences& p) { p.bell.builtIn = defaults.bell.builtIn; };
   const auto resetFile = [&](Preferences& p) { p.bell.file = defaults.bell.file; };
+  const auto resetAwayMinutes = [&](Preferences& p) { p.away.minutes = defaults.away.minutes; };
   const Case cases[] = {
       {"longBreaks.enabled", "1",
        R"("longBreaks.enabled" in kestrow_preferences must be true or false, not 1; false is used instead.)",
@@ -199,6 +215,34 @@ TEST(PreferencesLocalDataSource, ABadValueTakesItsDefaultAndTheRestIsKept) {
       {"bell", R"("loud")",
        R"("bell" in kestrow_preferences must be an object, not the text "loud"; its defaults are used instead.)",
        [&](Preferences& p) { p.bell = defaults.bell; }},
+      {"away.pauseFocus", "1",
+       R"("away.pauseFocus" in kestrow_preferences must be true or false, not 1; false is used instead.)",
+       [](Preferences& p) { p.away.pauseFocus = false; }},
+      {"away.minutes", "0",
+       R"("away.minutes" in kestrow_preferences must be from 1 to 30, not 0; 5 is used instead.)", resetAwayMinutes},
+      {"away.minutes", "31",
+       R"("away.minutes" in kestrow_preferences must be from 1 to 30, not 31; 5 is used instead.)", resetAwayMinutes},
+      {"away.minutes", "-9223372036854775808",
+       R"("away.minutes" in kestrow_preferences must be from 1 to 30, not -9223372036854775808; 5 is used instead.)",
+       resetAwayMinutes},
+      {"away.minutes", "18446744073709551615",
+       R"("away.minutes" in kestrow_preferences must be from 1 to 30, not 18446744073709551615; 5 is used instead.)",
+       resetAwayMinutes},
+      {"away.minutes", "7.5",
+       R"("away.minutes" in kestrow_preferences must be a whole number from 1 to 30, not 7.5; 5 is used instead.)",
+       resetAwayMinutes},
+      {"away.minutes", R"("10")",
+       R"("away.minutes" in kestrow_preferences must be a whole number from 1 to 30, not the text "10"; 5 is used instead.)",
+       resetAwayMinutes},
+      {"away", "true",
+       R"("away" in kestrow_preferences must be an object, not true; its defaults are used instead.)",
+       [&](Preferences& p) { p.away = defaults.away; }},
+      {"doNotDisturb.whileFocusing", R"("on")",
+       R"("doNotDisturb.whileFocusing" in kestrow_preferences must be true or false, not the text "on"; false is used instead.)",
+       [](Preferences& p) { p.doNotDisturb.whileFocusing = false; }},
+      {"doNotDisturb", "[true]",
+       R"("doNotDisturb" in kestrow_preferences must be an object, not a list; its defaults are used instead.)",
+       [&](Preferences& p) { p.doNotDisturb = defaults.doNotDisturb; }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.path) + " = " + c.value);
@@ -273,6 +317,49 @@ TEST(PreferencesLocalDataSource, ReadsAndWritesWhenTheDayStarts) {
   EXPECT_EQ(store->writes.back(), std::string(allSet).substr(0, std::string(allSet).size() - 1) +
                                       R"(,"history":{"dayStartsAt":"04:30"}})");
   EXPECT_EQ(awaitTask(dataSource.getPreferences()).preferences, late);
+}
+
+// Pausing while away and holding notifications back are written only when not at their
+// defaults, each group whole, so that an entry with both at their defaults is byte for byte the
+// entry written before either existed.
+TEST(PreferencesLocalDataSource, WritesTheAwayAndDoNotDisturbGroupsOnlyWhenSet) {
+  const std::string before =
+      R"({"longBreaks":{"enabled":false,"every":4,"minutes":15},"startPhasesMyself":false,)"
+      R"("bell":{"builtIn":"transition_bell","file":"","volumePercent":100,"length":"fifteenSeconds"})";
+  struct Case {
+    const char* name;
+    std::function<void(Preferences&)> edit;
+    const char* tail;
+  };
+  const Case cases[] = {
+      {"both at their defaults", [](Preferences&) {}, "}"},
+      {"pausing, after the default minutes", [](Preferences& p) { p.away.pauseFocus = true; },
+       R"(,"away":{"pauseFocus":true,"minutes":5}})"},
+      {"not pausing, other minutes kept", [](Preferences& p) { p.away.minutes = 30; },
+       R"(,"away":{"pauseFocus":false,"minutes":30}})"},
+      {"holding notifications back", [](Preferences& p) { p.doNotDisturb.whileFocusing = true; },
+       R"(,"doNotDisturb":{"whileFocusing":true}})"},
+      {"both, and a later day",
+       [](Preferences& p) {
+         p.away = {.pauseFocus = true, .minutes = 1};
+         p.doNotDisturb.whileFocusing = true;
+         p.history.dayStartsAtMinutes = 60;
+       },
+       R"(,"away":{"pauseFocus":true,"minutes":1},"doNotDisturb":{"whileFocusing":true},"history":{"dayStartsAt":"01:00"}})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto store = std::make_shared<InMemoryPreferenceStore>();
+    PreferencesLocalDataSourceImpl dataSource(store);
+    Preferences preferences;
+    c.edit(preferences);
+    EXPECT_EQ(awaitTask(dataSource.updatePreferences(preferences)), preferences);
+    ASSERT_EQ(store->writes.size(), 1u);
+    EXPECT_EQ(store->writes[0], before + c.tail);
+    const auto reading = awaitTask(dataSource.getPreferences());
+    EXPECT_EQ(reading.preferences, preferences);
+    EXPECT_EQ(reading.problems, std::vector<std::string>{});
+  }
 }
 
 // An entry that cannot be read at all gives the defaults and one message that says why.

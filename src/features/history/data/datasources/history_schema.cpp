@@ -68,6 +68,20 @@ const std::vector<Step>& steps() {
            "CREATE INDEX completed_focus_days ON phases (start_day) "
            "WHERE phase_type = 'focus' AND outcome IN ('completed', 'restored')",
        }},
+      {3,
+       {
+           // The time the person was away during each phase, and what they fixed in the record
+           // since: a phase left out of the totals (kept, and shown so), and the seconds taken off
+           // what a focus phase counts. Each column comes with a default every existing row
+           // meets, so the rows stay where they are and nothing is copied: a ten-year history
+           // takes this step as fast as a new one. The streak's index still serves, since its
+           // query only adds conditions to the index's own.
+           "ALTER TABLE phases ADD COLUMN seconds_away INTEGER NOT NULL DEFAULT 0 CHECK (seconds_away >= 0)",
+           "ALTER TABLE phases ADD COLUMN left_out INTEGER NOT NULL DEFAULT 0 CHECK (left_out IN (0, 1))",
+           "ALTER TABLE phases ADD COLUMN seconds_trimmed INTEGER NOT NULL DEFAULT 0 "
+           "CHECK (seconds_trimmed = 0 OR "
+           "(phase_type = 'focus' AND seconds_trimmed > 0 AND seconds_trimmed <= seconds_run))",
+       }},
   };
   return all;
 }
@@ -75,11 +89,18 @@ const std::vector<Step>& steps() {
 int latestVersion() { return steps().back().version; }
 
 const char* phaseColumns(int version) {
-  // Version 1 knew neither long breaks nor extensions: its phases were neither.
-  return version < 2 ? "session_id, phase_type, planned_seconds, start_utc_us, start_offset_s, end_utc_us, "
-                       "end_offset_s, seconds_run, outcome, 0, 0"
-                     : "session_id, phase_type, planned_seconds, start_utc_us, start_offset_s, end_utc_us, "
-                       "end_offset_s, seconds_run, outcome, long_break, seconds_added";
+  // Version 1 knew neither long breaks nor extensions: its phases were neither. Before version 3
+  // no time away was watched and nothing was fixed.
+  if (version < 2) {
+    return "session_id, phase_type, planned_seconds, start_utc_us, start_offset_s, end_utc_us, "
+           "end_offset_s, seconds_run, outcome, 0, 0, 0, 0, 0";
+  }
+  if (version < 3) {
+    return "session_id, phase_type, planned_seconds, start_utc_us, start_offset_s, end_utc_us, "
+           "end_offset_s, seconds_run, outcome, long_break, seconds_added, 0, 0, 0";
+  }
+  return "session_id, phase_type, planned_seconds, start_utc_us, start_offset_s, end_utc_us, "
+         "end_offset_s, seconds_run, outcome, long_break, seconds_added, seconds_away, left_out, seconds_trimmed";
 }
 
 }  // namespace kestrow::history_schema

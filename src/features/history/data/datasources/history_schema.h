@@ -24,8 +24,8 @@ inline constexpr int oldestReadable = 1;
 
 // What a read of phases selects from a file of `version` (oldestReadable or later), in this
 // order: session_id, phase_type, planned_seconds, start_utc_us, start_offset_s, end_utc_us,
-// end_offset_s, seconds_run, outcome, long_break, seconds_added; a column the version lacks is
-// given as its default.
+// end_offset_s, seconds_run, outcome, long_break, seconds_added, seconds_away, left_out,
+// seconds_trimmed; a column the version lacks is given as its default.
 const char* phaseColumns(int version);
 
 }  // namespace kestrow::history_schema

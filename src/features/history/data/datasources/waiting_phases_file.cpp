@@ -70,6 +70,13 @@ std::variant<PhaseRecord, std::string> phaseFrom(const Json& entry) {
     if (!number) return std::string("a phase's secondsAdded is not a whole number");
     added = *number;
   }
+  // Written since the time away was watched; a file from before knew of none.
+  std::int64_t away = 0;
+  if (entry.contains("secondsAway")) {
+    const auto number = wholeNumber(entry.at("secondsAway"));
+    if (!number) return std::string("a phase's secondsAway is not a whole number");
+    away = *number;
+  }
   if (*type != "focus" && *type != "break") return "a phase is of the unknown type '" + type->substr(0, 40) + "'";
   const auto kept = phaseOutcomeFromString(*outcome);
   if (!kept) return "a phase has the unknown outcome '" + outcome->substr(0, 40) + "'";
@@ -95,6 +102,7 @@ std::variant<PhaseRecord, std::string> phaseFrom(const Json& entry) {
       .outcome = *kept,
       .longBreak = longBreak,
       .secondsAdded = added,
+      .secondsAway = away,
   };
   if (auto why = whyInvalid(phase)) return *why;
   return phase;
@@ -119,6 +127,7 @@ std::string WaitingPhasesFile::toJson(const std::vector<PhaseRecord>& phases) {
         {"outcome", toString(phase.outcome)},
         {"longBreak", phase.longBreak},
         {"secondsAdded", phase.secondsAdded},
+        {"secondsAway", phase.secondsAway},
     });
   }
   // A session id from a damaged file may hold bytes that are not UTF-8; they are replaced rather

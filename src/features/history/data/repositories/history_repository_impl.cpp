@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
 #include <limits>
 #include <set>
 
@@ -49,6 +50,13 @@ std::optional<PhaseRecord> phaseFrom(const QSqlQuery& query) {
       .outcome = *outcome,
       .longBreak = longBreak,
       .secondsAdded = std::max<qlonglong>(query.value(10).toLongLong(), 0),
+      .secondsAway = std::max<qlonglong>(query.value(11).toLongLong(), 0),
+      .leftOut = query.value(12).toLongLong() != 0,
+      // Within what the phase ran, as the file's CHECK keeps it; a break counts nothing anyway.
+      .secondsTrimmed = type == QLatin1String("focus")
+                            ? std::clamp<qlonglong>(query.value(13).toLongLong(), 0,
+                                                    std::max<qlonglong>(query.value(7).toLongLong(), 0))
+                            : 0,
   };
 }
 
@@ -90,9 +98,10 @@ std::optional<HistoryProblem> HistoryRepositoryImpl::record(const PhaseRecord& p
     query.prepare(
         QStringLiteral("INSERT OR IGNORE INTO phases (session_id, phase_type, planned_seconds, start_utc_us, "
                        "start_offset_s, start_day, "
-                       "end_utc_us, end_offset_s, seconds_run, outcome, long_break, seconds_added) "
+                       "end_utc_us, end_offset_s, seconds_run, outcome, long_break, seconds_added, "
+                       "seconds_away, left_out, seconds_trimmed) "
                        "VALUES (:session, :type, :planned, :start, :startOffset, :startDay, :end, "
-                       ":endOffset, :run, :outcome, :longBreak, :added)"));
+                       ":endOffset, :run, :outcome, :longBreak, :added, :away, :leftOut, :trimmed)"));
     query.bindValue(QStringLiteral(":session"), QString::fromStdString(phase.sessionId));
     query.bindValue(QStringLiteral(":type"), QString::fromLatin1(typeName(phase.type)));
     query.bindValue(QStringLiteral(":planned"), qlonglong{phase.plannedSeconds});
@@ -106,6 +115,9 @@ std::optional<HistoryProblem> HistoryRepositoryImpl::record(const PhaseRecord& p
     query.bindValue(QStringLiteral(":outcome"), QString::fromStdString(toString(phase.outcome)));
     query.bindValue(QStringLiteral(":longBreak"), phase.longBreak ? 1 : 0);
     query.bindValue(QStringLiteral(":added"), qlonglong{phase.secondsAdded});
+    query.bindValue(QStringLiteral(":away"), qlonglong{phase.secondsAway});
+    query.bindValue(QStringLiteral(":leftOut"), phase.leftOut ? 1 : 0);
+    query.bindValue(QStringLiteral(":trimmed"), qlonglong{phase.secondsTrimmed});
     if (!query.exec()) return query.lastError();
     return std::nullopt;
   }));
@@ -164,9 +176,14 @@ HistoryResult<std::int64_t> HistoryRepositoryImpl::completedFocusDaysEndingOn(QD
   // fill it: the walk stops there, so it costs the length of the streak, not of the history.
   QSqlQuery query(_database.connection());
   query.setForwardOnly(true);
+  // A phase left out, or trimmed to nothing, makes no day of the streak (countsTowardStreak); a
+  // file read as it is, of an older version, has neither.
   query.prepare(QStringLiteral(
-      "SELECT start_day, start_utc_us, start_offset_s FROM phases WHERE phase_type = 'focus' "
-      "AND outcome IN ('completed', 'restored') AND start_day <= :last ORDER BY start_day DESC"));
+                    "SELECT start_day, start_utc_us, start_offset_s FROM phases WHERE phase_type = 'focus' "
+                    "AND outcome IN ('completed', 'restored') AND start_day <= :last %1ORDER BY start_day DESC")
+                    .arg(_database.version() >= 3
+                             ? QLatin1String("AND left_out = 0 AND (seconds_trimmed = 0 OR seconds_trimmed < seconds_run) ")
+                             : QLatin1String()));
   const std::int64_t lastDay = last.toJulianDay();
   // Julian days of valid dates stay far from the limits, so the day after cannot overflow.
   query.bindValue(QStringLiteral(":last"), qlonglong{dayStartSeconds > 0 ? lastDay + 1 : lastDay});
@@ -199,6 +216,64 @@ HistoryResult<std::int64_t> HistoryRepositoryImpl::completedFocusDaysEndingOn(QD
     return noteRead(Result(_database.problemFrom(query.lastError(), "reading the history")));
   }
   return noteRead(Result(days));
+}
+
+std::optional<HistoryProblem> HistoryRepositoryImpl::setLeftOut(const PhaseSelection& phases, bool leftOut) noexcept {
+  if (auto problem = readable()) return noteWrite(problem);
+  bool found = false;
+  auto problem = _database.write(leftOut ? "leaving phases out of the totals" : "counting phases again",
+                                 [&]() -> std::optional<QSqlError> {
+                                   QSqlQuery query(_database.connection());
+                                   query.prepare(QStringLiteral("UPDATE phases SET left_out = :leftOut "
+                                                                "WHERE session_id = :session%1")
+                                                     .arg(phases.start ? QLatin1String(" AND start_utc_us = :start")
+                                                                       : QLatin1String()));
+                                   query.bindValue(QStringLiteral(":leftOut"), leftOut ? 1 : 0);
+                                   query.bindValue(QStringLiteral(":session"), QString::fromStdString(phases.sessionId));
+                                   if (phases.start) {
+                                     query.bindValue(QStringLiteral(":start"),
+                                                     qlonglong{phases.start->microsecondsSinceEpoch});
+                                   }
+                                   if (!query.exec()) return query.lastError();
+                                   found = query.numRowsAffected() > 0;
+                                   return std::nullopt;
+                                 });
+  if (problem) return noteWrite(problem);
+  noteWrite(std::nullopt);
+  if (!found) return HistoryProblem{HistoryProblem::Kind::invalidRecord, "No such phase is kept in the history."};
+  return std::nullopt;
+}
+
+std::optional<HistoryProblem> HistoryRepositoryImpl::trimFocus(const std::string& sessionId,
+                                                              platform::DateTime start,
+                                                              std::int64_t secondsThatCount) noexcept {
+  if (secondsThatCount < 0) {
+    return HistoryProblem{HistoryProblem::Kind::invalidRecord, "A phase cannot count less than no focus."};
+  }
+  if (auto problem = readable()) return noteWrite(problem);
+  bool found = false;
+  auto problem = _database.write("trimming a focus phase", [&]() -> std::optional<QSqlError> {
+    QSqlQuery query(_database.connection());
+    // Only within what the phase ran: seconds_run is then at least the seconds that count, and
+    // the difference is at most seconds_run, so it stays within 64 bits.
+    query.prepare(QStringLiteral(
+        "UPDATE phases SET seconds_trimmed = seconds_run - :kept WHERE session_id = :session "
+        "AND start_utc_us = :start AND phase_type = 'focus' AND :bound <= seconds_run"));
+    query.bindValue(QStringLiteral(":kept"), qlonglong{secondsThatCount});
+    query.bindValue(QStringLiteral(":bound"), qlonglong{secondsThatCount});
+    query.bindValue(QStringLiteral(":session"), QString::fromStdString(sessionId));
+    query.bindValue(QStringLiteral(":start"), qlonglong{start.microsecondsSinceEpoch});
+    if (!query.exec()) return query.lastError();
+    found = query.numRowsAffected() > 0;
+    return std::nullopt;
+  });
+  if (problem) return noteWrite(problem);
+  noteWrite(std::nullopt);
+  if (!found) {
+    return HistoryProblem{HistoryProblem::Kind::invalidRecord,
+                          "No focus phase of that start ran " + std::to_string(secondsThatCount) + " s or more."};
+  }
+  return std::nullopt;
 }
 
 std::optional<HistoryProblem> HistoryRepositoryImpl::clear() noexcept {

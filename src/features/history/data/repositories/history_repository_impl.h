@@ -25,6 +25,9 @@ class HistoryRepositoryImpl final : public HistoryRepository {
   HistoryResult<std::int64_t> completedFocusDaysEndingOn(QDate last,
                                                          std::int64_t dayStartSeconds = 0) noexcept override;
   HistoryResult<std::vector<PhaseRecord>> phasesSince(std::optional<QDate> first) noexcept override;
+  std::optional<HistoryProblem> setLeftOut(const PhaseSelection& phases, bool leftOut) noexcept override;
+  std::optional<HistoryProblem> trimFocus(const std::string& sessionId, platform::DateTime start,
+                                          std::int64_t secondsThatCount) noexcept override;
   std::optional<HistoryProblem> clear() noexcept override;
   std::int64_t waitingPhases() const noexcept override { return 0; }
 

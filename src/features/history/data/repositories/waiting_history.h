@@ -51,6 +51,14 @@ class WaitingHistory final : public HistoryRepository {
   HistoryResult<std::int64_t> completedFocusDaysEndingOn(QDate last,
                                                          std::int64_t dayStartSeconds = 0) noexcept override;
   HistoryResult<std::vector<PhaseRecord>> phasesSince(std::optional<QDate> first) noexcept override;
+  // Straight to `history`: a phase that still waits is not on the page, so nothing fixes it.
+  std::optional<HistoryProblem> setLeftOut(const PhaseSelection& phases, bool leftOut) noexcept override {
+    return _history->setLeftOut(phases, leftOut);
+  }
+  std::optional<HistoryProblem> trimFocus(const std::string& sessionId, platform::DateTime start,
+                                          std::int64_t secondsThatCount) noexcept override {
+    return _history->trimFocus(sessionId, start, secondsThatCount);
+  }
   std::optional<HistoryProblem> clear() noexcept override;
   std::int64_t waitingPhases() const noexcept override;
 

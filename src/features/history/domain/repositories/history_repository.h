@@ -4,12 +4,21 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "features/history/domain/entities/history_problem.h"
 #include "features/history/domain/entities/phase_record.h"
 
 namespace kestrow {
+
+// The phases a fix of the record applies to: one phase of a session, by its start as kept, or,
+// without a start, every phase of the session.
+struct PhaseSelection {
+  std::string sessionId;
+  std::optional<platform::DateTime> start;
+  bool operator==(const PhaseSelection&) const = default;
+};
 
 // Where the phases that ended are kept. Called on the thread that made it; every call returns
 // (with a problem when the store cannot do what was asked) and none throws, so that the timer goes
@@ -42,6 +51,25 @@ class HistoryRepository {
 
   // Every phase from the day `first` on (all of them without it), oldest start first: the export.
   virtual HistoryResult<std::vector<PhaseRecord>> phasesSince(std::optional<QDate> first) noexcept = 0;
+
+  // Leaves the selected phases out of every total (the focus, the chart, the streak), or counts
+  // them again: they stay kept either way, marked. A problem when none is selected.
+  virtual std::optional<HistoryProblem> setLeftOut(const PhaseSelection& phases, bool leftOut) noexcept {
+    (void)phases;
+    (void)leftOut;
+    return HistoryProblem{HistoryProblem::Kind::unavailable, "This history cannot be fixed."};
+  }
+
+  // Makes the focus phase of `sessionId` that started at `start` count `secondsThatCount` of its
+  // focus (0 to its seconds run; all of them counts it whole again). A problem when there is no
+  // such focus phase, or the seconds are out of that range.
+  virtual std::optional<HistoryProblem> trimFocus(const std::string& sessionId, platform::DateTime start,
+                                                  std::int64_t secondsThatCount) noexcept {
+    (void)sessionId;
+    (void)start;
+    (void)secondsThatCount;
+    return HistoryProblem{HistoryProblem::Kind::unavailable, "This history cannot be fixed."};
+  }
 
   // Deletes every phase kept; the one way anything is removed.
   virtual std::optional<HistoryProblem> clear() noexcept = 0;

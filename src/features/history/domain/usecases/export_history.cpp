@@ -32,14 +32,16 @@ const char* phaseName(SessionPhaseType type) {
 }  // namespace
 
 std::string historyCsv(const std::vector<PhaseRecord>& phases) {
-  std::string text = "session_id,phase,planned_seconds,start,end,seconds_run,outcome,long_break,seconds_added\n";
+  std::string text = "session_id,phase,planned_seconds,start,end,seconds_run,outcome,long_break,seconds_added,seconds_away,left_out,"
+                     "seconds_trimmed\n";
   for (const auto& phase : phases) {
     text += csvField(phase.sessionId) + ',' + phaseName(phase.type) + ',' +
             std::to_string(phase.plannedSeconds) + ',' +
             formatIsoWithOffset(phase.start, phase.startOffsetSeconds) + ',' +
             formatIsoWithOffset(phase.end, phase.endOffsetSeconds) + ',' + std::to_string(phase.secondsRun) +
             ',' + toString(phase.outcome) + ',' + (phase.longBreak ? "true" : "false") + ',' +
-            std::to_string(phase.secondsAdded) + '\n';
+            std::to_string(phase.secondsAdded) + ',' + std::to_string(phase.secondsAway) + ',' +
+            (phase.leftOut ? "true" : "false") + ',' + std::to_string(phase.secondsTrimmed) + '\n';
   }
   return text;
 }
@@ -55,7 +57,10 @@ std::string historyJson(const std::vector<PhaseRecord>& phases) {
                    {"secondsRun", phase.secondsRun},
                    {"outcome", toString(phase.outcome)},
                    {"longBreak", phase.longBreak},
-                   {"secondsAdded", phase.secondsAdded}});
+                   {"secondsAdded", phase.secondsAdded},
+                   {"secondsAway", phase.secondsAway},
+                   {"leftOut", phase.leftOut},
+                   {"secondsTrimmed", phase.secondsTrimmed}});
   }
   return all.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }

@@ -18,7 +18,7 @@ namespace {
 using int64::saturatingAdd;
 
 void add(FocusFigures& figures, const PhaseRecord& phase) {
-  figures.seconds = saturatingAdd(figures.seconds, phase.secondsRun < 0 ? 0 : phase.secondsRun);
+  figures.seconds = saturatingAdd(figures.seconds, countedFocusSeconds(phase));
   if (countsTowardStreak(phase)) figures.completedPhases = saturatingAdd(figures.completedPhases, 1);
 }
 
@@ -52,7 +52,7 @@ HistoryResult<HistoryOverview> GetHistoryOverviewUseCase::operator()(QDate today
       if (day >= monday) add(overview.week, phase);
       if (day == today) add(overview.today, phase);
       auto& seconds = sessionSeconds[{dayIndex, phase.sessionId}];
-      seconds = saturatingAdd(seconds, std::max<std::int64_t>(phase.secondsRun, 0));
+      seconds = saturatingAdd(seconds, countedFocusSeconds(phase));
     }
     if (day == today) overview.todaysPhases.push_back(std::move(phase));
   }
@@ -77,7 +77,7 @@ HistoryResult<HistoryOverview> GetHistoryOverviewUseCase::operator()(QDate today
     const bool skipped = phase.outcome == PhaseOutcome::skipped;
     if (phase.type == SessionPhaseType::focus) {
       session.focusPhases = saturatingAdd(session.focusPhases, 1);
-      session.focusSeconds = saturatingAdd(session.focusSeconds, std::max<std::int64_t>(phase.secondsRun, 0));
+      session.focusSeconds = saturatingAdd(session.focusSeconds, countedFocusSeconds(phase));
       if (skipped) session.skippedFocusPhases = saturatingAdd(session.skippedFocusPhases, 1);
     } else {
       session.breaks = saturatingAdd(session.breaks, 1);
@@ -85,6 +85,8 @@ HistoryResult<HistoryOverview> GetHistoryOverviewUseCase::operator()(QDate today
       if (skipped) session.skippedBreaks = saturatingAdd(session.skippedBreaks, 1);
     }
     session.secondsAdded = saturatingAdd(session.secondsAdded, std::max<std::int64_t>(phase.secondsAdded, 0));
+    session.secondsAway = saturatingAdd(session.secondsAway, std::max<std::int64_t>(phase.secondsAway, 0));
+    if (phase.leftOut) session.leftOutPhases = saturatingAdd(session.leftOutPhases, 1);
   }
   for (auto& session : overview.todaysSessions) session.focusMinutes = focusMinutes(session.focusSeconds);
 

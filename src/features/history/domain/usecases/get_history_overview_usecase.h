@@ -23,7 +23,9 @@ std::int64_t focusMinutes(std::int64_t seconds) noexcept;
 // Focus over some days: the seconds counted down in every focus phase, however it ended (a
 // stopped, replaced or skipped phase still was time spent focusing, and an extended one counts
 // every second it ran), how many focus phases ran out, and the focus in whole minutes as
-// focusMinutes counts it. A break, long or not, is never focus.
+// focusMinutes counts it. A break, long or not, is never focus. Only time at the desk counts, as
+// the person left the record: a phase they left out counts nothing, not even as run out, and a
+// trimmed one its seconds kept (countedFocusSeconds).
 struct FocusFigures {
   std::int64_t seconds = 0;
   std::int64_t completedPhases = 0;
@@ -42,8 +44,9 @@ struct DayFocus {
 
 // One of today's sessions: its phases of today (indices into todaysPhases, the first and the last
 // to start), how many were focus and break (and of the breaks, how many long), and its focus in
-// seconds and whole minutes; how many of its focus phases and of its breaks the person skipped,
-// and the seconds they extended its phases by, all together.
+// seconds and whole minutes (as the totals count it); how many of its focus phases and of its
+// breaks the person skipped, and the seconds they extended its phases by, all together; the
+// seconds they were away over its phases, and how many of its phases they left out.
 struct SessionOfDay {
   std::size_t first = 0;
   std::size_t last = 0;
@@ -55,6 +58,8 @@ struct SessionOfDay {
   std::int64_t skippedFocusPhases = 0;
   std::int64_t skippedBreaks = 0;
   std::int64_t secondsAdded = 0;
+  std::int64_t secondsAway = 0;
+  std::int64_t leftOutPhases = 0;
 
   bool operator==(const SessionOfDay&) const = default;
 };

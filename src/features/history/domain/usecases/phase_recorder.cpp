@@ -24,7 +24,8 @@ PhaseRecord withOffsets(const PhaseEnded& ended) {
                     .secondsRun = ended.secondsRun,
                     .outcome = ended.outcome,
                     .longBreak = ended.longBreak,
-                    .secondsAdded = ended.secondsAdded};
+                    .secondsAdded = ended.secondsAdded,
+                    .secondsAway = std::max<std::int64_t>(ended.secondsAway, 0)};
   if (phase.end.microsecondsSinceEpoch < phase.start.microsecondsSinceEpoch) {
     // A wall clock set back after the phase began, and before its end was placed again, puts the
     // end first; a record never ends before it starts, so the start is counted back from the end.

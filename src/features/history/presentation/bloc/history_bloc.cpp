@@ -13,6 +13,8 @@ HistoryBloc::HistoryBloc(RepositoryProvider repository, std::shared_ptr<const pl
       _zone(std::move(zone)) {
   on(&HistoryBloc::_onRequested);
   on(&HistoryBloc::_onCleared);
+  on(&HistoryBloc::_onLeftOut);
+  on(&HistoryBloc::_onTrimmed);
 }
 
 HistoryRepository& HistoryBloc::_history() {
@@ -45,6 +47,26 @@ QCoro::Task<> HistoryBloc::_onCleared(const HistoryCleared&, platform::Emitter<H
   if (_requested) _read(emit);
   _clearListeners.notify(problem);
   co_return;
+}
+
+QCoro::Task<> HistoryBloc::_onLeftOut(const HistoryLeftOut& event, platform::Emitter<HistoryState>& emit) {
+  _fixed(_history().setLeftOut(event.phases, event.leftOut), emit);
+  co_return;
+}
+
+QCoro::Task<> HistoryBloc::_onTrimmed(const HistoryFocusTrimmed& event, platform::Emitter<HistoryState>& emit) {
+  _fixed(_history().trimFocus(event.sessionId, event.start, event.secondsThatCount), emit);
+  co_return;
+}
+
+void HistoryBloc::_fixed(std::optional<HistoryProblem> problem, platform::Emitter<HistoryState>& emit) {
+  // The page shows what the file holds now, fixed or not.
+  if (_requested) _read(emit);
+  _fixListeners.notify(problem);
+}
+
+std::shared_ptr<void> HistoryBloc::watchFixes(std::function<void(std::optional<HistoryProblem>)> listener) {
+  return _fixListeners.add(std::move(listener));
 }
 
 HistoryResult<std::string> HistoryBloc::csvOfEveryPhase() {

@@ -46,9 +46,18 @@ class HistoryBloc final : public platform::Bloc<HistoryEvent, HistoryState> {
   [[nodiscard]] std::shared_ptr<void> watchClears(
       std::function<void(std::optional<HistoryProblem>)> listener);
 
+  // Calls `listener` with the outcome of every fix of the record (HistoryLeftOut,
+  // HistoryFocusTrimmed; nullopt when it worked), after the overview has been read again, until
+  // the returned handle is dropped.
+  [[nodiscard]] std::shared_ptr<void> watchFixes(
+      std::function<void(std::optional<HistoryProblem>)> listener);
+
  private:
   QCoro::Task<> _onRequested(const HistoryRequested& event, platform::Emitter<HistoryState>& emit);
   QCoro::Task<> _onCleared(const HistoryCleared& event, platform::Emitter<HistoryState>& emit);
+  QCoro::Task<> _onLeftOut(const HistoryLeftOut& event, platform::Emitter<HistoryState>& emit);
+  QCoro::Task<> _onTrimmed(const HistoryFocusTrimmed& event, platform::Emitter<HistoryState>& emit);
+  void _fixed(std::optional<HistoryProblem> problem, platform::Emitter<HistoryState>& emit);
   void _read(platform::Emitter<HistoryState>& emit);
   HistoryRepository& _history();
 
@@ -59,6 +68,7 @@ class HistoryBloc final : public platform::Bloc<HistoryEvent, HistoryState> {
   std::function<std::int64_t()> _dayStart = [] { return std::int64_t{0}; };
   bool _requested = false;
   platform::Listeners<std::optional<HistoryProblem>> _clearListeners;
+  platform::Listeners<std::optional<HistoryProblem>> _fixListeners;
 };
 
 }  // namespace kestrow

@@ -1,5 +1,6 @@
 #include "features/history/presentation/pages/history_page.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QEvent>
@@ -7,8 +8,10 @@
 #include <QLocale>
 #include <QPointer>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include <QVariant>
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +21,7 @@
 
 #include "features/history/presentation/bloc/history_bloc.h"
 #include "features/history/presentation/widgets/focus_chart.h"
+#include "features/history/presentation/widgets/trim_focus_dialog.h"
 #include "platform/support/own_file.h"
 #include "platform/ui/app_bar.h"
 #include "platform/ui/card.h"
@@ -27,6 +31,7 @@
 #include "platform/ui/outlined_button.h"
 #include "platform/ui/scope.h"
 #include "platform/ui/scroll_bars.h"
+#include "platform/ui/snack_bar.h"
 #include "platform/ui/snack_bar_host.h"
 #include "platform/ui/text_label.h"
 #include "platform/ui/theme.h"
@@ -109,38 +114,42 @@ QString howItEnded(PhaseOutcome outcome) {
   return {};
 }
 
-// One row of today's sessions: when, and what it held.
-QWidget* sessionRow(const SessionOfDay& session, const std::vector<PhaseRecord>& phases) {
-  const auto& theme = platform::Theme::current();
-  const PhaseRecord& first = phases[session.first];
-  const PhaseRecord& last = phases[session.last];
-  auto* row = new QWidget;
-  row->setObjectName("sessionRow");
-  auto* items = new QVBoxLayout(row);
-  items->setContentsMargins(0, 8, 0, 8);
-  items->setSpacing(2);
-  const QString when = QStringLiteral("%1 – %2").arg(clockTime(first.start, first.startOffsetSeconds),
-                                                     clockTime(last.end, last.endOffsetSeconds));
-  QStringList parts{plural(session.focusPhases, "focus phase", "focus phases")};
-  const std::int64_t shortBreaks = session.breaks - std::clamp<std::int64_t>(session.longBreaks, 0, session.breaks);
-  if (shortBreaks > 0) parts << plural(shortBreaks, "break", "breaks");
-  if (session.longBreaks > 0) parts << plural(session.longBreaks, "long break", "long breaks");
-  parts << HistoryPage::focusTime(session.focusMinutes) + QStringLiteral(" of focus");
-  if (session.skippedFocusPhases > 0) {
-    parts << plural(session.skippedFocusPhases, "focus phase skipped", "focus phases skipped");
-  }
-  if (session.skippedBreaks > 0) parts << plural(session.skippedBreaks, "break skipped", "breaks skipped");
-  if (session.secondsAdded > 0) parts << QStringLiteral("extended by ") + HistoryPage::addedTime(session.secondsAdded);
-  if (const QString ended = howItEnded(last.outcome); !ended.isEmpty()) parts << ended;
-  auto* title = label(row, theme.text.bodyLarge, "sessionTime", when);
-  auto* detail =
-      label(row, theme.text.bodyMedium.withColour(platform::toQColor(theme.colours.onSurfaceVariant)),
-            "sessionDetail", parts.join(QStringLiteral(" · ")));
-  items->addWidget(title);
-  items->addWidget(detail);
-  row->setAccessibleName(when + QStringLiteral(": ") + parts.join(QStringLiteral(", ")));
-  return row;
+// What a phase is called in messages and screen-reader names: "the focus phase of 9:05 AM".
+QString phaseName(const PhaseRecord& phase) {
+  return QStringLiteral("the %1 of %2")
+      .arg(phase.type == SessionPhaseType::focus ? QStringLiteral("focus phase")
+                                                 : phase.longBreak ? QStringLiteral("long break")
+                                                                   : QStringLiteral("break"),
+           clockTime(phase.start, phase.startOffsetSeconds));
 }
+
+QString capitalised(QString text) {
+  if (!text.isEmpty()) text[0] = text[0].toUpper();
+  return text;
+}
+
+// The controls of a row that keep their place when the rows are built again, and so the focus.
+QString fixKey(const char* what, const PhaseRecord& phase) {
+  return QStringLiteral("%1|%2|%3")
+      .arg(QLatin1String(what), QString::fromStdString(phase.sessionId))
+      .arg(phase.start.microsecondsSinceEpoch);
+}
+
+QString fixKey(const char* what, const std::string& sessionId) {
+  return QStringLiteral("%1|%2").arg(QLatin1String(what), QString::fromStdString(sessionId));
+}
+
+platform::OutlinedButton* fixButton(QWidget* parent, const char* name, const QString& label,
+                                    const QString& accessibleName, const QString& key) {
+  auto* button = new platform::OutlinedButton(label, QString(), parent);
+  button->setObjectName(QLatin1String(name));
+  button->setAccessibleName(accessibleName);
+  button->setProperty("fixKey", key);
+  return button;
+}
+
+// The focus a phase counts, in whole minutes, and what it ran.
+std::int64_t minutesRun(const PhaseRecord& phase) { return std::max<std::int64_t>(phase.secondsRun, 0) / 60; }
 
 }  // namespace
 
@@ -154,6 +163,10 @@ QString HistoryPage::focusTime(std::int64_t minutes) {
 QString HistoryPage::addedTime(std::int64_t seconds) {
   if (seconds < 60) return QStringLiteral("%1 s").arg(std::max<std::int64_t>(seconds, 0));
   return focusTime(seconds / 60);
+}
+
+QString HistoryPage::awayTime(std::int64_t seconds) {
+  return QStringLiteral("away ") + addedTime(seconds);
 }
 
 QString HistoryPage::problemText(const HistoryProblem& problem, std::int64_t waiting) {
@@ -318,6 +331,13 @@ HistoryPage::HistoryPage(QWidget* parent)
 
   connect(_exportButton, &QAbstractButton::clicked, this, &HistoryPage::_export);
   _appBar->addBackKeys(this);
+  // The undo the message offers, from the keyboard, while it shows.
+  auto* undoKey = new QShortcut(QKeySequence::Undo, this);
+  connect(undoKey, &QShortcut::activated, this, [this] {
+    auto* host = platform::SnackBarHost::of(this);
+    auto* action = host->snackBar()->actionButton();
+    if (host->isShowing() && action->isVisibleTo(host->snackBar())) action->click();
+  });
 }
 
 HistoryPage::~HistoryPage() = default;
@@ -371,15 +391,248 @@ void HistoryPage::_showOverview(const HistoryLoaded& loaded) {
   _streakDetail->setText(QStringLiteral("in a row with a completed focus phase"));
   _chart->setDays(overview.lastDays, loaded.today);
 
+  // The focus in a row about to go stays in the card meanwhile, rather than move on to whatever
+  // comes next (the window's buttons) as if by Tab; the control built in its place takes it back.
+  if (_sessionsCard->isAncestorOf(QApplication::focusWidget())) _sessionsCard->setFocus(Qt::OtherFocusReason);
   while (auto* item = _sessionRows->takeAt(0)) {
-    delete item->widget();
+    // A row may be rebuilt from a press of one of its own buttons, still inside its click: it goes
+    // once that is done, and out of the page at once.
+    if (QWidget* row = item->widget()) {
+      row->hide();
+      row->setParent(nullptr);
+      row->deleteLater();
+    }
     delete item;
   }
   for (const auto& session : overview.todaysSessions) {
-    _sessionRows->addWidget(sessionRow(session, overview.todaysPhases));
+    _sessionRows->addWidget(_sessionRow(session, overview.todaysPhases));
   }
   _noSessionsToday->setVisible(overview.todaysSessions.empty());
   _fitContent();
+  if (!_refocus.isEmpty()) {
+    // The control pressed was built again: the same one, in its new row, has the focus back.
+    const QString key = std::exchange(_refocus, QString());
+    for (auto* control : _sessionsCard->findChildren<QAbstractButton*>()) {
+      // Built just now, it shows on the next turn of the event loop, and takes the focus then.
+      if (control->property("fixKey").toString() == key) {
+        control->setFocus(Qt::OtherFocusReason);
+        _scroll->ensureWidgetVisible(control);
+        break;
+      }
+    }
+  }
+}
+
+QWidget* HistoryPage::_sessionRow(const SessionOfDay& session, const std::vector<PhaseRecord>& phases) {
+  const auto& theme = platform::Theme::current();
+  const PhaseRecord& first = phases[session.first];
+  const PhaseRecord& last = phases[session.last];
+  auto* row = new QWidget;
+  row->setObjectName("sessionRow");
+  auto* items = new QVBoxLayout(row);
+  items->setContentsMargins(0, 8, 0, 8);
+  items->setSpacing(2);
+  const QString when = QStringLiteral("%1 – %2").arg(clockTime(first.start, first.startOffsetSeconds),
+                                                     clockTime(last.end, last.endOffsetSeconds));
+  const std::int64_t phaseCount = session.focusPhases + session.breaks;
+  const bool allLeftOut = phaseCount > 0 && session.leftOutPhases >= phaseCount;
+  QStringList parts{plural(session.focusPhases, "focus phase", "focus phases")};
+  const std::int64_t shortBreaks = session.breaks - std::clamp<std::int64_t>(session.longBreaks, 0, session.breaks);
+  if (shortBreaks > 0) parts << plural(shortBreaks, "break", "breaks");
+  if (session.longBreaks > 0) parts << plural(session.longBreaks, "long break", "long breaks");
+  parts << HistoryPage::focusTime(session.focusMinutes) + QStringLiteral(" of focus");
+  if (session.skippedFocusPhases > 0) {
+    parts << plural(session.skippedFocusPhases, "focus phase skipped", "focus phases skipped");
+  }
+  if (session.skippedBreaks > 0) parts << plural(session.skippedBreaks, "break skipped", "breaks skipped");
+  if (session.secondsAdded > 0) parts << QStringLiteral("extended by ") + HistoryPage::addedTime(session.secondsAdded);
+  if (const QString ended = howItEnded(last.outcome); !ended.isEmpty()) parts << ended;
+  if (session.secondsAway > 0) parts << awayTime(session.secondsAway);
+  if (allLeftOut) {
+    parts << QStringLiteral("left out");
+  } else if (session.leftOutPhases > 0) {
+    parts << plural(session.leftOutPhases, "phase left out", "phases left out");
+  }
+  auto* top = new QHBoxLayout;
+  top->setContentsMargins(0, 0, 0, 0);
+  top->setSpacing(12);
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(2);
+  auto* title = label(row, theme.text.bodyLarge, "sessionTime", when);
+  auto* detail =
+      label(row, theme.text.bodyMedium.withColour(platform::toQColor(theme.colours.onSurfaceVariant)),
+            "sessionDetail", parts.join(QStringLiteral(" · ")));
+  texts->addWidget(title);
+  texts->addWidget(detail);
+  top->addLayout(texts, 1);
+  const bool open = _fixing.contains(first.sessionId);
+  auto* toggle = fixButton(row, "fixRecordButton", open ? QStringLiteral("Done") : QStringLiteral("Fix the record"),
+                           (open ? QStringLiteral("Done fixing the session of ") : QStringLiteral("Fix the record of the session of ")) + when,
+                           fixKey("toggle", first.sessionId));
+  toggle->setIconName(open ? QStringLiteral("check") : QStringLiteral("edit"));
+  top->addWidget(toggle, 0, Qt::AlignVCenter);
+  items->addLayout(top);
+  connect(toggle, &QAbstractButton::clicked, this, [this, id = first.sessionId, key = toggle->property("fixKey").toString()] {
+    if (!_fixing.erase(id)) _fixing.insert(id);
+    _refocus = key;
+    _rebuild();
+  });
+  if (open) items->addWidget(_fixPanel(session, phases, row));
+  row->setAccessibleName(when + QStringLiteral(": ") + parts.join(QStringLiteral(", ")));
+  return row;
+}
+
+QWidget* HistoryPage::_fixPanel(const SessionOfDay& session, const std::vector<PhaseRecord>& phases, QWidget* row) {
+  const auto& theme = platform::Theme::current();
+  const QColor variant = platform::toQColor(theme.colours.onSurfaceVariant);
+  auto* panel = new QWidget(row);
+  panel->setObjectName("fixPanel");
+  auto* lines = new QVBoxLayout(panel);
+  lines->setContentsMargins(16, 8, 0, 4);
+  lines->setSpacing(6);
+  const std::string& sessionId = phases[session.first].sessionId;
+  std::vector<PhaseSelection> counted;  // the session's phases that still count
+  for (std::size_t index = session.first; index <= session.last && index < phases.size(); ++index) {
+    const PhaseRecord& phase = phases[index];
+    if (phase.sessionId != sessionId) continue;
+    if (!phase.leftOut) counted.push_back({phase.sessionId, phase.start});
+    const bool focus = phase.type == SessionPhaseType::focus;
+    QStringList marks{QStringLiteral("%1 – %2").arg(clockTime(phase.start, phase.startOffsetSeconds),
+                                                    clockTime(phase.end, phase.endOffsetSeconds)),
+                      focus ? QStringLiteral("focus ") + focusTime(minutesRun(phase))
+                            : (phase.longBreak ? QStringLiteral("long break ") : QStringLiteral("break ")) +
+                                  focusTime(minutesRun(phase))};
+    if (phase.secondsAway > 0) marks << awayTime(phase.secondsAway);
+    // What it keeps, whether or not it is left out as well.
+    if (phase.secondsTrimmed > 0) {
+      marks << QStringLiteral("trimmed to ") + focusTime((phase.secondsRun - std::clamp<std::int64_t>(phase.secondsTrimmed, 0, phase.secondsRun)) / 60);
+    }
+    if (phase.leftOut) marks << QStringLiteral("left out");
+    auto* line = new QHBoxLayout;
+    line->setSpacing(8);
+    auto* text = label(panel, theme.text.bodyMedium.withColour(phase.leftOut ? variant : platform::toQColor(theme.colours.onSurface)),
+                       "phaseLine", marks.join(QStringLiteral(" · ")));
+    text->setAccessibleName(capitalised(phaseName(phase)) + QStringLiteral(": ") + marks.join(QStringLiteral(", ")));
+    line->addWidget(text, 1);
+    const PhaseSelection one{phase.sessionId, phase.start};
+    const QString name = phaseName(phase);
+    auto* leave = fixButton(panel, phase.leftOut ? "countAgainButton" : "leaveOutButton",
+                            phase.leftOut ? QStringLiteral("Count again") : QStringLiteral("Leave out of totals"),
+                            (phase.leftOut ? QStringLiteral("Count %1 again") : QStringLiteral("Leave %1 out of totals")).arg(name),
+                            fixKey("leave", phase));
+    line->addWidget(leave, 0, Qt::AlignVCenter);
+    connect(leave, &QAbstractButton::clicked, this, [this, one, name, leftOut = phase.leftOut, key = leave->property("fixKey").toString()] {
+      _fix({HistoryLeftOut{one, !leftOut}},
+           leftOut ? capitalised(name) + QStringLiteral(" counts again.")
+                   : capitalised(name) + QStringLiteral(" is left out of the totals."),
+           {HistoryLeftOut{one, leftOut}}, key);
+    });
+    auto* trim = fixButton(panel, "trimFocusButton", QStringLiteral("Trim focus…"),
+                           QStringLiteral("Trim %1").arg(name), fixKey("trim", phase));
+    line->addWidget(trim, 0, Qt::AlignVCenter);
+    if (focus) {
+      // Under a minute there are no minutes to choose among: leaving it out is the fix for it.
+      trim->setEnabled(!phase.leftOut && phase.secondsRun >= 60);
+      connect(trim, &QAbstractButton::clicked, this, [this, phase] { _trim(phase); });
+    } else {
+      // A break has no focus to trim: its place stays, empty, so that the actions line up.
+      trim->setObjectName("trimPlace");
+      trim->setProperty("fixKey", QVariant());
+      auto policy = trim->sizePolicy();
+      policy.setRetainSizeWhenHidden(true);
+      trim->setSizePolicy(policy);
+      trim->hide();
+    }
+    lines->addLayout(line);
+  }
+  auto* whole = new QHBoxLayout;
+  whole->addStretch(1);
+  const bool allLeftOut = counted.empty();
+  auto* leaveSession = fixButton(panel, allLeftOut ? "countSessionAgainButton" : "leaveSessionOutButton",
+                                 allLeftOut ? QStringLiteral("Count session again") : QStringLiteral("Leave session out of totals"),
+                                 allLeftOut ? QStringLiteral("Count the whole session again")
+                                            : QStringLiteral("Leave the whole session out of totals"),
+                                 fixKey("session", sessionId));
+  whole->addWidget(leaveSession);
+  lines->addLayout(whole);
+  connect(leaveSession, &QAbstractButton::clicked, this,
+          [this, sessionId, allLeftOut, counted, key = leaveSession->property("fixKey").toString()] {
+            const PhaseSelection all{sessionId, std::nullopt};
+            std::vector<HistoryEvent> undo;
+            if (allLeftOut) {
+              undo.push_back(HistoryLeftOut{all, true});
+            } else {
+              // Put back as it was: the phases left out before stay left out.
+              for (const auto& phase : counted) undo.push_back(HistoryLeftOut{phase, false});
+            }
+            _fix({HistoryLeftOut{all, !allLeftOut}},
+                 allLeftOut ? QStringLiteral("The session counts again.")
+                            : QStringLiteral("The session is left out of the totals."),
+                 std::move(undo), key);
+          });
+  return panel;
+}
+
+void HistoryPage::_trim(const PhaseRecord& phase) {
+  const std::int64_t run = minutesRun(phase);
+  const std::int64_t now = countedFocusSeconds(phase) / 60;
+  const QString name = phaseName(phase);
+  const QString key = fixKey("trim", phase);
+  TrimFocusDialog::ask(this, capitalised(name), run, now,
+                       [this, phase, run, name, key](std::int64_t minutes) {
+                         // All its minutes count the phase whole again, its seconds past the last
+                         // minute included.
+                         const std::int64_t seconds = minutes >= run ? phase.secondsRun : minutes * 60;
+                         const std::int64_t before = countedFocusSeconds(phase);
+                         if (seconds == before) return;
+                         _fix({HistoryFocusTrimmed{phase.sessionId, phase.start, seconds}},
+                              seconds == phase.secondsRun
+                                  ? capitalised(name) + QStringLiteral(" counts all its %1 again.").arg(focusTime(run))
+                                  : capitalised(name) + QStringLiteral(" is trimmed to %1.").arg(focusTime(minutes)),
+                              {HistoryFocusTrimmed{phase.sessionId, phase.start, before}}, key);
+                       });
+}
+
+void HistoryPage::_fix(std::vector<HistoryEvent> fix, const QString& done, std::vector<HistoryEvent> undo,
+                       const QString& focusKey) {
+  if (!_history || fix.empty()) return;
+  if (!_fixWatch) {
+    // Fixes are only asked for here, so every outcome heard is one of this page's, in order.
+    _fixWatch = _history->watchFixes([this](const std::optional<HistoryProblem>& problem) {
+      if (_answers.empty()) return;
+      const auto answer = std::move(_answers.front());
+      _answers.pop_front();
+      if (problem) {
+        if (!_fixMessage.isEmpty()) platform::SnackBarHost::of(this)->withdraw(std::exchange(_fixMessage, QString()));
+        platform::showSnackBar(
+            this, QStringLiteral("Couldn't fix the record: %1").arg(QString::fromStdString(problem->message)), 8s);
+        return;
+      }
+      if (!answer) return;
+      // The last fix's message goes at once rather than hold this one back: only the latest
+      // fix's undo is offered.
+      auto* host = platform::SnackBarHost::of(this);
+      if (!_fixMessage.isEmpty()) host->withdraw(_fixMessage);
+      _fixMessage = answer->done;
+      host->showMessage(answer->done, 8s, nullptr,
+                             // The message may outlive the page (it shows on the window): the
+                             // undo goes to the history itself, and the page, if still there,
+                             // hears that it is no fix of its own to announce.
+                             {QStringLiteral("Undo"), [page = QPointer<HistoryPage>(this), history = _history,
+                                                       undo = answer->undo] {
+                                for (const auto& event : undo) {
+                                  if (page) page->_answers.emplace_back(std::nullopt);
+                                  history->add(event);
+                                }
+                              }});
+    });
+  }
+  _refocus = focusKey;
+  for (std::size_t index = 0; index < fix.size(); ++index) {
+    // The last of them says what was done, once all of it is.
+    _answers.emplace_back(index + 1 == fix.size() ? std::optional<Answer>(Answer{done, std::move(undo)}) : std::nullopt);
+    _history->add(fix[index]);
+  }
 }
 
 bool HistoryPage::eventFilter(QObject* watched, QEvent* event) {

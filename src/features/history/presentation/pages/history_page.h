@@ -3,7 +3,14 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "features/history/presentation/bloc/history_event.h"
 
 #include "platform/state/subscription.h"
 
@@ -18,6 +25,8 @@ class FocusChart;
 class HistoryBloc;
 struct HistoryLoaded;
 struct HistoryProblem;
+struct PhaseRecord;
+struct SessionOfDay;
 
 namespace platform {
 class AppBar;
@@ -28,6 +37,11 @@ class TextLabel;
 // today's sessions, read from the history state machine each time the page shows. When the
 // history cannot be read it says why; when it holds nothing recent it says how to fill it.
 // "Export CSV..." writes every phase kept to a file the user picks.
+//
+// Each of today's sessions can be fixed ("Fix the record" opens its phases under it): a phase or
+// the whole session left out of the totals, or counted again, and a focus phase trimmed to the
+// minutes that count. Nothing is deleted: each phase stays, marked, and the message that says what
+// was done offers to undo it (also Ctrl+Z while it shows).
 //
 // Escape and Alt+Left go back, as the back control does.
 class HistoryPage final : public QWidget {
@@ -49,6 +63,9 @@ class HistoryPage final : public QWidget {
   // kept meanwhile, first, when any do.
   static QString problemText(const HistoryProblem& problem, std::int64_t waiting = 0);
 
+  // "away 12 min", "away 40 s": the time away from the desk during a phase or a session.
+  static QString awayTime(std::int64_t seconds);
+
  protected:
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -59,10 +76,28 @@ class HistoryPage final : public QWidget {
   void _showOverview(const HistoryLoaded& loaded);
   void _export();
   void _fitContent();
+  QWidget* _sessionRow(const SessionOfDay& session, const std::vector<PhaseRecord>& phases);
+  QWidget* _fixPanel(const SessionOfDay& session, const std::vector<PhaseRecord>& phases, QWidget* row);
+  // Asks the history for `fix`; once it is done, `done` is said with an undo of `undo`, or why it
+  // failed. `focusKey` names the control that has the focus again once the rows are rebuilt.
+  void _fix(std::vector<HistoryEvent> fix, const QString& done, std::vector<HistoryEvent> undo,
+            const QString& focusKey);
+  void _trim(const PhaseRecord& phase);
 
   std::shared_ptr<HistoryBloc> _history;
   platform::Subscription _subscription;
   bool _exporting = false;  // while the user picks where the export goes
+  std::set<std::string> _fixing;  // the sessions whose phases show for fixing
+  std::shared_ptr<void> _fixWatch;
+  // What each fix sent and not yet answered says once done: its message and undo, or nothing
+  // (an undo itself).
+  struct Answer {
+    QString done;
+    std::vector<HistoryEvent> undo;
+  };
+  std::deque<std::optional<Answer>> _answers;
+  QString _fixMessage;  // the message of the last fix, which offers its undo
+  QString _refocus;  // the fixKey of the control to focus after the next rebuild
 
   platform::AppBar* _appBar;
   QAbstractButton* _exportButton;

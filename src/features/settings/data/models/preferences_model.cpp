@@ -230,6 +230,16 @@ PreferencesReading PreferencesModel::fromJson(const Json& json) {
     }
   }
 
+  const Json* away = reader.group(json, "away");
+  const AwayPreference& awayDefaults = defaults.away;
+  into.away.pauseFocus = reader.flag(away, "away", "pauseFocus", awayDefaults.pauseFocus);
+  into.away.minutes = reader.whole(away, "away", "minutes", awayDefaults.minutes, AwayPreference::fewestMinutes,
+                                   AwayPreference::mostMinutes);
+
+  const Json* doNotDisturb = reader.group(json, "doNotDisturb");
+  into.doNotDisturb.whileFocusing =
+      reader.flag(doNotDisturb, "doNotDisturb", "whileFocusing", defaults.doNotDisturb.whileFocusing);
+
   const Json* history = reader.group(json, "history");
   const std::string dayStartInstead =
       "\"" + dayStartName(defaults.history.dayStartsAtMinutes) + "\" is used instead";
@@ -243,6 +253,7 @@ PreferencesReading PreferencesModel::fromJson(const Json& json) {
                     dayStartInstead);
     }
   }
+
   return reading;
 }
 
@@ -257,8 +268,14 @@ PreferencesModel::Json PreferencesModel::toJson(const Preferences& preferences) 
                   {"file", bell.file},
                   {"volumePercent", bell.volumePercent},
                   {"length", lengthName(bell.length)}};
-  // Kept only when set, so that an entry written with the history's days as the calendar has them
-  // is the entry written before there was a choice.
+  // Each of these is kept only when set, so that an entry written with them at their defaults is
+  // the entry written before there was a choice.
+  if (preferences.away != AwayPreference{}) {
+    json["away"] = {{"pauseFocus", preferences.away.pauseFocus}, {"minutes", preferences.away.minutes}};
+  }
+  if (preferences.doNotDisturb != DoNotDisturbPreference{}) {
+    json["doNotDisturb"] = {{"whileFocusing", preferences.doNotDisturb.whileFocusing}};
+  }
   if (preferences.history != HistoryPreference{}) {
     json["history"] = {{"dayStartsAt", dayStartName(preferences.history.dayStartsAtMinutes)}};
   }

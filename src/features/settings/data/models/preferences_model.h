@@ -12,8 +12,9 @@ namespace kestrow {
 // The stored form of Kestrow's preferences, one JSON object:
 // {"longBreaks":{"enabled":bool,"every":int,"minutes":int},"startPhasesMyself":bool,
 //  "bell":{"builtIn":string,"file":string,"volumePercent":int,"length":"once"|"fifteenSeconds"|"untilStopped"},
+//  "away":{"pauseFocus":bool,"minutes":int},"doNotDisturb":{"whileFocusing":bool},
 //  "history":{"dayStartsAt":"HH:MM"}}
-// where "history" is written only when the day starts later than midnight.
+// where "away", "doNotDisturb" and "history" are each written only when not at their defaults.
 class PreferencesModel final {
  public:
   using Json = nlohmann::ordered_json;

@@ -140,7 +140,26 @@ PreferencesPage::PreferencesPage(QWidget* parent)
   side->setContentsMargins(0, 0, 0, 0);
   side->setSpacing(margin);
   stack->addWidget(_cards);
+  _awayCards = new QWidget(content);
+  _awayCards->setObjectName("awayCards");
+  auto* awaySide = new QHBoxLayout(_awayCards);
+  awaySide->setContentsMargins(0, 0, 0, 0);
+  awaySide->setSpacing(margin);
+  _awayCards->hide();
+  stack->addWidget(_awayCards);
   stack->addStretch(1);
+
+  // Which part of the preferences shows, in the title bar, where it takes no room from the cards.
+  auto* sectionsHolder = new QWidget;
+  auto* sectionsGap = new QHBoxLayout(sectionsHolder);
+  sectionsGap->setContentsMargins(0, 0, 8, 0);
+  _sections = new ChoiceChips({QStringLiteral("Sessions and bell"), QStringLiteral("Away and notifications")},
+                              [this](int section) { _showSection(section); }, 2, sectionsHolder);
+  _sections->setObjectName("preferencesSections");
+  for (int at = 0; at < 2; ++at) _sections->chip(at)->setAccessibleDescription(QStringLiteral("Preferences shown"));
+  _sections->setChosen(0);
+  sectionsGap->addWidget(_sections);
+  _appBar->addTrailingWidget(sectionsHolder);
 
   // The session's shape.
   QVBoxLayout* items = nullptr;
@@ -296,6 +315,55 @@ PreferencesPage::PreferencesPage(QWidget* parent)
   });
   items->addStretch(1);
 
+  // Time away from the desk.
+  auto* away = makeCard("awayCard", QStringLiteral("Away"), items);
+  awaySide->addWidget(away, 1, Qt::AlignTop);
+  _pauseWhenAwaySwitch = new SettingsToggleSwitch(
+      QStringLiteral("Pause focus when I'm away"),
+      QStringLiteral("Time away never counts as focus."),
+      defaults.away.pauseFocus, [this](bool on) { _change([on](Preferences& p) { p.away.pauseFocus = on; }); },
+      away);
+  _pauseWhenAwaySwitch->setObjectName("pauseWhenAwaySwitch");
+  items->addWidget(_pauseWhenAwaySwitch);
+  items->addSpacing(rowGap);
+  _awayMinutesPicker = new DurationPicker(
+      QStringLiteral("After no input for"), defaults.away.minutes, AwayPreference::fewestMinutes,
+      AwayPreference::mostMinutes,
+      [this](std::int64_t minutes) { _change([minutes](Preferences& p) { p.away.minutes = minutes; }); }, away);
+  _awayMinutesPicker->setObjectName("awayMinutesPicker");
+  items->addWidget(_awayMinutesPicker);
+  items->addSpacing(rowGap);
+  auto* deskSignalsLine = new platform::TextLabel(away);
+  _deskSignalsLine = deskSignalsLine;
+  _deskSignalsLine->setObjectName("deskSignalsLine");
+  _deskSignalsLine->setWordWrap(true);
+  _deskSignalsLine->setTextFormat(Qt::PlainText);
+  _deskSignalsLine->setContentsMargins(16, 4, 12, 0);
+  deskSignalsLine->setTextStyle(theme.text.bodyMedium);
+  items->addWidget(_deskSignalsLine);
+  items->addStretch(1);
+
+  // Other programs' notifications during focus.
+  auto* quiet = makeCard("doNotDisturbCard", QStringLiteral("Notifications"), items);
+  awaySide->addWidget(quiet, 1, Qt::AlignTop);
+  _doNotDisturbSwitch = new SettingsToggleSwitch(
+      QStringLiteral("Do not disturb while I focus"),
+      QStringLiteral("Other programs' notifications wait."),
+      defaults.doNotDisturb.whileFocusing,
+      [this](bool on) { _change([on](Preferences& p) { p.doNotDisturb.whileFocusing = on; }); }, quiet);
+  _doNotDisturbSwitch->setObjectName("doNotDisturbSwitch");
+  items->addWidget(_doNotDisturbSwitch);
+  items->addSpacing(rowGap);
+  auto* doNotDisturbLine = new platform::TextLabel(quiet);
+  _doNotDisturbLine = doNotDisturbLine;
+  _doNotDisturbLine->setObjectName("doNotDisturbLine");
+  _doNotDisturbLine->setWordWrap(true);
+  _doNotDisturbLine->setTextFormat(Qt::PlainText);
+  _doNotDisturbLine->setContentsMargins(16, 4, 12, 0);
+  doNotDisturbLine->setTextStyle(theme.text.bodyMedium);
+  items->addWidget(_doNotDisturbLine);
+  items->addStretch(1);
+
   _appBar->addBackKeys(this);
   scroll->setWidget(body);
   _show();
@@ -305,6 +373,53 @@ PreferencesPage::~PreferencesPage() = default;
 
 QString PreferencesPage::bellFileFilter() {
   return QStringLiteral("Sound files (*.wav *.flac *.ogg *.oga *.mp3)");
+}
+
+namespace {
+
+// "a", "a or b", "a, b or c".
+QString anyOf(const QStringList& names) {
+  if (names.size() < 2) return names.join(QString());
+  return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" or ") + names.back();
+}
+
+QString capitalised(QString text) {
+  if (!text.isEmpty()) text[0] = text[0].toUpper();
+  return text;
+}
+
+}  // namespace
+
+QString PreferencesPage::deskSignalsLine(const DeskSignals& desk) {
+  QStringList working;
+  QStringList missing;
+  QStringList unknown;
+  const auto sort = [&](const std::optional<bool>& found, const QString& shownAs, const QString& name) {
+    if (!found) {
+      unknown << name;
+    } else if (*found) {
+      working << shownAs;
+    } else {
+      missing << name;
+    }
+  };
+  const QString idleFrom = QString::fromStdString(desk.idleFrom);
+  sort(desk.idle, idleFrom.isEmpty() ? QStringLiteral("idle") : QStringLiteral("idle (%1)").arg(idleFrom),
+       QStringLiteral("idle time"));
+  sort(desk.lock, QStringLiteral("screen lock"), QStringLiteral("the screen lock"));
+  sort(desk.sleep, QStringLiteral("sleep"), QStringLiteral("sleep"));
+  QStringList parts;
+  if (!working.isEmpty()) parts << QStringLiteral("Here: ") + working.join(QStringLiteral(", "));
+  if (!missing.isEmpty()) parts << QStringLiteral("this desktop tells Kestrow nothing of ") + anyOf(missing);
+  if (!unknown.isEmpty()) parts << QStringLiteral("nothing known yet of ") + anyOf(unknown);
+  return capitalised(parts.join(QStringLiteral("; ")));
+}
+
+QString PreferencesPage::doNotDisturbLine(const DeskSignals& desk) {
+  if (!desk.doNotDisturb) return QStringLiteral("Nothing known yet of how this desktop holds notifications back");
+  if (!*desk.doNotDisturb) return QStringLiteral("This desktop offers no way to hold notifications back");
+  if (desk.doNotDisturbFrom.empty()) return QStringLiteral("This desktop holds them back when asked");
+  return QStringLiteral("Through ") + QString::fromStdString(desk.doNotDisturbFrom);
 }
 
 void PreferencesPage::showEvent(QShowEvent* event) {
@@ -321,6 +436,14 @@ void PreferencesPage::_attach() {
   _preferences = platform::findInScope<PreferencesBloc>(this);
   _actions = platform::findInScope<BellActions>(this);
   _tryButton->setEnabled(static_cast<bool>(_actions->tryBell));
+  _desk = platform::findInScopeIfAny<DeskSignalsInForce>(this);
+  if (_desk) {
+    _deskSignals = _desk->deskSignals();
+    _deskWatch = _desk->watchDeskSignals([this] {
+      _deskSignals = _desk->deskSignals();
+      _show();
+    });
+  }
   _subscription = _preferences->subscribe([this](const PreferencesState&) { _rebuild(); });
   _saveWatch =
       _preferences->watchSaves([this](const std::optional<std::string>& problem) { _saved(problem); });
@@ -332,6 +455,7 @@ void PreferencesPage::_rebuild() {
   const auto* loaded = std::get_if<PreferencesLoaded>(&state);
   // Nothing is changed before the stored preferences are in: a change would be saved over them.
   _cards->setEnabled(loaded != nullptr);
+  _awayCards->setEnabled(loaded != nullptr);
   if (loaded != nullptr) {
     QStringList lines;
     for (const auto& problem : loaded->problems) lines << QString::fromStdString(problem);
@@ -396,6 +520,24 @@ void PreferencesPage::_show() {
     if (lengths[at] == bell.length) chosenLength = at;
   }
   _lengthChips->setChosen(chosenLength);
+
+  _pauseWhenAwaySwitch->setValue(_shown.away.pauseFocus);
+  _awayMinutesPicker->setValue(_shown.away.minutes);
+  // The minutes stay as they are while pausing is off, for when it comes back.
+  _awayMinutesPicker->setEnabled(_shown.away.pauseFocus);
+  _deskSignalsLine->setText(deskSignalsLine(_deskSignals));
+  // Where the desktop offers no way, the option shows off and cannot be turned on; what is stored
+  // is kept, for a desktop that offers one.
+  const bool noWay = _deskSignals.doNotDisturb == false;
+  _doNotDisturbSwitch->setValue(_shown.doNotDisturb.whileFocusing && !noWay);
+  _doNotDisturbSwitch->setEnabled(!noWay);
+  _doNotDisturbLine->setText(doNotDisturbLine(_deskSignals));
+}
+
+void PreferencesPage::_showSection(int section) {
+  _sections->setChosen(section);
+  _cards->setVisible(section == 0);
+  _awayCards->setVisible(section == 1);
 }
 
 void PreferencesPage::_chooseFile() {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/presence/desk_signals.h"
 #include "features/settings/domain/entities/preferences.h"
 #include "platform/state/subscription.h"
 
@@ -25,8 +26,14 @@ namespace platform {
 class AppBar;
 }
 
-// Kestrow's preferences, on a page of their own beside the settings': long breaks and starting
-// each phase oneself on one card, the bell on another, side by side.
+// Kestrow's preferences, on a page of their own beside the settings', in two parts chosen in the
+// title bar (both at once would not fit the smallest window): long breaks and starting each phase
+// oneself on one card and the bell on another, side by side; then pausing focus while away and
+// holding notifications back during focus, each on a card of its own.
+//
+// What the desk tells Kestrow (idle time, the screen lock, sleep, a way to hold notifications
+// back) is read from the `DeskSignalsInForce` the frame hands down, when it hands one down:
+// without it nothing is known yet, and the page says so.
 //
 // Every change is saved at once, whole, through the preferences state machine; a save that fails
 // says why in the snack bar, and the page then shows again what the store still holds. What was
@@ -61,6 +68,12 @@ class PreferencesPage final : public QWidget {
   // What the file chooser offers.
   static QString bellFileFilter();
 
+  // "Here: idle (XSync), screen lock, sleep", "Here: screen lock; this desktop tells Kestrow
+  // nothing of idle time or sleep" and so on: which of the desk's signals work here.
+  static QString deskSignalsLine(const DeskSignals& desk);
+  // Whether and how this desktop lets Kestrow hold notifications back.
+  static QString doNotDisturbLine(const DeskSignals& desk);
+
  protected:
   void showEvent(QShowEvent* event) override;
 
@@ -69,6 +82,7 @@ class PreferencesPage final : public QWidget {
   void _rebuild();
   void _change(const std::function<void(Preferences&)>& edit);
   void _show();
+  void _showSection(int section);
   void _chooseFile();
   void _saved(const std::optional<std::string>& problem);
 
@@ -76,6 +90,9 @@ class PreferencesPage final : public QWidget {
   std::shared_ptr<BellActions> _actions;
   platform::Subscription _subscription;
   std::shared_ptr<void> _saveWatch;
+  std::shared_ptr<DeskSignalsInForce> _desk;
+  platform::Subscription _deskWatch;
+  DeskSignals _deskSignals;
   // What the page shows: the preferences in force, or what it has sent to be saved while saves
   // are under way (each save is of the whole preferences, so edits in quick succession build on
   // one another rather than on what is stored yet).
@@ -85,7 +102,9 @@ class PreferencesPage final : public QWidget {
 
   platform::AppBar* _appBar;
   QLabel* _problems;
+  ChoiceChips* _sections;
   QWidget* _cards;
+  QWidget* _awayCards;
   SettingsToggleSwitch* _longBreaksSwitch;
   DurationPicker* _everyPicker;
   DurationPicker* _lengthPicker;
@@ -97,6 +116,11 @@ class PreferencesPage final : public QWidget {
   VolumeSlider* _volume;
   ChoiceChips* _lengthChips;
   QAbstractButton* _tryButton;
+  SettingsToggleSwitch* _pauseWhenAwaySwitch;
+  DurationPicker* _awayMinutesPicker;
+  QLabel* _deskSignalsLine;
+  SettingsToggleSwitch* _doNotDisturbSwitch;
+  QLabel* _doNotDisturbLine;
 };
 
 }  // namespace kestrow

@@ -52,6 +52,13 @@ bool truth(const Json& value, const char* name) {
   return value.get<bool>();
 }
 
+AwayReason awayReason(const Json& value) {
+  for (const auto reason : {AwayReason::idle, AwayReason::locked, AwayReason::asleep}) {
+    if (value == toString(reason)) return reason;
+  }
+  throw Invalid{"\"away\"'s \"reason\" is not idle, locked or asleep"};
+}
+
 platform::DateTime instant(const Json& value, const char* name) {
   const auto microseconds =
       integer(value, name, -platform::DateTime::maxMicroseconds, platform::DateTime::maxMicroseconds);
@@ -125,6 +132,14 @@ StoredSession read(const Json& json) {
   if (const auto found = json.find("secondsAdded"); found != json.end() && session.status != StoredSession::Status::completed) {
     session.secondsAdded = integer(*found, "secondsAdded", 0, int64::maxValue);
   }
+  if (session.status != StoredSession::Status::completed) {
+    if (const auto found = json.find("secondsAway"); found != json.end()) {
+      session.secondsAway = integer(*found, "secondsAway", 0, int64::maxValue);
+    }
+    if (const auto found = json.find("secondsRunBefore"); found != json.end()) {
+      session.secondsRunBefore = integer(*found, "secondsRunBefore", 0, int64::maxValue);
+    }
+  }
   // The current phase's length with what was added to it; one that cannot be counted is refused.
   const std::int64_t length =
       int64::checkedAdd(phaseSeconds(session.phases, session.phaseIndex), session.secondsAdded, "seconds in a phase");
@@ -132,6 +147,16 @@ StoredSession read(const Json& json) {
   if (session.status == StoredSession::Status::paused) {
     session.remainingSeconds = integer(member(json, "remainingSeconds"), "remainingSeconds", 0, length);
     if (const auto found = json.find("waiting"); found != json.end()) session.waiting = truth(*found, "waiting");
+    if (const auto found = json.find("away"); found != json.end()) {
+      if (!found->is_object()) throw Invalid{"\"away\" is not an object"};
+      StoredSession::Away away;
+      away.reason = awayReason(member(*found, "reason"));
+      away.since = instant(member(*found, "since"), "since");
+      if (const auto back = found->find("backAt"); back != found->end()) away.backAt = instant(*back, "backAt");
+      // A phase that waits to be started has not begun: nothing of it was paused for an absence.
+      if (session.waiting) throw Invalid{"a waiting phase is marked \"away\""};
+      session.away = away;
+    }
     return session;
   }
   session.endTime = instant(member(json, "endTime"), "endTime");
@@ -190,6 +215,15 @@ std::string storedSessionToJson(const StoredSession& session) {
     json["secondsAdded"] = session.secondsAdded;
   }
   if (session.waiting && session.status == StoredSession::Status::paused) json["waiting"] = true;
+  if (session.status != StoredSession::Status::completed) {
+    if (session.secondsAway > 0) json["secondsAway"] = session.secondsAway;
+    if (session.secondsRunBefore > 0) json["secondsRunBefore"] = session.secondsRunBefore;
+  }
+  if (session.away && session.status == StoredSession::Status::paused) {
+    Json away = {{"reason", toString(session.away->reason)}, {"since", session.away->since.microsecondsSinceEpoch}};
+    if (session.away->backAt) away["backAt"] = session.away->backAt->microsecondsSinceEpoch;
+    json["away"] = std::move(away);
+  }
   return json.dump() + "\n";
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "core/session/session_record.h"
 #include "features/timer/domain/entities/focus_session.h"
 #include "platform/time/date_time.h"
 
@@ -34,6 +35,19 @@ struct StoredSession {
   bool waiting = false;
   // The session waits for the person at every phase's end.
   bool startPhasesMyself = false;
+  // Paused: the timer paused the focus phase itself because the person was away, why, since when
+  // (its time stopped counting then), and when they came back (nothing while still away).
+  struct Away {
+    AwayReason reason = AwayReason::idle;
+    platform::DateTime since;
+    std::optional<platform::DateTime> backAt{};
+    bool operator==(const Away&) const = default;
+  };
+  std::optional<Away> away{};
+  // Of the current phase (running or paused): the seconds the person was away in absences that
+  // are over, and what it ran before the person restarted it.
+  std::int64_t secondsAway = 0;
+  std::int64_t secondsRunBefore = 0;
   // The session's switches, as they were when it started.
   bool soundEnabled = true;
   bool notificationsEnabled = true;

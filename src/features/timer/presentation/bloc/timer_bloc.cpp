@@ -61,6 +61,27 @@ platform::DateTime movedBy(const platform::DateTime& instant, const platform::Da
   return platform::DateTime{static_cast<std::int64_t>(moved), instant.isUtc};
 }
 
+// Whole seconds from `from` to `to`, 0 when `to` comes first (a wall clock set back).
+std::int64_t secondsFrom(const platform::DateTime& from, const platform::DateTime& to) {
+  const Int128 difference =
+      (static_cast<Int128>(to.microsecondsSinceEpoch) - from.microsecondsSinceEpoch) / 1'000'000;
+  return static_cast<std::int64_t>(std::clamp<Int128>(difference, 0, int64::maxValue));
+}
+
+// `instant` less `span`, kept on the calendar.
+platform::DateTime before(const platform::DateTime& instant, std::chrono::microseconds span) {
+  const Int128 earlier = static_cast<Int128>(instant.microsecondsSinceEpoch) - span.count();
+  return platform::DateTime{static_cast<std::int64_t>(std::clamp<Int128>(
+                                earlier, -platform::DateTime::maxMicroseconds, platform::DateTime::maxMicroseconds)),
+                            instant.isUtc};
+}
+
+// What the notice of a focus phase paused for the person's absence says under its title.
+constexpr const char* awayNoticeBody = "Your focus phase waits where you left it.";
+constexpr const char* resumeActionIdentifier = "resume_after_away_action";
+constexpr const char* restartActionIdentifier = "restart_phase_action";
+constexpr const char* stopActionIdentifier = "stop_session_action";
+
 // What the first notification of a phase change says of the phase that comes next; when the
 // person starts each phase, that it is ready for them.
 struct ChangeText {
@@ -108,6 +129,9 @@ TimerBloc::TimerBloc(std::shared_ptr<CalculateChunksUseCase> calculateChunks,
   on(&TimerBloc::_onTimerRestored);
   on(&TimerBloc::_onTimerSkipped);
   on(&TimerBloc::_onTimerExtended);
+  on(&TimerBloc::_onTimerPersonAway);
+  on(&TimerBloc::_onTimerPersonBack);
+  on(&TimerBloc::_onTimerPhaseRestarted);
   _published = subscribe([this](const TimerState&) { _publishedAt = _clock->monotonic(); });
 }
 
@@ -124,18 +148,44 @@ std::optional<PhaseEnded> TimerBloc::_cutShort(const TimerState& state, const pl
                    outcome,
                    _phaseStartedAt,
                    now,
-                   secondsRunBy(state, now, _clock->monotonic() - _publishedAt),
+                   int64::saturatingAdd(secondsRunBy(state, now, _clock->monotonic() - _publishedAt),
+                                        _secondsRunBefore),
                    state.phases[index].longBreak};
   ended.secondsAdded = _secondsAdded;
+  ended.secondsAway = _secondsAwayBy(now);
   return ended;
 }
 
 PhaseEnded TimerBloc::_ranOut(const TimerState& state, std::int64_t index, const platform::DateTime& now) const {
   const std::int64_t planned = phaseSeconds(state.phases, index);
   PhaseEnded ended{_sessionId, index, state.phases[index].type, planned, PhaseOutcome::completed,
-                   _phaseStartedAt, now, int64::saturatingAdd(planned, _secondsAdded), state.phases[index].longBreak};
+                   _phaseStartedAt, now,
+                   int64::saturatingAdd(int64::saturatingAdd(planned, _secondsAdded), _secondsRunBefore),
+                   state.phases[index].longBreak};
   ended.secondsAdded = _secondsAdded;
+  ended.secondsAway = _secondsAwayBy(now);
   return ended;
+}
+
+std::int64_t TimerBloc::_secondsAwayBy(const platform::DateTime& end) const {
+  std::int64_t away = _secondsAway;
+  // The absence under way counts from when it began, or from the phase's start when it began in an
+  // earlier phase (that phase has its part).
+  if (_away) {
+    const auto& from = _away->since.microsecondsSinceEpoch > _phaseStartedAt.microsecondsSinceEpoch
+                           ? _away->since
+                           : _phaseStartedAt;
+    away = int64::saturatingAdd(away, secondsFrom(from, end));
+  }
+  // Never more than the phase's own span.
+  return std::min(away, secondsFrom(_phaseStartedAt, end));
+}
+
+void TimerBloc::_phaseBegins(const platform::DateTime& at) {
+  _phaseStartedAt = at;
+  _secondsAdded = 0;
+  _secondsRunBefore = 0;
+  _secondsAway = 0;
 }
 
 bool TimerBloc::canExtend(std::int64_t seconds) const {
@@ -193,8 +243,9 @@ QCoro::Task<> TimerBloc::_onTimerStarted(const TimerStarted& event, platform::Em
   }
   _sessionId = newSessionId();
   _shape = event.shape;
-  _secondsAdded = 0;
-  _phaseStartedAt = now;
+  _phaseBegins(now);
+  // Starting a session is the person at the desk.
+  _away.reset();
   TimerState started{TimerStatus::running, phases, 0, seconds, seconds, end};
   records.emplace_back(SessionStarted{_sessionId, started.phases, now, end});
   emit(std::move(started));
@@ -222,7 +273,10 @@ QCoro::Task<> TimerBloc::_onTimerResumed(const TimerResumed&, platform::Emitter<
   const auto now = _clock->now();
   // A phase that waited for the person begins when they start it; a pause is part of its phase.
   if (state.waiting) _phaseStartedAt = now;
-  emit(state.copyWith({.status = TimerStatus::running, .targetEndTime = end, .waiting = false}));
+  emit(state.copyWith({.status = TimerStatus::running,
+                       .targetEndTime = end,
+                       .waiting = false,
+                       .awayPause = std::optional<AwayPause>{}}));
   _records.announce(SessionResumed{_sessionId, index, now, end});
   _startTicker();
 }
@@ -237,6 +291,7 @@ QCoro::Task<> TimerBloc::_onTimerStopped(const TimerStopped&, platform::Emitter<
   if (before.status != TimerStatus::initial) {
     records.emplace_back(SessionEnded{_sessionId, SessionEndReason::stopped, now});
   }
+  _away.reset();
   emit(TimerState::initial());
   for (const auto& record : records) _records.announce(record);
   co_return;
@@ -247,6 +302,18 @@ QCoro::Task<> TimerBloc::_onTimerTicked(const TimerTicked& event, platform::Emit
   if (state.status != TimerStatus::running || !state.targetEndTime) co_return;
   // This run-out phase is already being advanced.
   if (_advancing == AdvancingPhase{_generation, state.currentPhaseIndex}) co_return;
+  const auto previousTick = _lastTick;
+  _lastTick = std::max(_lastTick, event.monotonic);
+  // A machine that slept without saying so (after hibernation, say) is seen here, before the phase
+  // could run out in its sleep: the person was away from the tick before, and is back now.
+  if (_pausesWhenAway && !_away && state.currentPhaseType() == SessionPhaseType::focus &&
+      event.monotonic - previousTick >= unannouncedSleepGap) {
+    const auto slept = event.monotonic - previousTick;
+    _personLeft(TimerPersonAway{AwayReason::asleep, before(event.now, slept), previousTick}, emit);
+    const auto notice = _personReturned(emit);
+    if (notice) co_await _noticeAway(event, *notice);
+    if (emit.state().status != TimerStatus::running) co_return;
+  }
   const auto remaining = _secondsLeft(event.monotonic);
   if (remaining <= 0) {
     co_await _moveToNextPhaseOrComplete(event, emit);
@@ -317,6 +384,10 @@ QCoro::Task<> TimerBloc::_onTimerRestored(const TimerRestored& event, platform::
   // The session keeps its id across the restart, so that its phases stay one session in the history.
   _sessionId = event.told ? event.told->sessionId : newSessionId();
   _phaseStartedAt = event.told ? event.told->phaseStartedAt : _clock->now();
+  _secondsAway = event.told ? std::max<std::int64_t>(event.told->secondsAway, 0) : 0;
+  _secondsRunBefore = event.told ? std::max<std::int64_t>(event.told->secondsRunBefore, 0) : 0;
+  // Whoever watches the desk tells an absence afresh.
+  _away.reset();
   const bool completed = restored.status == TimerStatus::completed;
   emit(restored);
   records.emplace_back(SessionRestored{_sessionId, restored.phases, restored.currentPhaseIndex, _phaseStartedAt,
@@ -382,8 +453,7 @@ QCoro::Task<> TimerBloc::_moveToNextPhaseOrComplete(const TimerTicked& tick, pla
   // The phase that ran out ends, and the next begins, at the instant the timer moves on.
   const auto movedOn = _clock->now();
   const PhaseEnded ranOut = _ranOut(state, index, movedOn);
-  _phaseStartedAt = movedOn;
-  _secondsAdded = 0;
+  _phaseBegins(movedOn);
   const auto& now = emit.state();
   if (now.status == TimerStatus::paused || waitForPerson) {
     // Paused while the bell rang, or waiting for the person: move on, but keep the session paused
@@ -394,12 +464,31 @@ QCoro::Task<> TimerBloc::_moveToNextPhaseOrComplete(const TimerTicked& tick, pla
                        .remainingSeconds = nextSeconds,
                        .currentPhaseTotalSeconds = nextSeconds,
                        .waiting = waitForPerson,
+                       .awayPause = std::optional<AwayPause>{},
                        .clearTargetEndTime = true}));
     _records.announce(ranOut);
     _records.announce(PhaseStarted{_sessionId, index + 1, movedOn, std::nullopt, nextSeconds, waitForPerson});
     co_return;
   }
+  if (_away && next.type == SessionPhaseType::focus) {
+    // A focus phase that begins while the person is still away pauses at its start, and its own
+    // announcement waits for them.
+    _cancelTicker();
+    const AwayReason reason = _away->reason;
+    emit(now.copyWith({.status = TimerStatus::paused,
+                       .currentPhaseIndex = index + 1,
+                       .remainingSeconds = nextSeconds,
+                       .currentPhaseTotalSeconds = nextSeconds,
+                       .awayPause = AwayPause{reason, movedOn},
+                       .clearTargetEndTime = true}));
+    _records.announce(ranOut);
+    _records.announce(PhaseStarted{_sessionId, index + 1, movedOn, std::nullopt, nextSeconds});
+    _records.announce(SessionPaused{_sessionId, index + 1, movedOn, nextSeconds, reason});
+    co_return;
+  }
   _deadline = nextDeadline;
+  _runningSince = movedOn;
+  _runningSinceMonotonic = _clock->monotonic();
   emit(now.copyWith({.status = TimerStatus::running,
                      .currentPhaseIndex = index + 1,
                      .remainingSeconds = nextSeconds,
@@ -447,12 +536,13 @@ QCoro::Task<> TimerBloc::_onTimerSkipped(const TimerSkipped& event, platform::Em
   const bool soundEnabled = _settings.soundEnabled();
   const TimerEvent cause(event);
   _cancelTicker();
-  _secondsAdded = 0;
+  _phaseBegins(now);
   if (last) {
     emit(state.copyWith({.status = TimerStatus::completed,
                          .remainingSeconds = 0,
                          .currentPhaseTotalSeconds = 0,
                          .waiting = false,
+                         .awayPause = std::optional<AwayPause>{},
                          .clearTargetEndTime = true}));
     _records.announce(skipped);
     _records.announce(SessionCompleted{_sessionId, now});
@@ -463,14 +553,14 @@ QCoro::Task<> TimerBloc::_onTimerSkipped(const TimerSkipped& event, platform::Em
   }
 
   // The next phase starts at once, running, also from a pause or a wait: the person asked for it.
-  _phaseStartedAt = now;
   _deadline = _after(_clock->monotonic(), nextSeconds);
   emit(state.copyWith({.status = TimerStatus::running,
                        .currentPhaseIndex = index + 1,
                        .remainingSeconds = nextSeconds,
                        .currentPhaseTotalSeconds = nextSeconds,
                        .targetEndTime = end,
-                       .waiting = false}));
+                       .waiting = false,
+                       .awayPause = std::optional<AwayPause>{}}));
   _records.announce(skipped);
   _records.announce(PhaseStarted{_sessionId, index + 1, now, end, nextSeconds});
   _startTicker();
@@ -508,6 +598,125 @@ QCoro::Task<> TimerBloc::_onTimerExtended(const TimerExtended& event, platform::
   _records.announce(PhaseExtended{_sessionId, index, event.seconds, now, std::nullopt, left});
 }
 
+QCoro::Task<> TimerBloc::_onTimerPersonAway(const TimerPersonAway& event, platform::Emitter<TimerState>& emit) {
+  // Told once per absence; outside a phase under way there is nothing to count it against.
+  if (_away || !underWay(emit.state()) || !emit.state().hasActivePhase()) co_return;
+  _personLeft(event, emit);
+}
+
+void TimerBloc::_personLeft(const TimerPersonAway& event, platform::Emitter<TimerState>& emit) {
+  const TimerState state = emit.state();
+  const std::int64_t index = state.currentPhaseIndex;
+  _away = Absence{event.reason, event.since, event.sinceMonotonic};
+  const PersonLeft left{_sessionId, index, event.since, event.reason};
+  // Only a focus phase that runs pauses; a break, a pause, a wait and a phase whose bell rings
+  // (it has run out) go on as they were.
+  const bool counting = state.status == TimerStatus::running && state.targetEndTime &&
+                        state.currentPhaseType() == SessionPhaseType::focus &&
+                        _advancing != AdvancingPhase{_generation, index};
+  if (counting) {
+    // As of the moment the person left, but never before the phase last began counting (nor
+    // after now): what it had left then is what it has left.
+    const auto monotonic = _clock->monotonic();
+    auto from = event.sinceMonotonic;
+    auto at = event.since;
+    if (from < _runningSinceMonotonic) {
+      from = _runningSinceMonotonic;
+      at = _runningSince;
+    } else if (from > monotonic) {
+      from = monotonic;
+      at = _clock->now();
+    }
+    const std::int64_t remaining = std::min(_secondsLeft(from), state.currentPhaseTotalSeconds);
+    if (remaining > 0) {
+      _cancelTicker();
+      emit(state.copyWith({.status = TimerStatus::paused,
+                           .remainingSeconds = remaining,
+                           .awayPause = AwayPause{event.reason, at},
+                           .clearTargetEndTime = true}));
+      _records.announce(left);
+      _records.announce(SessionPaused{_sessionId, index, at, remaining, event.reason});
+      return;
+    }
+  }
+  _records.announce(left);
+}
+
+QCoro::Task<> TimerBloc::_onTimerPersonBack(const TimerPersonBack& event, platform::Emitter<TimerState>& emit) {
+  const auto notice = _personReturned(emit);
+  if (notice) co_await _noticeAway(event, *notice);
+}
+
+std::optional<std::string> TimerBloc::_personReturned(platform::Emitter<TimerState>& emit) {
+  if (!_away) return std::nullopt;
+  const Absence absence = *_away;
+  const auto now = _clock->now();
+  // This phase's part of the absence is over; an earlier phase's part went with it.
+  _secondsAway = _secondsAwayBy(now);
+  _away.reset();
+  const Int128 micros = static_cast<Int128>(_clock->monotonic().count()) - absence.sinceMonotonic.count();
+  const auto secondsAway = static_cast<std::int64_t>(std::clamp<Int128>(micros / 1'000'000, 0, int64::maxValue));
+  const TimerState state = emit.state();
+  std::optional<std::string> notice;
+  if (state.status == TimerStatus::paused && state.awayPause && !state.awayPause->backAt) {
+    AwayPause back = *state.awayPause;
+    back.backAt = now;
+    emit(state.copyWith({.awayPause = back}));
+    if (const auto title = awayNotice(emit.state())) notice = title->toStdString();
+  }
+  _records.announce(PersonReturned{_sessionId, state.currentPhaseIndex, now, secondsAway, _secondsAway});
+  return notice;
+}
+
+QCoro::Task<> TimerBloc::_noticeAway(TimerEvent cause, std::string title) {
+  std::vector<NotificationService::Action> actions;
+  if (_steering) {
+    // A button does its work only while the phase still waits for the person after this absence:
+    // pressed after they chose otherwise (in the window, say), it does nothing.
+    const std::weak_ptr<bool> alive = _alive;
+    const auto generation = _generation;
+    const auto waits = [this, alive, generation] {
+      return !alive.expired() && _generation == generation && state().awayPause && state().awayPause->backAt;
+    };
+    const std::weak_ptr<SessionSteering> steering = _steering;
+    actions = {{resumeActionIdentifier, "Resume",
+                [this, waits] {
+                  if (waits()) add(TimerResumed{});
+                }},
+               {restartActionIdentifier, "Restart the phase",
+                [steering, waits] {
+                  if (!waits()) return;
+                  if (const auto held = steering.lock()) held->restartPhase();
+                }},
+               {stopActionIdentifier, "Stop", [this, waits] {
+                  if (waits()) add(TimerStopped{});
+                }}};
+  }
+  auto posting = _notify(std::move(cause), std::move(title), awayNoticeBody, std::move(actions));
+  co_await std::move(posting);
+}
+
+QCoro::Task<> TimerBloc::_onTimerPhaseRestarted(const TimerPhaseRestarted&, platform::Emitter<TimerState>& emit) {
+  const TimerState state = emit.state();
+  if (!underWay(state) || !state.hasActivePhase() || state.waiting) co_return;
+  const std::int64_t index = state.currentPhaseIndex;
+  // Run out and already moving on: there is nothing left to restart.
+  if (_advancing == AdvancingPhase{_generation, index}) co_return;
+  const auto now = _clock->now();
+  const std::int64_t total = state.currentPhaseTotalSeconds;
+  // Built before anything changes: an end that leaves the calendar refuses the restart.
+  const auto end = _manageTimer->buildTargetEndTime(total, now);
+  const std::int64_t ran = secondsRunBy(state, now, _clock->monotonic() - _publishedAt);
+  _secondsRunBefore = int64::saturatingAdd(_secondsRunBefore, ran);
+  _deadline = _after(_clock->monotonic(), total);
+  emit(state.copyWith({.status = TimerStatus::running,
+                       .remainingSeconds = total,
+                       .targetEndTime = end,
+                       .awayPause = std::optional<AwayPause>{}}));
+  _records.announce(PhaseRestarted{_sessionId, index, now, end, _secondsRunBefore});
+  _startTicker();
+}
+
 QCoro::Task<> TimerBloc::_notify(TimerEvent cause, std::string title, std::string body,
                                  std::vector<NotificationService::Action> actions) {
   // Built as a named value before the wait: GCC 12 mishandles temporaries that own resources
@@ -530,6 +739,10 @@ QCoro::Task<> TimerBloc::_notify(TimerEvent cause, std::string title, std::strin
 
 void TimerBloc::_startTicker() {
   _cancelTicker();
+  // Every run of the ticker counts from its start: the time it stood still (paused) is no sleep.
+  _lastTick = _clock->monotonic();
+  _runningSince = _clock->now();
+  _runningSinceMonotonic = _lastTick;
   _ticker = _timers->periodic(std::chrono::seconds(1),
                               [this] { add(TimerTicked{_clock->now(), _clock->monotonic()}); });
 }

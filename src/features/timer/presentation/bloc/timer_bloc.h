@@ -50,6 +50,13 @@ namespace kestrow {
 //
 // Beside its states it tells what happened to the session (session_record.h), each once and in
 // order, right after the state it led to: whoever keeps something of a session follows those.
+//
+// Time away from the desk, as whoever watches the desk tells it (TimerPersonAway, TimerPersonBack):
+// a running focus phase pauses as of the moment the person left, so the time away is not counted;
+// a break, a pause, a wait or a bell that rings goes on as it was, and only the absence is told. A
+// focus phase that starts while the person is still away pauses at its start. Back, a focus phase
+// paused for their absence stays paused and a notification says so, with "Resume", "Restart the
+// phase" and "Stop". Every phase that ends tells how many of its seconds the person was away.
 class TimerBloc final : public platform::Bloc<TimerEvent, TimerState> {
  public:
   TimerBloc(std::shared_ptr<CalculateChunksUseCase> calculateChunks,
@@ -80,6 +87,15 @@ class TimerBloc final : public platform::Bloc<TimerEvent, TimerState> {
   void setSteering(std::shared_ptr<SessionSteering> steering) { _steering = std::move(steering); }
   const std::shared_ptr<SessionSteering>& steering() const { return _steering; }
 
+  // Whether the person asked to pause focus when away (off by default). On, a tick that comes a
+  // minute or more after the one before while a focus phase runs means the machine slept without
+  // saying so (a sleep announced is told as TimerPersonAway): the person counts as away, asleep,
+  // from the tick before to now, and back at once, so the phase pauses as of then rather than
+  // running out in its sleep.
+  void setPausesWhenAway(bool pauses) { _pausesWhenAway = pauses; }
+  // The gap between two ticks that counts as a sleep nobody announced.
+  static constexpr std::chrono::seconds unannouncedSleepGap{60};
+
   // Calls `listener` with every record made from now on.
   platform::Subscription subscribeRecords(std::function<void(const SessionRecord&)> listener) {
     return _records.subscribe(std::move(listener));
@@ -94,6 +110,21 @@ class TimerBloc final : public platform::Bloc<TimerEvent, TimerState> {
   QCoro::Task<> _onTimerRestored(const TimerRestored& event, platform::Emitter<TimerState>& emit);
   QCoro::Task<> _onTimerSkipped(const TimerSkipped& event, platform::Emitter<TimerState>& emit);
   QCoro::Task<> _onTimerExtended(const TimerExtended& event, platform::Emitter<TimerState>& emit);
+  QCoro::Task<> _onTimerPersonAway(const TimerPersonAway& event, platform::Emitter<TimerState>& emit);
+  QCoro::Task<> _onTimerPersonBack(const TimerPersonBack& event, platform::Emitter<TimerState>& emit);
+  QCoro::Task<> _onTimerPhaseRestarted(const TimerPhaseRestarted& event, platform::Emitter<TimerState>& emit);
+
+  // The person left at `event.since`: told, and a running focus phase paused as of then.
+  void _personLeft(const TimerPersonAway& event, platform::Emitter<TimerState>& emit);
+  // The person is back now: told; a focus phase paused for their absence says so (the notice to
+  // post is returned, nothing when there is none to post).
+  std::optional<std::string> _personReturned(platform::Emitter<TimerState>& emit);
+  // Posts the notice that a focus phase waits since the person was away, with its buttons.
+  QCoro::Task<> _noticeAway(TimerEvent cause, std::string title);
+  // The seconds of the current phase, from its start to `end`, that the person was away.
+  std::int64_t _secondsAwayBy(const platform::DateTime& end) const;
+  // A new phase begins at `at`: what was counted for the one before starts again from nothing.
+  void _phaseBegins(const platform::DateTime& at);
 
   QCoro::Task<> _moveToNextPhaseOrComplete(const TimerTicked& tick, platform::Emitter<TimerState>& emit);
   // The second bell and notification of a change into a phase of another kind, "Break started",
@@ -129,6 +160,26 @@ class TimerBloc final : public platform::Bloc<TimerEvent, TimerState> {
   std::chrono::microseconds _deadline{0};
   // What the person has added to the current phase, over all its extensions.
   std::int64_t _secondsAdded = 0;
+  // What the current phase ran before the person restarted it, over all its restarts.
+  std::int64_t _secondsRunBefore = 0;
+  // The seconds of the current phase the person was away in absences that are over.
+  std::int64_t _secondsAway = 0;
+  // When the running phase last began counting (its start, a resume, a restart), on both clocks:
+  // an absence told late pauses the phase no earlier than that.
+  platform::DateTime _runningSince;
+  std::chrono::microseconds _runningSinceMonotonic{0};
+  // The absence under way, from when the person left until they are back.
+  struct Absence {
+    AwayReason reason = AwayReason::idle;
+    platform::DateTime since;
+    std::chrono::microseconds sinceMonotonic{0};
+  };
+  std::optional<Absence> _away;
+  bool _pausesWhenAway = false;
+  // The last tick's instant on the monotonic clock (or the ticker's start).
+  std::chrono::microseconds _lastTick{0};
+  // Gone with the timer, so that a notification's button pressed after it went does nothing.
+  std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 
   // Every start and stop begins a new session generation; an advance that finds the generation
   // changed after a wait has lost to the newer session.

@@ -89,6 +89,10 @@ struct RestoredSessionTold {
   std::string sessionId;
   platform::DateTime phaseStartedAt;
   std::vector<PhaseEnded> passed;
+  // Of its current phase: the seconds the person was away so far, and what it ran before they
+  // restarted it.
+  std::int64_t secondsAway = 0;
+  std::int64_t secondsRunBefore = 0;
   bool operator==(const RestoredSessionTold&) const = default;
 };
 

@@ -94,6 +94,10 @@ RemoteStatus RemoteStatus::of(const TimerState& state) {
   result.phaseTotalSeconds = state.currentPhaseTotalSeconds;
   if (state.status == TimerStatus::running) result.targetEndTime = state.targetEndTime;
   result.waiting = state.status == TimerStatus::paused && state.waiting;
+  if (state.status == TimerStatus::paused && state.awayPause) {
+    result.awayReason = QString::fromStdString(toString(state.awayPause->reason));
+    result.awaySince = state.awayPause->since;
+  }
   return result;
 }
 
@@ -107,7 +111,9 @@ QString RemoteStatus::line() const {
   const QString left = QString::fromStdString(formatMinutesSeconds(remainingSeconds));
   // Nothing counts down while it waits: the phase's length, for the person to start.
   if (waiting) return QStringLiteral("waiting %1 %2/%3 %4").arg(kind).arg(*phaseIndex + 1).arg(phaseCount).arg(left);
-  return QStringLiteral("%1 %2 %3/%4 %5 left").arg(status, kind).arg(*phaseIndex + 1).arg(phaseCount).arg(left);
+  const QString away = awayReason ? QStringLiteral(" (away: %1)").arg(*awayReason) : QString();
+  return QStringLiteral("%1 %2 %3/%4 %5 left").arg(status, kind).arg(*phaseIndex + 1).arg(phaseCount).arg(left) +
+         away;
 }
 
 std::optional<QString> startSession(TimerBloc& timer, const AppSettings& settingsInForce,

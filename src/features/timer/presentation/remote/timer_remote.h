@@ -21,7 +21,9 @@ class TimerBloc;
 // What the timer shows, in the words its remote control speaks (the session bus and the command
 // line): `status` initial, running, paused or completed; `phase` focus or breakTime, none without
 // a current phase, and `longBreak` when that break is a long one; `targetEndTime` only while
-// running; `waiting` while paused at the start of a phase that waits for the person to start it.
+// running; `waiting` while paused at the start of a phase that waits for the person to start it;
+// `awayReason` ("idle", "locked", "asleep") and `awaySince` only while the timer has paused the
+// focus phase itself because the person was away.
 struct RemoteStatus {
   QString status = QStringLiteral("initial");
   std::optional<QString> phase;
@@ -32,12 +34,15 @@ struct RemoteStatus {
   std::int64_t phaseTotalSeconds = 0;
   std::optional<platform::DateTime> targetEndTime;
   bool waiting = false;
+  std::optional<QString> awayReason;
+  std::optional<platform::DateTime> awaySince;
 
   static RemoteStatus of(const TimerState& state);
 
   // One line for people: "running focus 1/5 12:34 left", "paused break 2/5 03:12 left", "running
   // long break 4/9 14:59 left", "ready" or "completed"; a phase that waits for the person,
-  // "waiting break 2/5 05:00".
+  // "waiting break 2/5 05:00"; paused for the person's absence, "paused focus 1/5 12:34 left
+  // (away: idle)".
   QString line() const;
 
   bool operator==(const RemoteStatus&) const = default;

@@ -95,6 +95,7 @@ QString TimerStatusIcon::titleOf(const TimerState& state, bool waiting) {
                         : onBreak                       ? QStringLiteral("break")
                                                         : QStringLiteral("focus");
   if (waiting && state.hasActivePhase()) return QStringLiteral("Waiting for you, %1 next").arg(phase);
+  if (state.status == TimerStatus::paused && state.awayPause) return QStringLiteral("Focus paused while you were away");
   switch (state.status) {
     case TimerStatus::initial:
       return {};

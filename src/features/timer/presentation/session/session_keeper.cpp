@@ -1,5 +1,6 @@
 #include "features/timer/presentation/session/session_keeper.h"
 
+#include <algorithm>
 #include <type_traits>
 
 #include "core/utils/int64_math.h"
@@ -9,6 +10,14 @@
 namespace kestrow {
 
 namespace {
+
+// Whole seconds from `from` to `to`, 0 when `to` comes first.
+std::int64_t secondsFrom(const platform::DateTime& from, const platform::DateTime& to) {
+  __extension__ using Int128 = __int128;
+  const Int128 difference =
+      (static_cast<Int128>(to.microsecondsSinceEpoch) - from.microsecondsSinceEpoch) / 1'000'000;
+  return static_cast<std::int64_t>(std::clamp<Int128>(difference, 0, int64::maxValue));
+}
 
 // Stored sessions are checked to fit; wrapping keeps even a wrong one defined.
 std::int64_t phaseSeconds(const PhaseList& phases, std::int64_t index) {
@@ -55,6 +64,11 @@ std::optional<RestoredSession> SessionKeeper::restore() {
                      PhaseOutcome::restored, phase.start, phase.end,
                      int64::saturatingAdd(planned, phase.secondsAdded), stored->phases[phase.index].longBreak};
     ended.secondsAdded = phase.secondsAdded;
+    // The stored phase keeps what it ran before a restart and its time away.
+    if (phase.index == stored->phaseIndex) {
+      ended.secondsRun = int64::saturatingAdd(ended.secondsRun, stored->secondsRunBefore);
+      ended.secondsAway = std::min(stored->secondsAway, secondsFrom(phase.start, phase.end));
+    }
     passed.push_back(ended);
   }
   SessionShape shape;
@@ -111,11 +125,35 @@ std::optional<RestoredSession> SessionKeeper::restore() {
   if (!restored.passed.empty() && state.status == TimerStatus::completed) {
     session.phaseStartedAt = restored.passed.back().start;
   }
+  // What is counted of the stored phase goes with it, and only with it.
+  const bool samePhase = restored.passed.empty() && state.status != TimerStatus::completed;
+  if (!samePhase) {
+    session.secondsAway = 0;
+    session.secondsRunBefore = 0;
+  }
+  session.away.reset();
+  if (state.status == TimerStatus::paused && samePhase && stored->away && !state.waiting) {
+    // Paused for an absence: it stays so. Not yet back when Kestrow closed, the person is back
+    // now that it runs again (they started it, or logged in), and the time until now was away.
+    StoredSession::Away away = *stored->away;
+    if (!away.backAt) {
+      const auto now = _clock->now();
+      const auto& from = away.since.microsecondsSinceEpoch > session.phaseStartedAt.microsecondsSinceEpoch
+                             ? away.since
+                             : session.phaseStartedAt;
+      session.secondsAway = std::min(int64::saturatingAdd(session.secondsAway, secondsFrom(from, now)),
+                                     secondsFrom(session.phaseStartedAt, now));
+      away.backAt = now;
+    }
+    session.away = away;
+    state.awayPause = AwayPause{away.reason, away.since, away.backAt};
+  }
   _stored = session;
 
-  _timer->add(TimerRestored{state, AppSettings(fields),
-                            std::make_shared<const RestoredSessionTold>(
-                                RestoredSessionTold{session.sessionId, session.phaseStartedAt, passed}),
+  RestoredSessionTold told{session.sessionId, session.phaseStartedAt, passed};
+  told.secondsAway = session.secondsAway;
+  told.secondsRunBefore = session.secondsRunBefore;
+  _timer->add(TimerRestored{state, AppSettings(fields), std::make_shared<const RestoredSessionTold>(std::move(told)),
                             shape});
   // Delivered now, so that the first screen already shows the session.
   platform::EventQueue::drain();
@@ -174,10 +212,14 @@ void SessionKeeper::_onRecord(const SessionRecord& record) {
             next.remainingSeconds = told.endsAt ? 0 : told.remainingSeconds;
             next.secondsAdded = 0;
             next.waiting = told.waiting;
+            next.away.reset();
+            next.secondsAway = 0;
+            next.secondsRunBefore = 0;
           } else if constexpr (std::is_same_v<Told, SessionPaused>) {
             next.status = StoredSession::Status::paused;
             next.endTime.reset();
             next.remainingSeconds = told.remainingSeconds;
+            if (told.away) next.away = StoredSession::Away{*told.away, told.at};
           } else if constexpr (std::is_same_v<Told, SessionResumed>) {
             // A phase that waited begins when the person starts it.
             if (next.waiting) next.phaseStartedAt = told.at;
@@ -185,6 +227,17 @@ void SessionKeeper::_onRecord(const SessionRecord& record) {
             next.endTime = told.endsAt;
             next.remainingSeconds = 0;
             next.waiting = false;
+            next.away.reset();
+          } else if constexpr (std::is_same_v<Told, PersonReturned>) {
+            if (told.index == next.phaseIndex) next.secondsAway = told.phaseSecondsAway;
+            if (next.away && !next.away->backAt) next.away->backAt = told.at;
+          } else if constexpr (std::is_same_v<Told, PhaseRestarted>) {
+            next.status = StoredSession::Status::running;
+            next.endTime = told.endsAt;
+            next.remainingSeconds = 0;
+            next.waiting = false;
+            next.away.reset();
+            next.secondsRunBefore = told.secondsRunBefore;
           } else if constexpr (std::is_same_v<Told, PhaseMoved>) {
             next.phaseStartedAt = told.startedAt;
             next.endTime = told.endsAt;
@@ -202,6 +255,9 @@ void SessionKeeper::_onRecord(const SessionRecord& record) {
             next.remainingSeconds = 0;
             next.secondsAdded = 0;
             next.waiting = false;
+            next.away.reset();
+            next.secondsAway = 0;
+            next.secondsRunBefore = 0;
           }
           _store(next);
         }

@@ -1,6 +1,8 @@
 #include "features/timer/presentation/widgets/active_session_content.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -14,7 +16,9 @@
 #include "features/timer/presentation/widgets/stop_alarm_control.h"
 #include "features/timer/presentation/widgets/timer_controls.h"
 #include "platform/ui/card.h"
+#include "platform/ui/filled_button.h"
 #include "platform/ui/labelled_button.h"
+#include "platform/ui/outlined_button.h"
 #include "platform/ui/scope.h"
 #include "platform/ui/text_label.h"
 #include "platform/ui/theme.h"
@@ -41,7 +45,13 @@ ActiveSessionContent::ActiveSessionContent(const TimerState& state, bool waiting
       // Before the controls in the Tab order, as its place above them reads.
       _stopAlarm(new StopAlarmControl(_card)),
       _controls(new TimerControls(
-          state.status, [this] { _send(0); }, [this] { _send(1); }, [this] { _send(2); }, _card)) {
+          state.status, [this] { _send(0); }, [this] { _send(1); }, [this] { _send(2); }, _card)),
+      _awayBanner(new platform::Card(_card)), _awayNotice(new platform::TextLabel(_awayBanner)),
+      // In reading order, which is the Tab order.
+      _awayResume(new platform::FilledButton(QStringLiteral("Resume"), QStringLiteral("play_arrow"), _awayBanner)),
+      _awayRestart(new platform::OutlinedButton(QStringLiteral("Restart the phase"), QStringLiteral("replay"),
+                                                _awayBanner)),
+      _awayStop(new platform::OutlinedButton(QStringLiteral("Stop"), QStringLiteral("stop"), _awayBanner)) {
   setObjectName("activePanel");
   _card->setAccessibleName(QStringLiteral("Current session"));
   const auto& theme = platform::Theme::current();
@@ -72,6 +82,45 @@ ActiveSessionContent::ActiveSessionContent(const TimerState& state, bool waiting
   column->addWidget(_statusLine);
   column->addSpacing(12);
   column->addWidget(_controls);
+
+  // The banner stands in for the status line and the controls while it shows, so that the panel
+  // grows no taller than the smallest window has room for.
+  _awayBanner->setObjectName("awayBanner");
+  _awayBanner->setColour(QColor::fromRgba(0x2653B5EA));
+  _awayBanner->setOutlined(true);
+  _awayBanner->setOutlineColour(QColor::fromRgba(0x6653B5EA));
+  auto* bannerColumn = new QVBoxLayout(_awayBanner);
+  bannerColumn->setContentsMargins(12, 6, 12, 8);
+  bannerColumn->setSpacing(6);
+  _awayNotice->setObjectName("awayNotice");
+  _awayNotice->setAlignment(Qt::AlignCenter);
+  _awayNotice->setTextStyle(theme.text.bodyLarge);
+  bannerColumn->addWidget(_awayNotice);
+  auto* bannerButtons = new QHBoxLayout;
+  bannerButtons->setSpacing(12);
+  bannerButtons->addStretch();
+  _awayResume->setObjectName("awayResumeControl");
+  _awayResume->setFillColour(QColor::fromRgba(TimerControls::focusBlue));
+  _awayResume->setContentColour(Qt::black);
+  _awayRestart->setObjectName("awayRestartControl");
+  _awayStop->setObjectName("awayStopControl");
+  for (QWidget* button : {static_cast<QWidget*>(_awayResume), static_cast<QWidget*>(_awayRestart),
+                          static_cast<QWidget*>(_awayStop)}) {
+    bannerButtons->addWidget(button);
+  }
+  bannerButtons->addStretch();
+  bannerColumn->addLayout(bannerButtons);
+  connect(_awayResume, &QAbstractButton::clicked, this,
+          [this] { platform::findInScope<TimerBloc>(this)->add(TimerResumed{}); });
+  // Restarting a phase is steering, as skip and extend are: offered only with a steering.
+  connect(_awayRestart, &QAbstractButton::clicked, this, [this] {
+    if (_steering) _steering->restartPhase();
+  });
+  _awayRestart->hide();
+  connect(_awayStop, &QAbstractButton::clicked, this,
+          [this] { platform::findInScope<TimerBloc>(this)->add(TimerStopped{}); });
+  _awayBanner->hide();
+  column->addWidget(_awayBanner);
   // "Stop alarm" has a place of its own, in the card's top-right corner across from the caption:
   // in the session's row it would push Pause and Stop aside whenever the bell rings, and a row of
   // its own would make the panel taller than the window has room for at its smallest.
@@ -105,6 +154,7 @@ void ActiveSessionContent::steerWith(std::shared_ptr<SessionSteering> steering) 
     };
   }
   _controls->setSteering(std::move(controls));
+  _awayRestart->setVisible(_steering != nullptr);
 }
 
 void ActiveSessionContent::watchBell(std::shared_ptr<AudioService> bell) { _stopAlarm->watch(std::move(bell)); }
@@ -156,10 +206,27 @@ void ActiveSessionContent::_applyState() {
   const QString next = _state.currentPhaseIsLongBreak() ? QStringLiteral("long break")
                        : onBreak                        ? QStringLiteral("break")
                                                         : QStringLiteral("focus");
+  const bool pausedAway = _state.status == TimerStatus::paused && _state.awayPause.has_value();
   const QString status = _waiting ? QStringLiteral("Waiting for you, %1 next").arg(next)
+                         : pausedAway                           ? QStringLiteral("Paused while you're away")
                          : _state.status == TimerStatus::paused ? QStringLiteral("Paused")
                                                                 : QStringLiteral("Focus session active");
   if (_statusLine->text() != status) _statusLine->setText(status);
+  const std::optional<QString> notice = awayNotice(_state);
+  if (notice && _awayNotice->text() != *notice) {
+    _awayNotice->setText(*notice);
+    _awayBanner->setAccessibleName(*notice);
+  }
+  if (_awayBanner->isVisibleTo(this) != notice.has_value()) {
+    // The focus goes with the controls it was on, to the banner's Resume and back to Resume's
+    // place in the row, so the keyboard is never left on a hidden button.
+    const QWidget* focused = QApplication::focusWidget();
+    const bool hadFocus = _controls->isAncestorOf(focused) || _awayBanner->isAncestorOf(focused);
+    _statusLine->setVisible(!notice);
+    _controls->setVisible(!notice);
+    _awayBanner->setVisible(notice.has_value());
+    if (hadFocus) (notice ? static_cast<QWidget*>(_awayResume) : _controls->primaryControl())->setFocus();
+  }
   _controls->setStatus(_state.status);
   _controls->setPhase(_state.currentPhaseType(), _waiting);
   const double slot = std::max(0, _card->width() - 2 * sideInset);

@@ -19,12 +19,18 @@ class TimerControls;
 
 namespace platform {
 class Card;
+class FilledButton;
+class OutlinedButton;
 class TextLabel;
 }
 
 // The running or paused session: which phase, how far it has run, and the controls. Shown by the
 // home page, rebuilt from every published timer state; sends its commands to the timer state
 // machine found above it.
+//
+// Back at a focus phase the timer paused while the person was away, a banner in the controls'
+// place says for how long and offers the ways on: resume it, restart it from its whole length
+// (through the steering, when there is one), or stop the session.
 class ActiveSessionContent final : public QWidget {
   Q_OBJECT
 
@@ -33,8 +39,8 @@ class ActiveSessionContent final : public QWidget {
   explicit ActiveSessionContent(const TimerState& state, bool waiting = false, QWidget* parent = nullptr);
 
   void setState(const TimerState& state, bool waiting = false);
-  // Offers skip and extend (and the start of a waiting session's phase) through `steering`; none
-  // without one.
+  // Offers skip and extend (and the start of a waiting session's phase, and the restart of a
+  // phase paused while the person was away) through `steering`; none without one.
   void steerWith(std::shared_ptr<SessionSteering> steering);
   // Shows "Stop alarm" in the card's top-right corner while `bell` rings.
   void watchBell(std::shared_ptr<AudioService> bell);
@@ -70,6 +76,11 @@ class ActiveSessionContent final : public QWidget {
   platform::TextLabel* _statusLine;
   StopAlarmControl* _stopAlarm;
   TimerControls* _controls;
+  platform::Card* _awayBanner;
+  platform::TextLabel* _awayNotice;
+  platform::FilledButton* _awayResume;
+  platform::OutlinedButton* _awayRestart;
+  platform::OutlinedButton* _awayStop;
   QPointer<QWidget> _watchedWindow;
 };
 

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 
@@ -234,27 +235,32 @@ std::vector<PhaseRecord> seededInOrder() {
   return phases;
 }
 
-// A history of version 1 at `path`, made as Kestrow made it until phases could be skipped,
-// extended or long breaks: the first step's statements (a step, once released, never changes),
-// in WAL mode, with the seeded phases saved through that version's insert, and its log folded in,
-// so that its bytes are the whole of it.
-void makeVersionOneHistory(const QString& path) {
-  const auto& first = history_schema::steps().front();
-  ASSERT_EQ(first.version, 1);
+// A history of `version` (1 or 2) at `path`, made as Kestrow made it then: the steps' statements
+// up to it (a step, once released, never changes), in WAL mode, with the seeded phases saved
+// through that version's insert, and its log folded in, so that its bytes are the whole of it.
+void makeOldHistory(const QString& path, int version) {
+  ASSERT_TRUE(version == 1 || version == 2);
   {
-    auto db = QSqlDatabase::addDatabase("QSQLITE", "version1");
+    auto db = QSqlDatabase::addDatabase("QSQLITE", "old");
     db.setDatabaseName(path);
     ASSERT_TRUE(db.open());
     QSqlQuery query(db);
     ASSERT_TRUE(query.exec("PRAGMA journal_mode = WAL"));
     ASSERT_TRUE(query.exec("BEGIN IMMEDIATE"));
-    for (const char* statement : first.statements) ASSERT_TRUE(query.exec(statement)) << statement;
-    ASSERT_TRUE(query.exec("PRAGMA user_version = 1"));
+    for (const auto& step : history_schema::steps()) {
+      if (step.version > version) break;
+      for (const char* statement : step.statements) ASSERT_TRUE(query.exec(statement)) << statement;
+    }
+    ASSERT_TRUE(query.exec(QStringLiteral("PRAGMA user_version = %1").arg(version)));
     ASSERT_TRUE(query.exec("COMMIT"));
     for (const auto& phase : seededInOrder()) {
-      query.prepare(
-          "INSERT OR IGNORE INTO phases (session_id, phase_type, planned_seconds, start_utc_us, start_offset_s, "
-          "start_day, end_utc_us, end_offset_s, seconds_run, outcome) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+      query.prepare(version == 1
+                        ? "INSERT OR IGNORE INTO phases (session_id, phase_type, planned_seconds, start_utc_us, "
+                          "start_offset_s, start_day, end_utc_us, end_offset_s, seconds_run, outcome) "
+                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+                        : "INSERT OR IGNORE INTO phases (session_id, phase_type, planned_seconds, start_utc_us, "
+                          "start_offset_s, start_day, end_utc_us, end_offset_s, seconds_run, outcome, long_break, "
+                          "seconds_added) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
       query.addBindValue(QString::fromStdString(phase.sessionId));
       query.addBindValue(phase.type == SessionPhaseType::focus ? "focus" : "break");
       query.addBindValue(qlonglong{phase.plannedSeconds});
@@ -265,16 +271,24 @@ void makeVersionOneHistory(const QString& path) {
       query.addBindValue(phase.endOffsetSeconds);
       query.addBindValue(qlonglong{phase.secondsRun});
       query.addBindValue(QString::fromStdString(toString(phase.outcome)));
+      if (version == 2) {
+        query.addBindValue(phase.longBreak ? 1 : 0);
+        query.addBindValue(qlonglong{phase.secondsAdded});
+      }
       ASSERT_TRUE(query.exec()) << query.lastError().text().toStdString();
     }
     ASSERT_TRUE(query.exec("PRAGMA wal_checkpoint(TRUNCATE)"));
-    // A phase that version could not hold, refused by it as by any file of it.
-    ASSERT_FALSE(query.exec(
-        "INSERT INTO phases (session_id, phase_type, planned_seconds, start_utc_us, start_offset_s, start_day, "
-        "end_utc_us, end_offset_s, seconds_run, outcome) VALUES ('x', 'focus', 1, 0, 0, 0, 0, 0, 0, 'skipped')"));
+    if (version == 1) {
+      // A phase that version could not hold, refused by it as by any file of it.
+      ASSERT_FALSE(query.exec(
+          "INSERT INTO phases (session_id, phase_type, planned_seconds, start_utc_us, start_offset_s, start_day, "
+          "end_utc_us, end_offset_s, seconds_run, outcome) VALUES ('x', 'focus', 1, 0, 0, 0, 0, 0, 0, 'skipped')"));
+    }
   }
-  QSqlDatabase::removeDatabase("version1");
+  QSqlDatabase::removeDatabase("old");
 }
+
+void makeVersionOneHistory(const QString& path) { makeOldHistory(path, 1); }
 
 // What another program reads of the file: its version, its tables and indexes with their SQL,
 // and each row of phases by id.
@@ -350,7 +364,7 @@ TEST(HistoryDatabase, BringsAFileOfTheFirstVersionForwardInPlaceKeepingEveryPhas
     for (const auto& phase : newKindsOfPhase()) EXPECT_EQ(history.record(phase), std::nullopt) << toString(phase);
   }
   const FileSchema after = schemaOf(path);
-  EXPECT_EQ(after.version, 2);
+  EXPECT_EQ(after.version, history_schema::latestVersion());
   EXPECT_EQ(after.objects, before.objects) << "the same table and indexes, by name";
   ASSERT_EQ(after.rows.size(), before.rows.size() + newKindsOfPhase().size());
   EXPECT_EQ(std::vector<QString>(after.rows.begin(), after.rows.begin() + static_cast<std::ptrdiff_t>(before.rows.size())),
@@ -365,7 +379,7 @@ TEST(HistoryDatabase, BringsAFileOfTheFirstVersionForwardInPlaceKeepingEveryPhas
     return a.start.microsecondsSinceEpoch < b.start.microsecondsSinceEpoch;
   });
   EXPECT_EQ(reopened.phasesSince(std::nullopt).value(), expected);
-  EXPECT_EQ(schemaOf(path).version, 2) << "brought forward once";
+  EXPECT_EQ(schemaOf(path).version, history_schema::latestVersion()) << "brought forward once";
 
   // What the second version's constraints keep out, a hand-edited file included.
   PhaseRecord longFocus = newKindsOfPhase()[1];
@@ -380,6 +394,114 @@ TEST(HistoryDatabase, BringsAFileOfTheFirstVersionForwardInPlaceKeepingEveryPhas
     for (const char* nonsense :
          {"UPDATE phases SET long_break = 1 WHERE phase_type = 'focus'", "UPDATE phases SET long_break = 2",
           "UPDATE phases SET seconds_added = -1", "UPDATE phases SET outcome = 'abandoned'"}) {
+      EXPECT_FALSE(query.exec(nonsense)) << nonsense;
+    }
+  }
+  QSqlDatabase::removeDatabase("edit");
+}
+
+// A phase the person was away during, one they left out and one they trimmed: what only the
+// third version keeps.
+std::vector<PhaseRecord> fixedKindsOfPhase() {
+  PhaseRecord away = testing::phaseAt("2026-12-30T14:00", testing::focus, 1500, PhaseOutcome::completed, "fixed");
+  away.end = away.end.add(std::chrono::minutes(12));
+  away.secondsAway = 720;
+  PhaseRecord leftOut = testing::phaseAt("2026-12-30T14:37", testing::breakTime, 300, PhaseOutcome::completed, "fixed");
+  leftOut.leftOut = true;
+  PhaseRecord trimmed = testing::phaseAt("2026-12-30T14:42", testing::focus, 1500, PhaseOutcome::completed, "fixed");
+  trimmed.secondsTrimmed = 300;
+  return {away, leftOut, trimmed};
+}
+
+// A history of the second version is brought forward in place: every row stays, with its id,
+// read back as it went in, as never away nor fixed; read only, it reads alike and stays as it
+// was byte for byte. The time away and the fixes are then kept, read back whole across
+// reopening, and fixed again through the history; what the third version's constraints keep out
+// stays out, a hand-edited file included.
+TEST(HistoryDatabase, BringsAFileOfTheSecondVersionForwardInPlaceKeepingEveryPhase) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("history.sqlite");
+  makeOldHistory(path, 2);
+  const FileSchema before = schemaOf(path);
+  ASSERT_EQ(before.version, 2);
+  ASSERT_EQ(before.rows.size(), testing::seededPhases().size());
+  const QByteArray bytes = bytesOf(path);
+  {
+    HistoryRepositoryImpl reading(path, HistoryDatabase::Access::readOnly);
+    EXPECT_EQ(reading.status(), std::nullopt) << reading.status()->message;
+    EXPECT_EQ(reading.phasesSince(std::nullopt).value(), seededInOrder());
+    testing::expectSeededOverviews(reading);
+  }
+  EXPECT_EQ(bytesOf(path), bytes) << "read only, and still changed";
+  {
+    HistoryRepositoryImpl history(path);
+    EXPECT_EQ(history.status(), std::nullopt) << history.status()->message;
+    EXPECT_EQ(history.phasesSince(std::nullopt).value(), seededInOrder());
+    testing::expectSeededOverviews(history);
+    for (const auto& phase : fixedKindsOfPhase()) EXPECT_EQ(history.record(phase), std::nullopt) << toString(phase);
+  }
+  const FileSchema after = schemaOf(path);
+  EXPECT_EQ(after.version, 3);
+  EXPECT_EQ(after.objects, before.objects);
+  ASSERT_EQ(after.rows.size(), before.rows.size() + fixedKindsOfPhase().size());
+  EXPECT_EQ(std::vector<QString>(after.rows.begin(), after.rows.begin() + static_cast<std::ptrdiff_t>(before.rows.size())),
+            before.rows)
+      << "every row of version 2, with its id";
+
+  HistoryRepositoryImpl reopened(path);
+  auto expected = seededInOrder();
+  for (const auto& phase : fixedKindsOfPhase()) expected.push_back(phase);
+  EXPECT_EQ(reopened.phasesSince(std::nullopt).value(), expected);
+
+  // Fixed through the history: the trim undone by counting every second again, the break counted
+  // again, the first phase trimmed to nothing, and the whole session left out.
+  const auto fixed = fixedKindsOfPhase();
+  EXPECT_EQ(reopened.trimFocus("fixed", fixed[2].start, 1500), std::nullopt);
+  EXPECT_EQ(reopened.setLeftOut({"fixed", fixed[1].start}, false), std::nullopt);
+  EXPECT_EQ(reopened.trimFocus("fixed", fixed[0].start, 0), std::nullopt);
+  auto read = reopened.phasesSince(QDate(2026, 12, 30)).value();
+  ASSERT_EQ(read.size(), 3U);
+  EXPECT_EQ(read[0].secondsTrimmed, 1500);
+  EXPECT_FALSE(read[1].leftOut);
+  EXPECT_EQ(read[2].secondsTrimmed, 0);
+  EXPECT_EQ(reopened.setLeftOut({"fixed", std::nullopt}, true), std::nullopt);
+  read = reopened.phasesSince(QDate(2026, 12, 30)).value();
+  for (const auto& phase : read) EXPECT_TRUE(phase.leftOut);
+  EXPECT_EQ(reopened.setLeftOut({"fixed", std::nullopt}, false), std::nullopt);
+  read = reopened.phasesSince(QDate(2026, 12, 30)).value();
+  for (const auto& phase : read) EXPECT_FALSE(phase.leftOut);
+
+  // Refused, and nothing changed: no such phase or session, a break trimmed, more than it ran,
+  // less than nothing, and records no one could have.
+  const auto untouched = reopened.phasesSince(std::nullopt).value();
+  EXPECT_TRUE(reopened.setLeftOut({"no such session", std::nullopt}, true).has_value());
+  EXPECT_TRUE(reopened.setLeftOut({"fixed", fixed[0].start.add(std::chrono::seconds(1))}, true).has_value());
+  EXPECT_TRUE(reopened.trimFocus("fixed", fixed[1].start, 0).has_value()) << "a break has no focus to trim";
+  EXPECT_TRUE(reopened.trimFocus("fixed", fixed[2].start, 1501).has_value());
+  EXPECT_TRUE(reopened.trimFocus("fixed", fixed[2].start, -1).has_value());
+  EXPECT_TRUE(reopened.trimFocus("fixed", fixed[2].start, std::numeric_limits<std::int64_t>::min()).has_value());
+  EXPECT_EQ(reopened.phasesSince(std::nullopt).value(), untouched);
+  for (auto nonsense : {fixed[0], fixed[1], fixed[2]}) {
+    nonsense.sessionId = "nonsense";
+    if (nonsense.type == SessionPhaseType::focus) {
+      nonsense.secondsTrimmed = nonsense.secondsRun + 1;
+    } else {
+      nonsense.secondsTrimmed = 1;
+    }
+    EXPECT_TRUE(reopened.record(nonsense).has_value()) << toString(nonsense);
+    nonsense.secondsTrimmed = 0;
+    nonsense.secondsAway = -1;
+    EXPECT_TRUE(reopened.record(nonsense).has_value()) << toString(nonsense);
+  }
+  {
+    auto db = QSqlDatabase::addDatabase("QSQLITE", "edit");
+    db.setDatabaseName(path);
+    ASSERT_TRUE(db.open());
+    QSqlQuery query(db);
+    for (const char* nonsense :
+         {"UPDATE phases SET seconds_away = -1", "UPDATE phases SET left_out = 2",
+          "UPDATE phases SET seconds_trimmed = 1 WHERE phase_type = 'break'",
+          "UPDATE phases SET seconds_trimmed = seconds_run + 1", "UPDATE phases SET seconds_trimmed = -1"}) {
       EXPECT_FALSE(query.exec(nonsense)) << nonsense;
     }
   }
@@ -409,41 +531,48 @@ TEST(HistoryDatabase, RefusesAFileOfANewerVersionForReadingToo) {
 
 // A step forward that fails (another program's lock, a read-only file, a full disk, or half-way
 // through, on a view of the user's) leaves the file as it was, of its version, and says why; its phases still show, and no phase is written
-// into it meanwhile. Once the fault is gone, the next save brings it forward and is kept.
+// into it meanwhile. Once the fault is gone, the next save brings it forward and is kept. So for a
+// file of each older version.
 TEST(HistoryDatabase, AFailedStepForwardLeavesTheFileAsItWasAndIsTriedAgain) {
   struct Case {
     const char* name;
-    // Makes the fault on the history at `path`, in `dir`; the result undoes it, or is empty when
-    // the fault cannot be made here.
-    std::function<std::function<void()>(const QString& dir, const QString& path)> make;
+    // Makes the fault on the history of `version` at `path`, in `dir`; the result undoes it, or is
+    // empty when the fault cannot be made here.
+    std::function<std::function<void()>(const QString& dir, const QString& path, int version)> make;
     Kind kind;
   };
   const Case cases[] = {
       {"locked by another program",
-       [](const QString&, const QString& path) -> std::function<void()> {
+       [](const QString&, const QString& path, int) -> std::function<void()> {
          auto holder = std::make_shared<LockHolder>(path);
          return [holder] { holder->undo(); };
        },
        Kind::locked},
       {"a read-only file",
-       [](const QString&, const QString& path) -> std::function<void()> {
+       [](const QString&, const QString& path, int) -> std::function<void()> {
          auto made = std::make_shared<Unwritable>(path);
          if (!made->effective()) return {};
          return [made] { made->undo(); };
        },
        Kind::readOnly},
       {"a full disk", nullptr, Kind::full},
-      // The step has dropped the old table when renaming the new one finds the view naming it
-      // gone: a failure half-way, which the one transaction undoes.
-      {"a view of the user's own over the phases",
-       [](const QString&, const QString& path) -> std::function<void()> {
-         runOn(path, {"CREATE VIEW mine AS SELECT session_id FROM phases", "PRAGMA wal_checkpoint(TRUNCATE)"});
-         return [path] { runOn(path, {"DROP VIEW mine"}); };
+      // From version 1, the step has dropped the old table when renaming the new one finds the
+      // view naming it gone; from version 2, the step has added two columns when the third is
+      // found there already, the user's own: a failure half-way, which the one transaction undoes.
+      {"half-way, on a view or a column of the user's own",
+       [](const QString&, const QString& path, int version) -> std::function<void()> {
+         if (version == 1) {
+           runOn(path, {"CREATE VIEW mine AS SELECT session_id FROM phases", "PRAGMA wal_checkpoint(TRUNCATE)"});
+           return [path] { runOn(path, {"DROP VIEW mine"}); };
+         }
+         runOn(path, {"ALTER TABLE phases ADD COLUMN seconds_trimmed TEXT", "PRAGMA wal_checkpoint(TRUNCATE)"});
+         return [path] { runOn(path, {"ALTER TABLE phases DROP COLUMN seconds_trimmed"}); };
        },
        Kind::unavailable},
   };
+  for (const int version : {1, 2})
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(std::string(c.name) + ", from version " + std::to_string(version));
     QTemporaryDir root;
     const QString dir = root.filePath("Kestrow");
     ASSERT_TRUE(QDir().mkpath(dir));
@@ -461,7 +590,7 @@ TEST(HistoryDatabase, AFailedStepForwardLeavesTheFileAsItWasAndIsTriedAgain) {
       auto mounted = std::make_shared<testing::FullDisk>(dir);
       ASSERT_TRUE(mounted->mounted());
       ::chmod(QFile::encodeName(dir).constData(), 0700);
-      makeVersionOneHistory(path);
+      makeOldHistory(path, version);
       // A reader of its own keeps the log's index file in place, as another Kestrow reading the
       // history would: on a disk too full to make that file, not even reading could start.
       auto reader = QSqlDatabase::addDatabase("QSQLITE", "reader");
@@ -472,8 +601,8 @@ TEST(HistoryDatabase, AFailedStepForwardLeavesTheFileAsItWasAndIsTriedAgain) {
       undo = [mounted] { mounted->makeRoom(); };
       disk = mounted;
     } else {
-      makeVersionOneHistory(path);
-      undo = c.make(dir, path);
+      makeOldHistory(path, version);
+      undo = c.make(dir, path, version);
       if (!undo) {
         ADD_FAILURE() << "the fault cannot be made on this file system (root needs chattr +i)";
         continue;
@@ -487,7 +616,7 @@ TEST(HistoryDatabase, AFailedStepForwardLeavesTheFileAsItWasAndIsTriedAgain) {
       EXPECT_EQ(history.status()->kind, c.kind) << history.status()->message;
       EXPECT_NE(history.status()->message.find(path.toStdString()), std::string::npos) << history.status()->message;
       EXPECT_EQ(bytesOf(path), bytes) << "the failed step changed the file";
-      EXPECT_EQ(schemaOf(path).version, 1);
+      EXPECT_EQ(schemaOf(path).version, version);
       const auto all = history.phasesSince(std::nullopt);
       ASSERT_TRUE(all.ok()) << all.problem().message;
       EXPECT_EQ(all.value(), seededInOrder());
@@ -509,7 +638,7 @@ TEST(HistoryDatabase, AFailedStepForwardLeavesTheFileAsItWasAndIsTriedAgain) {
       QSqlDatabase::database("reader").close();
       QSqlDatabase::removeDatabase("reader");
     }
-    EXPECT_EQ(schemaOf(path).version, 2);
+    EXPECT_EQ(schemaOf(path).version, history_schema::latestVersion());
     const auto kept = HistoryRepositoryImpl(path).phasesSince(QDate(2026, 3, 31)).value();
     for (const auto& phase : newKindsOfPhase()) {
       EXPECT_NE(std::find(kept.begin(), kept.end(), phase), kept.end()) << toString(phase);

@@ -36,6 +36,34 @@ TEST_F(HistoryRepositoryImplTest, CountsTheDayFromWhenItStarts) {
   testing::expectLateDayOverview(*_history);
 }
 
+// Each case's phases kept as the timer recorded them, then fixed through the history as the page
+// fixes them: the totals, the chart and the streak (read from the file's own index) count what is
+// left, as the list's contract does.
+TEST_F(HistoryRepositoryImplTest, CountsOnlyWhatThePersonLeftInTheRecord) {
+  for (const auto& c : testing::fixedRecordCases()) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(_history->clear(), std::nullopt);
+    for (PhaseRecord phase : c.phases) {
+      phase.leftOut = false;
+      phase.secondsTrimmed = 0;
+      ASSERT_EQ(_history->record(phase), std::nullopt);
+    }
+    for (const auto& phase : c.phases) {
+      if (phase.leftOut) {
+        EXPECT_EQ(_history->setLeftOut({phase.sessionId, phase.start}, true), std::nullopt);
+      }
+      if (phase.secondsTrimmed != 0) {
+        EXPECT_EQ(_history->trimFocus(phase.sessionId, phase.start, phase.secondsRun - phase.secondsTrimmed),
+                  std::nullopt);
+      }
+    }
+    testing::expectFixedRecordOverview(*_history, c);
+    const auto kept = _history->phasesSince(std::nullopt);
+    ASSERT_TRUE(kept.ok());
+    EXPECT_EQ(kept.value(), c.phases) << "every phase kept, marked as fixed";
+  }
+}
+
 TEST_F(HistoryRepositoryImplTest, ExportsFromADayOnOldestFirstAsRecorded) {
   std::vector<PhaseRecord> oldestFirst;
   for (const auto& [name, phase] : testing::seededPhases()) oldestFirst.push_back(phase);

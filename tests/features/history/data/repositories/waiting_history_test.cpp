@@ -346,5 +346,29 @@ TEST(WaitingPhasesFile, KeepsLongBreaksAndExtensionsAndReadsTheFormBeforeThem) {
   }
 }
 
+// The file keeps the time the person was away; a file from before it was watched reads as none,
+// and one that makes no sense is set aside.
+TEST(WaitingPhasesFile, KeepsTheTimeAwayAndReadsTheFormBeforeIt) {
+  PhaseRecord away = testing::phaseAt("2026-03-31T10:00", testing::focus, 1500, PhaseOutcome::completed, "w");
+  away.secondsAway = 720;
+  auto read = WaitingPhasesFile::fromJson(WaitingPhasesFile::toJson({away}));
+  ASSERT_TRUE(std::holds_alternative<std::vector<PhaseRecord>>(read)) << std::get<std::string>(read);
+  EXPECT_EQ(std::get<std::vector<PhaseRecord>>(read), std::vector<PhaseRecord>{away});
+
+  away.secondsAway = 0;
+  std::string before = WaitingPhasesFile::toJson({away});
+  before.erase(before.find(",\"secondsAway\":0"), std::string(",\"secondsAway\":0").size());
+  read = WaitingPhasesFile::fromJson(before);
+  ASSERT_TRUE(std::holds_alternative<std::vector<PhaseRecord>>(read)) << before;
+  EXPECT_EQ(std::get<std::vector<PhaseRecord>>(read), std::vector<PhaseRecord>{away});
+
+  for (const char* value : {"-1", "1.5", "\"720\"", "true"}) {
+    std::string text = WaitingPhasesFile::toJson({away});
+    text.replace(text.find("\"secondsAway\":0"), std::string("\"secondsAway\":0").size(),
+                 std::string("\"secondsAway\":") + value);
+    EXPECT_TRUE(std::holds_alternative<std::string>(WaitingPhasesFile::fromJson(text))) << text;
+  }
+}
+
 }  // namespace
 }  // namespace kestrow

@@ -96,6 +96,36 @@ TEST(GetHistoryOverviewUseCase, CountsSkippedExtendedAndLongBreakPhasesByWhatThe
   }
 }
 
+TEST(GetHistoryOverviewUseCase, CountsOnlyWhatThePersonLeftInTheRecord) {
+  for (const auto& c : testing::fixedRecordCases()) {
+    SCOPED_TRACE(c.name);
+    ListedHistory history;
+    history.phases = c.phases;
+    testing::expectFixedRecordOverview(history, c);
+  }
+}
+
+// A session's line says what was fixed in it: its focus as it counts, the phases left out, and
+// the time away over all its phases (a break's included), which never changes what counts.
+TEST(GetHistoryOverviewUseCase, TellsEachSessionsTimeAwayAndPhasesLeftOut) {
+  ListedHistory history;
+  auto first = testing::phaseAt("2026-03-31T09:00", testing::focus, 1500, PhaseOutcome::completed, "s");
+  first.secondsAway = 720;
+  first.secondsTrimmed = 300;
+  auto pause = testing::phaseAt("2026-03-31T09:37", testing::breakTime, 300, PhaseOutcome::completed, "s");
+  pause.secondsAway = 300;
+  auto second = testing::phaseAt("2026-03-31T09:42", testing::focus, 1500, PhaseOutcome::completed, "s");
+  second.leftOut = true;
+  history.phases = {first, pause, second};
+  const auto overview = GetHistoryOverviewUseCase(history)(QDate(2026, 3, 31));
+  ASSERT_TRUE(overview.ok());
+  ASSERT_EQ(overview.value().todaysSessions.size(), 1u);
+  EXPECT_EQ(overview.value().todaysSessions.front(),
+            (SessionOfDay{.first = 0, .last = 2, .focusPhases = 2, .breaks = 1, .focusSeconds = 1200,
+                          .focusMinutes = 20, .secondsAway = 1020, .leftOutPhases = 1}));
+  EXPECT_EQ(overview.value().todaysPhases, history.phases) << "kept, marked, and shown";
+}
+
 TEST(GetHistoryOverviewUseCase, PassesOnTheStoresProblem) {
   ListedHistory history;
   history.failure = HistoryProblem{HistoryProblem::Kind::corrupt, "damaged"};

@@ -16,7 +16,8 @@ namespace {
 constexpr std::int64_t second = 1'000'000;
 
 // Each way a phase can end, as the timer tells it, kept with all it says: how it ended, whether it
-// was a long break and what the person extended it by (the seconds it ran then exceed its plan).
+// was a long break, what the person extended it by (the seconds it ran then exceed its plan) and
+// how long they were away (a focus phase paused meanwhile, so it ends that much later).
 TEST(PhaseRecorder, KeepsHowEachPhaseEndedWithItsLongBreakAndExtension) {
   struct Case {
     const char* name;
@@ -26,6 +27,7 @@ TEST(PhaseRecorder, KeepsHowEachPhaseEndedWithItsLongBreakAndExtension) {
     PhaseOutcome outcome;
     bool longBreak;
     std::int64_t added;
+    std::int64_t away = 0;
   };
   using enum PhaseOutcome;
   constexpr auto focus = SessionPhaseType::focus;
@@ -39,6 +41,8 @@ TEST(PhaseRecorder, KeepsHowEachPhaseEndedWithItsLongBreakAndExtension) {
       {"a long break that ran out", breakTime, 900, 900, completed, true, 0},
       {"a long break extended, then skipped", breakTime, 900, 1000, skipped, true, 120},
       {"a long break that ran out while Kestrow was closed", breakTime, 900, 900, restored, true, 0},
+      {"a focus phase paused 12 min while the person was away", focus, 1500, 1500, completed, false, 0, 720},
+      {"a break that ran on while they were away", breakTime, 300, 300, completed, false, 0, 200},
   };
   auto history = std::make_shared<testing::ListedHistory>();
   PhaseRecorder recorder([](const std::string& problem) { ADD_FAILURE() << problem; });
@@ -53,10 +57,11 @@ TEST(PhaseRecorder, KeepsHowEachPhaseEndedWithItsLongBreakAndExtension) {
                            .plannedSeconds = c.planned,
                            .outcome = c.outcome,
                            .startedAt = platform::DateTime{at * second, false},
-                           .endedAt = platform::DateTime{(at + c.run) * second, false},
+                           .endedAt = platform::DateTime{(at + c.run + (c.type == focus ? c.away : 0)) * second, false},
                            .secondsRun = c.run,
                            .longBreak = c.longBreak,
-                           .secondsAdded = c.added};
+                           .secondsAdded = c.added,
+                           .secondsAway = c.away};
     recorder.take(ended);
     expected.push_back(PhaseRecord{.sessionId = "s",
                                    .type = c.type,
@@ -68,8 +73,9 @@ TEST(PhaseRecorder, KeepsHowEachPhaseEndedWithItsLongBreakAndExtension) {
                                    .secondsRun = c.run,
                                    .outcome = c.outcome,
                                    .longBreak = c.longBreak,
-                                   .secondsAdded = c.added});
-    at += c.run;
+                                   .secondsAdded = c.added,
+                                   .secondsAway = c.away});
+    at = ended.endedAt.microsecondsSinceEpoch / second;
   }
   platform::EventQueue::drain();
   ASSERT_EQ(history->phases.size(), expected.size());

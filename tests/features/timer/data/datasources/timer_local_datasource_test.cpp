@@ -90,10 +90,42 @@ TEST(TimerLocalDataSource, KeepsWhatWasAddedTheWaitAndTheShape) {
   for (const auto status : {StoredSession::Status::running, StoredSession::Status::paused,
                             StoredSession::Status::completed}) {
     ASSERT_EQ(store.writeSession(sample(status)), std::nullopt);
-    for (const char* key : {"secondsAdded", "waiting", "startPhasesMyself"}) {
+    for (const char* key : {"secondsAdded", "waiting", "startPhasesMyself", "away", "secondsRunBefore"}) {
       EXPECT_EQ(readAll(path).find(key), std::string::npos) << readAll(path);
     }
   }
+}
+
+// A session paused for the person's absence goes in and comes back with why, since when, when they
+// came back and its phase's time away and run before a restart; the keys are there only when set.
+TEST(TimerLocalDataSource, KeepsAnAbsenceAndARestart) {
+  QTemporaryDir dir;
+  const QString path = dir.path() + "/session.json";
+  TimerLocalDataSourceImpl store(path.toStdString());
+  StoredSession away = sample(StoredSession::Status::paused);
+  away.away = StoredSession::Away{AwayReason::locked, {1'797'330'400'000'000, false}, std::nullopt};
+  away.secondsAway = 75;
+  StoredSession back = away;
+  back.away->reason = AwayReason::asleep;
+  back.away->backAt = platform::DateTime{1'797'331'000'500'000, false};
+  StoredSession restarted = sample(StoredSession::Status::running);
+  restarted.secondsRunBefore = 400;
+  restarted.secondsAway = 20;
+  for (const auto& session : {away, back, restarted}) {
+    ASSERT_EQ(store.writeSession(session), std::nullopt);
+    EXPECT_EQ(TimerLocalDataSourceImpl(path.toStdString()).readSession(), StoredSessionRead(session));
+  }
+  ASSERT_EQ(store.writeSession(back), std::nullopt);
+  EXPECT_NE(readAll(path).find(R"("secondsAway":75,"away":{"reason":"asleep","since":1797330400000000,)"
+                               R"("backAt":1797331000500000})"),
+            std::string::npos)
+      << readAll(path);
+  // A completed session counts nothing of a phase any more.
+  StoredSession completed = sample(StoredSession::Status::completed);
+  completed.secondsAway = 5;
+  completed.secondsRunBefore = 5;
+  ASSERT_EQ(store.writeSession(completed), std::nullopt);
+  EXPECT_EQ(readAll(path).find("seconds"), std::string::npos) << readAll(path);
 }
 
 // Every file that is not a session is moved aside whole, said in one sentence, and then read as
@@ -154,6 +186,19 @@ TEST(TimerLocalDataSource, SetsAsideWhatIsNotASession) {
       {"a wait as text", paused(60, R"(,"waiting":"yes")"), "\"waiting\""},
       {"paused with more left than the phase and what was added", paused(1561, R"(,"secondsAdded":60)"),
        "\"remainingSeconds\""},
+      {"time away below 0", replace("\"soundEnabled\"", "\"secondsAway\":-1,\"soundEnabled\""), "\"secondsAway\""},
+      {"time away past 64 bits", replace("\"soundEnabled\"", "\"secondsAway\":9223372036854775808,\"soundEnabled\""),
+       "\"secondsAway\""},
+      {"a run before as text", replace("\"soundEnabled\"", "\"secondsRunBefore\":\"20\",\"soundEnabled\""),
+       "\"secondsRunBefore\""},
+      {"an absence that is not an object", paused(60, R"(,"away":"idle")"), "\"away\""},
+      {"an absence for no known reason", paused(60, R"(,"away":{"reason":"lunch","since":0})"), "\"reason\""},
+      {"an absence without its start", paused(60, R"(,"away":{"reason":"idle"})"), "\"since\" is missing"},
+      {"an absence that began beyond the calendar", paused(60, R"(,"away":{"reason":"idle","since":9000000000000000000})"),
+       "\"since\""},
+      {"a return as text", paused(60, R"(,"away":{"reason":"locked","since":0,"backAt":"now"})"), "\"backAt\""},
+      {"a waiting phase paused for an absence", paused(60, R"(,"waiting":true,"away":{"reason":"idle","since":0})"),
+       "\"away\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -172,7 +217,9 @@ TEST(TimerLocalDataSource, SetsAsideWhatIsNotASession) {
     EXPECT_EQ(store.readSession(), StoredSessionRead(NoStoredSession{}));
   }
   // The good texts themselves read, so the cases above fail for the reason they name.
-  for (const auto& text : {good, paused(1560, R"(,"secondsAdded":60,"waiting":true)")}) {
+  for (const auto& text :
+       {good, paused(1560, R"(,"secondsAdded":60,"waiting":true)"),
+        paused(60, R"(,"secondsAway":30,"secondsRunBefore":20,"away":{"reason":"asleep","since":0,"backAt":1})")}) {
     QTemporaryDir dir;
     writeAll(dir.path() + "/session.json", text);
     EXPECT_TRUE(std::holds_alternative<StoredSession>(

@@ -661,3 +661,74 @@ TEST(TimerBloc, ANotificationThatCannotBePostedDoesNotStallTheSession) {
 
 }  // namespace
 }  // namespace kestrow
+
+namespace kestrow {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::FakeTime;
+
+// Back to a focus phase paused while they were away, the person is told so by a notification with
+// "Resume", "Restart the phase" and "Stop" (none without a steering); each button does its work
+// only while the phase still waits for them, so a press after they chose in the window does nothing.
+TEST(TimerBloc, TheNoticeOfTimeAwayOffersToResumeRestartOrStop) {
+  const auto leave = [](Session& s, std::chrono::seconds ago) {
+    s.send(TimerPersonAway{AwayReason::idle, s.time.now().add(-ago), s.time.monotonic() - ago});
+  };
+  const auto labels = [](const testing::FakeNotificationFacility::Shown& shown) {
+    std::vector<std::string> result;
+    for (const auto& action : shown.details.actions) result.push_back(action.title);
+    return result;
+  };
+  {
+    SCOPED_TRACE("without a steering: the notice, no buttons");
+    Session s;
+    s.start(60);
+    s.time.advance(10min);
+    leave(s, 5min);
+    EXPECT_TRUE(s.facility->shown().empty());
+    s.time.advance(7min);
+    s.send(TimerPersonBack{});
+    ASSERT_EQ(s.facility->shown().size(), 1u);
+    EXPECT_EQ(s.facility->shown().back().title, "Focus paused while you were away, 12 min");
+    EXPECT_EQ(s.facility->shown().back().body, "Your focus phase waits where you left it.");
+    EXPECT_TRUE(labels(s.facility->shown().back()).empty());
+  }
+  const struct Case {
+    const char* name;
+    std::size_t button;
+    TimerStatus status;
+    std::vector<std::string> asked;
+  } cases[] = {
+      {"Resume", 0, TimerStatus::running, {}},
+      {"Restart the phase", 1, TimerStatus::paused, {"restartPhase"}},
+      {"Stop", 2, TimerStatus::initial, {}},
+  };
+  for (const auto& c : cases) {
+    for (const bool stale : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (stale ? ", pressed after resuming in the window" : ""));
+      Session s;
+      auto steering = std::make_shared<testing::RecordingSteering>();
+      s.bloc.setSteering(steering);
+      s.start(60);
+      s.time.advance(2min);
+      leave(s, 1min);
+      s.time.advance(3min);
+      s.send(TimerPersonBack{});
+      const auto shown = s.facility->shown().back();
+      EXPECT_EQ(labels(shown), (std::vector<std::string>{"Resume", "Restart the phase", "Stop"}));
+      if (stale) {
+        s.send(TimerResumed{});
+        s.time.advance(1min);
+      }
+      s.facility->respond({.id = 0, .actionIdentifier = shown.details.actions.at(c.button).identifier, .payload = ""});
+      FakeTime::settle();
+      EXPECT_EQ(s.bloc.state().status, stale ? TimerStatus::running : c.status);
+      EXPECT_EQ(steering->asked, stale ? std::vector<std::string>{} : c.asked);
+      EXPECT_EQ(s.bloc.state().awayPause.has_value(), !stale && c.status == TimerStatus::paused);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kestrow

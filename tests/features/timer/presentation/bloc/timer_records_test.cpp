@@ -75,13 +75,14 @@ struct Told {
                    toString(r.outcome) + " " + at(r.startedAt) + ".." + at(r.endedAt) + " ran " +
                    std::to_string(r.secondsRun) + "/" + std::to_string(r.plannedSeconds) +
                    (r.longBreak ? " long" : "") +
-                   (r.secondsAdded != 0 ? " +" + std::to_string(r.secondsAdded) : "");
+                   (r.secondsAdded != 0 ? " +" + std::to_string(r.secondsAdded) : "") +
+                   (r.secondsAway != 0 ? " away " + std::to_string(r.secondsAway) : "");
           } else if constexpr (std::is_same_v<R, PhaseStarted>) {
             return "next " + session + " #" + std::to_string(r.index) + " " + at(r.at) + ".." + at(r.endsAt) +
                    " " + std::to_string(r.remainingSeconds) + " left" + (r.waiting ? " waiting" : "");
           } else if constexpr (std::is_same_v<R, SessionPaused>) {
             return "paused " + session + " #" + std::to_string(r.index) + " " + at(r.at) + " " +
-                   std::to_string(r.remainingSeconds) + " left";
+                   std::to_string(r.remainingSeconds) + " left" + (r.away ? " away " + toString(*r.away) : "");
           } else if constexpr (std::is_same_v<R, SessionResumed>) {
             return "resumed " + session + " #" + std::to_string(r.index) + " " + at(r.at) + ".." +
                    at(r.endsAt);
@@ -154,6 +155,12 @@ struct Told {
     if (session->secondsAdded != 0) text += " +" + std::to_string(session->secondsAdded);
     if (session->waiting) text += " waiting";
     if (session->startPhasesMyself) text += " myself";
+    if (session->away) {
+      text += " away " + toString(session->away->reason) + " since " + at(session->away->since) +
+              (session->away->backAt ? " back " + at(*session->away->backAt) : "");
+    }
+    if (session->secondsAway != 0) text += ", " + std::to_string(session->secondsAway) + "s away";
+    if (session->secondsRunBefore != 0) text += ", " + std::to_string(session->secondsRunBefore) + "s run before";
     return text;
   }
   static SessionShape myself() {
@@ -174,9 +181,19 @@ struct Told {
         break;
     }
     const std::string word = s.waiting ? "waiting" : s.status == TimerStatus::running ? "running" : "paused";
+    std::string away;
+    if (s.awayPause) {
+      away = " away " + toString(s.awayPause->reason) + " since " + at(s.awayPause->since) +
+             (s.awayPause->backAt ? " back " + at(*s.awayPause->backAt) : "");
+    }
     return word + " #" + std::to_string(s.currentPhaseIndex) + " " + std::to_string(s.remainingSeconds) + "/" +
-           std::to_string(s.currentPhaseTotalSeconds) + " end " + at(s.targetEndTime);
+           std::to_string(s.currentPhaseTotalSeconds) + " end " + at(s.targetEndTime) + away;
   }
+  // The person left `ago` before now (as idleness is known only after the time they chose).
+  void leave(AwayReason reason, std::chrono::seconds ago = 0s) {
+    add(TimerPersonAway{reason, f.time->now().add(-ago), f.time->monotonic() - ago});
+  }
+  void back() { add(TimerPersonBack{}); }
   void add(TimerEvent event) {
     f.timer->add(std::move(event));
     FakeTime::settle();
@@ -722,6 +739,435 @@ TEST(TimerRecords, KeepAndTakeUpSkipsExtensionsAndWaits) {
     EXPECT_EQ(t.lines, c.told);
     EXPECT_EQ(t.state(), c.finally);
     EXPECT_EQ(t.keptLine(), c.kept);
+  }
+}
+
+}  // namespace
+}  // namespace kestrow
+
+namespace kestrow {
+namespace {
+
+// Time away from the desk in every state a session can be in: a running focus phase pauses as of
+// the moment the person left (never before it last began counting), anything else goes on and only
+// the absence is told; each phase that ends tells its seconds away, an absence over two phases
+// split between them.
+TEST(TimerRecords, TellTimeAwayAndPauseOnlyARunningFocusPhase) {
+  const struct Case {
+    const char* name;
+    std::function<void(Told&)> life;
+    std::vector<std::string> told;
+    std::string finally;
+  } cases[] = {
+      {"away during focus, known late: paused as of leaving, and back",
+       [](Told& t) {
+         t.start(3);
+         t.pass(20s);
+         t.leave(AwayReason::idle, 15s);
+         t.pass(30s);
+         t.back();
+         t.add(TimerResumed{});
+         t.pass(55s);
+       },
+       {"started A 3 phases 0s..60s", "left A #0 5s idle", "paused A #0 5s 55 left away idle", "back A #0 50s after 45",
+        "resumed A #0 50s..105s", "ended A #0 focus completed 0s..105s ran 60/60 away 45",
+        "next A #1 105s..165s 60 left"},
+       "running #1 60/60 end 165s"},
+      {"left before the last resume: paused as of the resume",
+       [](Told& t) {
+         t.start(3);
+         t.pass(10s);
+         t.add(TimerPaused{});
+         t.pass(10s);
+         t.add(TimerResumed{});
+         t.pass(10s);
+         t.leave(AwayReason::idle, 25s);
+       },
+       {"started A 3 phases 0s..60s", "paused A #0 10s 50 left", "resumed A #0 20s..70s", "left A #0 5s idle",
+        "paused A #0 20s 50 left away idle"},
+       "paused #0 50/60 end none away idle since 20s"},
+      {"the screen locked, then back: the phase stays paused, and says since when and until when",
+       [](Told& t) {
+         t.start(3);
+         t.pass(15s);
+         t.leave(AwayReason::locked);
+         t.pass(2min);
+         t.back();
+       },
+       {"started A 3 phases 0s..60s", "left A #0 15s locked", "paused A #0 15s 45 left away locked",
+        "back A #0 135s after 120"},
+       "paused #0 45/60 end none away locked since 15s back 135s"},
+      {"away during a break: it runs on, and tells its time away",
+       [](Told& t) {
+         t.start(3);
+         t.pass(70s);
+         t.leave(AwayReason::idle);
+         t.pass(20s);
+         t.back();
+         t.pass(30s);
+       },
+       {"started A 3 phases 0s..60s", "ended A #0 focus completed 0s..60s ran 60/60", "next A #1 60s..120s 60 left",
+        "left A #1 70s idle", "back A #1 90s after 20", "ended A #1 break completed 60s..120s ran 60/60 away 20",
+        "next A #2 120s..180s 60 left"},
+       "running #2 60/60 end 180s"},
+      {"still away when the break ends: the focus phase pauses at its start, the absence split",
+       [](Told& t) {
+         t.start(3);
+         t.pass(100s);
+         t.leave(AwayReason::asleep);
+         t.pass(90s);
+         t.back();
+         t.add(TimerStopped{});
+       },
+       {"started A 3 phases 0s..60s", "ended A #0 focus completed 0s..60s ran 60/60", "next A #1 60s..120s 60 left",
+        "left A #1 100s asleep", "ended A #1 break completed 60s..120s ran 60/60 away 20",
+        "next A #2 120s..none 60 left", "paused A #2 120s 60 left away asleep", "back A #2 190s after 90",
+        "ended A #2 focus stopped 120s..190s ran 0/60 away 70", "gone A stopped 190s"},
+       "initial"},
+      {"away while paused by hand: nothing more pauses",
+       [](Told& t) {
+         t.start(3);
+         t.pass(10s);
+         t.add(TimerPaused{});
+         t.pass(10s);
+         t.leave(AwayReason::locked);
+         t.pass(30s);
+         t.back();
+       },
+       {"started A 3 phases 0s..60s", "paused A #0 10s 50 left", "left A #0 20s locked", "back A #0 50s after 30"},
+       "paused #0 50/60 end none"},
+      {"away while a phase waits for the person: it still waits",
+       [](Told& t) {
+         t.start(3, Told::myself());
+         t.pass(70s);
+         t.leave(AwayReason::idle);
+         t.pass(10s);
+         t.back();
+       },
+       {"started A 3 phases 0s..60s", "ended A #0 focus completed 0s..60s ran 60/60",
+        "next A #1 60s..none 60 left waiting", "left A #1 70s idle", "back A #1 80s after 10"},
+       "waiting #1 60/60 end none"},
+      {"away while the bell rings: the phase that ran out moves on, the focus after the break pauses",
+       [](Told& t) {
+         t.startLoud(3, {}, 200ms);
+         t.pass(60s);
+         t.leave(AwayReason::idle);
+         t.pass(61s);
+       },
+       {"started A 3 phases 0s..60s", "bell", "left A #0 60s idle",
+        "notified Break time: Take a short break before your next focus block.",
+        "ended A #0 focus completed 0s..60s ran 60/60", "next A #1 60s..120s 60 left", "bell",
+        "notified Break started: Your Break phase is now active.", "bell",
+        "notified Focus time: Break is over. Ready to focus?", "ended A #1 break completed 60s..120s ran 60/60 away 60",
+        "next A #2 120s..none 60 left", "paused A #2 120s 60 left away idle"},
+       "paused #2 60/60 end none away idle since 120s"},
+      {"told twice, and back twice: once per absence",
+       [](Told& t) {
+         t.start(3);
+         t.pass(10s);
+         t.leave(AwayReason::idle);
+         t.pass(10s);
+         t.leave(AwayReason::locked);
+         t.back();
+         t.back();
+       },
+       {"started A 3 phases 0s..60s", "left A #0 10s idle", "paused A #0 10s 50 left away idle",
+        "back A #0 20s after 10"},
+       "paused #0 50/60 end none away idle since 10s back 20s"},
+      {"no session, or a completed one: nothing to be away from",
+       [](Told& t) {
+         t.leave(AwayReason::idle);
+         t.back();
+         t.start(1);
+         t.pass(1min);
+         t.leave(AwayReason::idle);
+         t.back();
+       },
+       {"started A 1 phases 0s..60s", "ended A #0 focus completed 0s..60s ran 60/60", "completed A 60s"},
+       "completed"},
+      {"stopped while away: the absence ends with the session",
+       [](Told& t) {
+         t.start(3);
+         t.pass(10s);
+         t.leave(AwayReason::idle);
+         t.pass(10s);
+         t.add(TimerStopped{});
+         t.back();
+         t.start(1);
+         t.pass(30s);
+       },
+       {"started A 3 phases 0s..60s", "left A #0 10s idle", "paused A #0 10s 50 left away idle",
+        "ended A #0 focus stopped 0s..20s ran 10/60 away 10", "gone A stopped 20s", "started B 1 phases 20s..80s"},
+       "running #0 30/60 end 80s"},
+      {"skipped while paused for absence: the next phase runs",
+       [](Told& t) {
+         t.start(3);
+         t.pass(10s);
+         t.leave(AwayReason::idle);
+         t.pass(10s);
+         t.back();
+         t.add(TimerSkipped{});
+       },
+       {"started A 3 phases 0s..60s", "left A #0 10s idle", "paused A #0 10s 50 left away idle",
+        "back A #0 20s after 10", "ended A #0 focus skipped 0s..20s ran 10/60 away 10", "next A #1 20s..80s 60 left"},
+       "running #1 60/60 end 80s"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Told t;
+    c.life(t);
+    EXPECT_EQ(t.lines, c.told);
+    EXPECT_EQ(t.state(), c.finally);
+  }
+}
+
+// Restarting the phase: it runs its whole length again from now, from a pause for absence or while
+// it runs, and when it ends its run counts both; there is nothing to restart outside a phase under
+// way.
+TEST(TimerRecords, RestartAPhaseAndCountBothRuns) {
+  const struct Case {
+    const char* name;
+    std::function<void(Told&)> life;
+    std::vector<std::string> told;
+    std::string finally;
+  } cases[] = {
+      {"back, and restarted: whole again, and its run counts both",
+       [](Told& t) {
+         t.start(3);
+         t.pass(20s);
+         t.leave(AwayReason::idle);
+         t.pass(10s);
+         t.back();
+         t.add(TimerPhaseRestarted{});
+         t.pass(60s);
+       },
+       {"started A 3 phases 0s..60s", "left A #0 20s idle", "paused A #0 20s 40 left away idle",
+        "back A #0 30s after 10", "restarted A #0 30s..90s 20 run before",
+        "ended A #0 focus completed 0s..90s ran 80/60 away 10", "next A #1 90s..150s 60 left"},
+       "running #1 60/60 end 150s"},
+      {"restarted twice while running, with minutes added, then stopped",
+       [](Told& t) {
+         t.start(3);
+         t.add(TimerExtended{60});
+         t.pass(15s);
+         t.add(TimerPhaseRestarted{});
+         t.pass(5s);
+         t.add(TimerPhaseRestarted{});
+         t.pass(10s);
+         t.add(TimerStopped{});
+       },
+       {"started A 3 phases 0s..60s", "extended A #0 +60 0s..120s 120 left", "restarted A #0 15s..135s 15 run before",
+        "restarted A #0 20s..140s 20 run before", "ended A #0 focus stopped 0s..30s ran 30/60 +60",
+        "gone A stopped 30s"},
+       "initial"},
+      {"nothing to restart: no session, a wait, a completed session",
+       [](Told& t) {
+         t.add(TimerPhaseRestarted{});
+         t.start(3, Told::myself());
+         t.pass(1min);
+         t.add(TimerPhaseRestarted{});
+         t.add(TimerSkipped{});
+         t.add(TimerSkipped{});
+         t.add(TimerPhaseRestarted{});
+       },
+       {"started A 3 phases 0s..60s", "ended A #0 focus completed 0s..60s ran 60/60",
+        "next A #1 60s..none 60 left waiting", "ended A #1 break skipped 60s..60s ran 0/60",
+        "next A #2 60s..120s 60 left", "ended A #2 focus skipped 60s..60s ran 0/60", "completed A 60s"},
+       "completed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Told t;
+    c.life(t);
+    EXPECT_EQ(t.lines, c.told);
+    EXPECT_EQ(t.state(), c.finally);
+  }
+}
+
+// A machine that slept without saying so is seen from the gap between two ticks, with the rule on:
+// the focus phase pauses as of the tick before, asleep, and the person is back at once, before
+// the phase could run out in its sleep. With the rule off, or in a break, or a gap under a minute,
+// every phase runs as it always did.
+TEST(TimerRecords, SeeASleepNobodyAnnouncedOnlyWithTheRuleOn) {
+  const struct Case {
+    const char* name;
+    bool rule;
+    std::function<void(Told&)> life;
+    std::vector<std::string> told;
+    std::string finally;
+  } cases[] = {
+      {"rule on, asleep for ten minutes in focus: paused as of the tick before", true,
+       [](Told& t) {
+         t.start(3);
+         t.pass(20s);
+         t.f.time->suspend(10min);
+         t.pass(1s);
+       },
+       {"started A 3 phases 0s..60s", "left A #0 20s asleep", "paused A #0 20s 40 left away asleep",
+        "back A #0 621s after 601"},
+       "paused #0 40/60 end none away asleep since 20s back 621s"},
+      {"rule off, the same sleep: the phase ran out in it", false,
+       [](Told& t) {
+         t.start(3);
+         t.pass(20s);
+         t.f.time->suspend(10min);
+         t.pass(1s);
+       },
+       {"started A 3 phases 0s..60s", "ended A #0 focus completed 0s..621s ran 60/60", "next A #1 621s..681s 60 left"},
+       "running #1 60/60 end 681s"},
+      {"rule on, a gap of a minute exactly counts", true,
+       [](Told& t) {
+         t.start(3);
+         t.pass(10s);
+         t.f.time->suspend(59s);
+         t.pass(1s);
+       },
+       {"started A 3 phases 0s..60s", "left A #0 10s asleep", "paused A #0 10s 50 left away asleep",
+        "back A #0 70s after 60"},
+       "paused #0 50/60 end none away asleep since 10s back 70s"},
+      {"rule on, a gap under a minute is no sleep", true,
+       [](Told& t) {
+         t.start(3);
+         t.pass(10s);
+         t.f.time->suspend(58s);
+         t.pass(1s);
+       },
+       {"started A 3 phases 0s..60s", "ended A #0 focus completed 0s..69s ran 60/60", "next A #1 69s..129s 60 left"},
+       "running #1 60/60 end 129s"},
+      {"rule on, asleep in a break: it runs on", true,
+       [](Told& t) {
+         t.start(3);
+         t.pass(70s);
+         t.f.time->suspend(10min);
+         t.pass(1s);
+       },
+       {"started A 3 phases 0s..60s", "ended A #0 focus completed 0s..60s ran 60/60", "next A #1 60s..120s 60 left",
+        "ended A #1 break completed 60s..671s ran 60/60", "next A #2 671s..731s 60 left"},
+       "running #2 60/60 end 731s"},
+      {"rule on, a pause is no sleep: resumed long after, the phase runs", true,
+       [](Told& t) {
+         t.start(3);
+         t.pass(10s);
+         t.add(TimerPaused{});
+         t.pass(10min);
+         t.add(TimerResumed{});
+         t.pass(5s);
+       },
+       {"started A 3 phases 0s..60s", "paused A #0 10s 50 left", "resumed A #0 610s..660s"},
+       "running #0 45/60 end 660s"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Told t;
+    t.f.timer->setPausesWhenAway(c.rule);
+    c.life(t);
+    EXPECT_EQ(t.lines, c.told);
+    EXPECT_EQ(t.state(), c.finally);
+  }
+}
+
+}  // namespace
+}  // namespace kestrow
+
+namespace kestrow {
+namespace {
+
+// A session paused for the person's absence, or restarted, is kept across a restart with what it
+// counted of its phase: taken up, it stands where it stood (an absence still under way when Kestrow
+// closed ends when it is taken up) and its phase ends with its time away and both its runs.
+TEST(TimerRecords, KeepTimeAwayAndRestartsAcrossARestart) {
+  const struct Case {
+    const char* name;
+    std::function<void(Told&)> life;
+    std::string kept;
+    std::chrono::seconds reopenedAt;
+    std::function<void(Told&)> then;
+    std::vector<std::string> told;
+    std::string finally;
+    std::string keptFinally;
+  } cases[] = {
+      {"paused for absence and back, then resumed after the restart",
+       [](Told& t) {
+         t.start(3);
+         t.pass(10s);
+         t.leave(AwayReason::idle);
+         t.pass(20s);
+         t.back();
+       },
+       "paused #0 from 0s 50 left away idle since 10s back 30s, 20s away", 100s,
+       [](Told& t) {
+         t.add(TimerResumed{});
+         t.pass(50s);
+       },
+       {"restored A #0 0s..none 50 left", "resumed A #0 100s..150s",
+        "ended A #0 focus completed 0s..150s ran 60/60 away 20", "next A #1 150s..210s 60 left"},
+       "running #1 60/60 end 210s", "running #1 from 150s end 210s"},
+      {"closed while still away: taken up, the person is back, and the time until then was away",
+       [](Told& t) {
+         t.start(3);
+         t.pass(10s);
+         t.leave(AwayReason::locked);
+         t.pass(20s);
+       },
+       "paused #0 from 0s 50 left away locked since 10s", 100s, [](Told& t) { t.add(TimerStopped{}); },
+       {"restored A #0 0s..none 50 left", "ended A #0 focus stopped 0s..100s ran 10/60 away 90",
+        "gone A stopped 100s"},
+       "initial", "none"},
+      {"closed while still away: the page and the file say since when and until when",
+       [](Told& t) {
+         t.start(3);
+         t.pass(10s);
+         t.leave(AwayReason::asleep);
+       },
+       "paused #0 from 0s 50 left away asleep since 10s", 70s, [](Told&) {}, {"restored A #0 0s..none 50 left"},
+       "paused #0 50/60 end none away asleep since 10s back 70s",
+       "paused #0 from 0s 50 left away asleep since 10s back 70s, 60s away"},
+      {"restarted, then closed: the run before is kept",
+       [](Told& t) {
+         t.start(3);
+         t.pass(20s);
+         t.add(TimerPhaseRestarted{});
+         t.pass(10s);
+       },
+       "running #0 from 0s end 80s, 20s run before", 40s, [](Told& t) { t.pass(40s); },
+       {"restored A #0 0s..80s 40 left", "ended A #0 focus completed 0s..80s ran 80/60", "next A #1 80s..140s 60 left"},
+       "running #1 60/60 end 140s", "running #1 from 80s end 140s"},
+      {"restarted, and its phase passed while Kestrow was closed",
+       [](Told& t) {
+         t.start(3);
+         t.pass(20s);
+         t.add(TimerPhaseRestarted{});
+       },
+       "running #0 from 0s end 80s, 20s run before", 100s, [](Told&) {},
+       {"ended A #0 focus restored 0s..80s ran 80/60", "restored A #1 80s..140s 40 left"},
+       "running #1 40/60 end 140s", "running #1 from 80s end 140s"},
+      {"away in a break and back, then closed: the break keeps its time away",
+       [](Told& t) {
+         t.start(3);
+         t.pass(70s);
+         t.leave(AwayReason::idle);
+         t.pass(10s);
+         t.back();
+       },
+       "running #1 from 60s end 120s, 10s away", 90s, [](Told& t) { t.pass(30s); },
+       {"restored A #1 60s..120s 30 left", "ended A #1 break completed 60s..120s ran 60/60 away 10",
+        "next A #2 120s..180s 60 left"},
+       "running #2 60/60 end 180s", "running #2 from 120s end 180s"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Told before;
+    c.life(before);
+    EXPECT_EQ(before.keptLine(), c.kept);
+    Told after;
+    after.pass(c.reopenedAt);
+    after.store->kept = before.store->kept;
+    ASSERT_TRUE(after.keeper.restore().has_value());
+    FakeTime::settle();
+    c.then(after);
+    EXPECT_EQ(after.lines, c.told);
+    EXPECT_EQ(after.state(), c.finally);
+    EXPECT_EQ(after.keptLine(), c.keptFinally);
   }
 }
 

@@ -23,6 +23,7 @@
 #include "features/timer/presentation/widgets/circular_progress_timer.h"
 #include "features/timer/presentation/widgets/no_session_content.h"
 #include "platform/ui/filled_button.h"
+#include "platform/ui/labelled_button.h"
 #include "platform/ui/scope.h"
 #include "platform/ui/snack_bar_host.h"
 #include "platform/ui/text_label.h"
@@ -799,6 +800,123 @@ TEST(ActiveSessionContent, TheSteeringControlsSteerTheTimer) {
   TimerSteering(home.frame.timer).startNext();
   FakeTime::settle();
   EXPECT_EQ(state().status, TimerStatus::paused);
+}
+
+// A session paused by the timer for the person's absence: `awayFor` from when they left to when
+// they came back, or nothing while they are still away.
+TimerState pausedAway(const TimerState& running, AwayReason reason, std::optional<std::chrono::seconds> awayFor) {
+  const platform::DateTime since{1'800'000'000'000'000, false};
+  std::optional<platform::DateTime> backAt;
+  if (awayFor) backAt = since.add(*awayFor);
+  return running.copyWith({.status = TimerStatus::paused,
+                           .awayPause = std::optional(AwayPause{.reason = reason, .since = since, .backAt = backAt}),
+                           .clearTargetEndTime = true});
+}
+
+// While the person is away the panel says why the session is paused; once they are back, a banner
+// in the place of the status line and the controls says for how long, and goes again with the
+// absence, giving the status line and the controls back.
+TEST(ActiveSessionContent, SaysWhenFocusIsPausedForAbsenceAndForHowLongOnceBack) {
+  Home home(QSize(880, 600));
+  home.frame.timer->setSteering(std::make_shared<testing::RecordingSteering>());
+  home.click("startButton");
+  auto* panel = home.page->findChild<ActiveSessionContent*>("activePanel");
+  ASSERT_NE(panel, nullptr);
+  const TimerState running = home.frame.timer->state();
+  const TimerState pausedByHand = running.copyWith({.status = TimerStatus::paused, .clearTargetEndTime = true});
+  struct Case {
+    const char* name;
+    TimerState state;
+    const char* statusLine;  // none when the banner stands in its place
+    const char* banner;      // none when it does not show
+  };
+  const Case cases[] = {
+      {"running", running, "Focus session active", nullptr},
+      {"idle, not back yet", pausedAway(running, AwayReason::idle, std::nullopt), "Paused while you're away", nullptr},
+      {"back after 12 min", pausedAway(running, AwayReason::idle, 12min), nullptr,
+       "Focus paused while you were away, 12 min"},
+      {"paused by hand after that", pausedByHand, "Paused", nullptr},
+      {"the screen locked, not back yet", pausedAway(running, AwayReason::locked, std::nullopt),
+       "Paused while you're away", nullptr},
+      {"back from the lock after 40 s", pausedAway(running, AwayReason::locked, 40s), nullptr,
+       "Focus paused while you were away, 1 min"},
+      {"back from sleep after 2 h 59 s", pausedAway(running, AwayReason::asleep, 2h + 59s), nullptr,
+       "Focus paused while you were away, 120 min"},
+      {"resumed", running, "Focus session active", nullptr},
+      {"marked away while running", running.copyWith({.awayPause = pausedAway(running, AwayReason::idle, 5min).awayPause}),
+       "Focus session active", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    panel->setState(c.state);
+    QCoreApplication::processEvents();
+    auto* statusLine = home.find<platform::TextLabel>("statusLine");
+    auto* banner = home.find("awayBanner");
+    EXPECT_EQ(statusLine->isVisible(), c.statusLine != nullptr);
+    if (c.statusLine != nullptr) {
+      EXPECT_EQ(statusLine->text(), c.statusLine);
+    }
+    EXPECT_EQ(home.find("timerControls")->isVisible(), c.banner == nullptr) << "the controls give way to the banner";
+    ASSERT_EQ(banner->isVisible(), c.banner != nullptr);
+    if (c.banner == nullptr) continue;
+    EXPECT_EQ(home.find<QLabel>("awayNotice")->text(), c.banner);
+    EXPECT_EQ(banner->accessibleName(), c.banner) << "a screen reader reads the notice";
+    for (const char* name : {"awayResumeControl", "awayRestartControl", "awayStopControl"}) {
+      EXPECT_TRUE(home.find(name)->isVisible()) << name;
+    }
+  }
+}
+
+// Each of the banner's buttons does what it says: Resume and Stop ask the timer, Restart the phase
+// asks the steering (and is not offered without one). Tab walks them in reading order, and the
+// keyboard that was on the controls moves to Resume when they give way.
+TEST(ActiveSessionContent, TheAwayBannersButtonsResumeRestartOrStop) {
+  struct Case {
+    const char* button;
+    bool steered;
+    TimerStatus status;  // of the timer after the press
+    std::vector<std::string> asked;
+  };
+  const Case cases[] = {
+      {"awayResumeControl", true, TimerStatus::running, {}},
+      {"awayRestartControl", true, TimerStatus::paused, {"restartPhase"}},
+      {"awayStopControl", true, TimerStatus::initial, {}},
+      {"awayResumeControl", false, TimerStatus::running, {}},
+      {"awayStopControl", false, TimerStatus::initial, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.button) + (c.steered ? ", steered" : ", without a steering"));
+    Home home;
+    auto steering = std::make_shared<testing::RecordingSteering>();
+    if (c.steered) home.frame.timer->setSteering(steering);
+    home.click("startButton");
+    home.find("primaryControl")->setFocus(Qt::TabFocusReason);
+    home.click("primaryControl");
+    ASSERT_EQ(home.frame.timer->state().status, TimerStatus::paused);
+    auto* panel = home.page->findChild<ActiveSessionContent*>("activePanel");
+    ASSERT_NE(panel, nullptr);
+    panel->setState(pausedAway(home.frame.timer->state(), AwayReason::idle, 12min));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), home.find("awayResumeControl"));
+    const auto label = [&](const char* name) { return home.find<platform::LabelledButton>(name)->label(); };
+    EXPECT_EQ(label("awayResumeControl"), "Resume");
+    EXPECT_EQ(label("awayRestartControl"), "Restart the phase");
+    EXPECT_EQ(label("awayStopControl"), "Stop");
+    EXPECT_EQ(home.find("awayRestartControl")->isVisible(), c.steered);
+    std::vector<std::string> order{QApplication::focusWidget()->objectName().toStdString()};
+    for (int step = 0; step < (c.steered ? 2 : 1); ++step) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      order.push_back(QApplication::focusWidget()->objectName().toStdString());
+    }
+    const std::vector<std::string> walked =
+        c.steered ? std::vector<std::string>{"awayResumeControl", "awayRestartControl", "awayStopControl"}
+                  : std::vector<std::string>{"awayResumeControl", "awayStopControl"};
+    EXPECT_EQ(order, walked);
+
+    home.click(c.button);
+    EXPECT_EQ(home.frame.timer->state().status, c.status);
+    EXPECT_EQ(steering->asked, c.asked);
+  }
 }
 
 TEST(ActiveSessionContent, CaptionCountsPhasesOfTheirOwnKind) {

@@ -100,6 +100,12 @@ TEST(TimerStatusIcon, TitleSaysThePhaseAndTheTimeAsTheRingShowsIt) {
       {stateOf(paused, focus, 10800, 10800), "Paused, focus, 180:00 left"},
       {stateOf(completed, focus, 0, 0), "Session complete"},
       {TimerState::initial(), ""},
+      // Paused by the timer for the person's absence, while they are away and once they are back.
+      {stateOf(paused, focus, 754, 1500).copyWith({.awayPause = AwayPause{AwayReason::idle, {}}}),
+       "Focus paused while you were away"},
+      {stateOf(paused, focus, 754, 1500).copyWith(
+           {.awayPause = AwayPause{AwayReason::locked, {}, platform::DateTime{600'000'000, false}}}),
+       "Focus paused while you were away"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(TimerStatusIcon::titleOf(c.state).toStdString(), c.title) << c.state.toString();
