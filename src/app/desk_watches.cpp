@@ -4,7 +4,7 @@
 
 #include "platform/presence/dbus_session_lock_watch.h"
 #include "platform/presence/dbus_sleep_watch.h"
-#include "platform/presence/xsync_idle_watch.h"
+#include "platform/presence/chosen_idle_watch.h"
 
 namespace kestrow {
 namespace {
@@ -25,9 +25,11 @@ bool onX11Desktop(const QString& platformName, const QProcessEnvironment& enviro
 }
 
 IdleSource makeIdleWatch(const QString& platformName, const QProcessEnvironment& environment) {
-  if (onX11Desktop(platformName, environment)) {
-    auto xsync = std::make_shared<platform::XSyncIdleWatch>();
-    if (xsync->available()) return {std::move(xsync), "XSync"};
+  auto chosen = std::make_shared<platform::ChosenIdleWatch>(platformName, QDBusConnection::sessionBus(),
+                                                            onX11Desktop(platformName, environment));
+  if (chosen->available()) {
+    std::string name = chosen->name().toStdString();
+    return {std::move(chosen), std::move(name)};
   }
   return {std::make_shared<NoIdleWatch>(), {}};
 }

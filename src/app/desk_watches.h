@@ -22,8 +22,9 @@ struct IdleSource {
 // clients get, so its idle time would grow while the person types into every other window.
 bool onX11Desktop(const QString& platformName, const QProcessEnvironment& environment);
 
-// The idle watch for the desktop Kestrow runs on: XSync on an X11 desktop; elsewhere, for now,
-// one that is not available and watches nothing.
+// The idle watch for the desktop Kestrow runs on (see ChosenIdleWatch): XSync on an X11 desktop;
+// on Wayland the compositor's idle notifications, GNOME's idle monitor or the screensaver; where
+// none works, one that is not available and watches nothing.
 IdleSource makeIdleWatch(const QString& platformName,
                          const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
 

@@ -35,7 +35,7 @@ TEST(DeskWatches, XSyncWatchesOnlyAnX11Desktop) {
     SCOPED_TRACE(QString(QString::fromLatin1(each.platform) + " " + environment.toStringList().join(' ')).toStdString());
     EXPECT_EQ(onX11Desktop(QString::fromLatin1(each.platform), environment), each.x11);
   }
-  const auto elsewhere = makeIdleWatch(QStringLiteral("wayland"), environmentOf({{"WAYLAND_DISPLAY", "wayland-0"}}));
+  const auto elsewhere = makeIdleWatch(QStringLiteral("offscreen"), environmentOf({{"DISPLAY", ":0"}}));
   ASSERT_NE(elsewhere.watch, nullptr);
   EXPECT_FALSE(elsewhere.watch->available());
   EXPECT_EQ(elsewhere.name, "");

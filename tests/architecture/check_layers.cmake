@@ -22,8 +22,8 @@
 # No feature includes another's data or presentation: what two features share is in a domain or in
 # core, and what ties their screens and stores together is done in app/.
 # The desktop's back-ends (the platform's qt_*, qsettings_*, freedesktop_*, dbus_*, shared_*, pulse_*,
-# xsync_* and decoded_* headers) are chosen in app/ alone: core and the features see only the
-# platform's interfaces.
+# xsync_*, wayland_*, chosen_* and decoded_* headers) are chosen in app/ alone: core and the
+# features see only the platform's interfaces.
 # The linking of the CMake targets follows the same order; this check also catches the includes
 # of headers that need nothing linked.
 cmake_minimum_required(VERSION 3.25)
@@ -63,7 +63,7 @@ function(forbidden from to included out)
   set(reason "")
   get_filename_component(header "${included}" NAME)
   if(from MATCHES "^(core|feature:)" AND to MATCHES "^platform:"
-     AND header MATCHES "^(qt|qsettings|freedesktop|dbus|shared|pulse|decoded|xsync)_")
+     AND header MATCHES "^(qt|qsettings|freedesktop|dbus|shared|pulse|decoded|xsync|wayland|chosen)_")
     set(reason "core and the features use the platform's interfaces, and only app/ picks a back-end")
   elseif(from STREQUAL "none" OR to STREQUAL "none" OR from STREQUAL "main")
     # Nothing to say.
