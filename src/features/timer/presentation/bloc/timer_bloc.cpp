@@ -489,6 +489,7 @@ QCoro::Task<> TimerBloc::_moveToNextPhaseOrComplete(const TimerTicked& tick, pla
   _deadline = nextDeadline;
   _runningSince = movedOn;
   _runningSinceMonotonic = _clock->monotonic();
+  _secondsAtRunning = nextSeconds;
   emit(now.copyWith({.status = TimerStatus::running,
                      .currentPhaseIndex = index + 1,
                      .remainingSeconds = nextSeconds,
@@ -620,14 +621,18 @@ void TimerBloc::_personLeft(const TimerPersonAway& event, platform::Emitter<Time
     const auto monotonic = _clock->monotonic();
     auto from = event.sinceMonotonic;
     auto at = event.since;
+    std::int64_t had = 0;
     if (from < _runningSinceMonotonic) {
-      from = _runningSinceMonotonic;
       at = _runningSince;
-    } else if (from > monotonic) {
-      from = monotonic;
-      at = _clock->now();
+      had = _secondsAtRunning;
+    } else {
+      if (from > monotonic) {
+        from = monotonic;
+        at = _clock->now();
+      }
+      had = _secondsLeft(from);
     }
-    const std::int64_t remaining = std::min(_secondsLeft(from), state.currentPhaseTotalSeconds);
+    const std::int64_t remaining = std::min(had, state.currentPhaseTotalSeconds);
     if (remaining > 0) {
       _cancelTicker();
       emit(state.copyWith({.status = TimerStatus::paused,
@@ -743,6 +748,8 @@ void TimerBloc::_startTicker() {
   _lastTick = _clock->monotonic();
   _runningSince = _clock->now();
   _runningSinceMonotonic = _lastTick;
+  // Every caller has just published the running phase with the seconds it counts down from.
+  _secondsAtRunning = state().remainingSeconds;
   _ticker = _timers->periodic(std::chrono::seconds(1),
                               [this] { add(TimerTicked{_clock->now(), _clock->monotonic()}); });
 }

@@ -168,6 +168,10 @@ class TimerBloc final : public platform::Bloc<TimerEvent, TimerState> {
   // an absence told late pauses the phase no earlier than that.
   platform::DateTime _runningSince;
   std::chrono::microseconds _runningSinceMonotonic{0};
+  // The seconds the phase had left as it last began counting: what an absence from before then
+  // leaves it. Read back from the deadline they would come out a second short, as the clock has
+  // moved on between setting the deadline and starting to count.
+  std::int64_t _secondsAtRunning = 0;
   // The absence under way, from when the person left until they are back.
   struct Absence {
     AwayReason reason = AwayReason::idle;

@@ -730,5 +730,43 @@ TEST(TimerBloc, TheNoticeOfTimeAwayOffersToResumeRestartOrStop) {
   }
 }
 
+// A real clock moves on between the timer's readings of it (setting a phase's deadline, starting to
+// count): one that moves a microsecond at every reading. An absence from before the phase last
+// began counting leaves it every second it had then, not one short: at its start, and after a
+// resume.
+TEST(TimerBloc, AnAbsenceFromBeforeThePhaseBeganLeavesItWhole) {
+  struct MovingClock final : platform::Clock {
+    explicit MovingClock(const FakeTime& time) : time(time) {}
+    platform::DateTime now() const override { return time.now(); }
+    std::chrono::microseconds monotonic() const override { return time.monotonic() + std::chrono::microseconds(++reads); }
+    const FakeTime& time;
+    mutable std::int64_t reads = 0;
+  };
+  for (const bool resumed : {false, true}) {
+    SCOPED_TRACE(resumed ? "after a resume" : "at the start");
+    Session s;
+    auto clock = std::make_shared<MovingClock>(s.time);
+    TimerBloc bloc{std::make_shared<CalculateChunksUseCase>(), std::make_shared<ManageTimerUseCase>(),
+                   s.notifications, s.audio, clock, s.timeHandle};
+    bloc.add(TimerStarted{60, AppSettings()});
+    FakeTime::settle();
+    std::int64_t whole = 25 * 60;
+    if (resumed) {
+      s.time.advance(90s);
+      bloc.add(TimerPaused{});
+      FakeTime::settle();
+      whole = bloc.state().remainingSeconds;
+      s.time.advance(10min);
+      bloc.add(TimerResumed{});
+      FakeTime::settle();
+    }
+    s.time.advance(3s);
+    bloc.add(TimerPersonAway{AwayReason::idle, s.time.now().add(-90s), s.time.monotonic() - 90s});
+    FakeTime::settle();
+    EXPECT_EQ(bloc.state().status, TimerStatus::paused);
+    EXPECT_EQ(bloc.state().remainingSeconds, whole);
+  }
+}
+
 }  // namespace
 }  // namespace kestrow
