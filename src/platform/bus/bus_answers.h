@@ -32,6 +32,11 @@ std::optional<T> soleArgument(const QDBusMessage& message) {
 // A boolean, also inside a variant (as Get and PropertiesChanged carry it); nothing otherwise.
 [[nodiscard]] std::optional<bool> boolean(QVariant value);
 
+// The new value of `property` of `interface` in a PropertiesChanged(s interface, a{sv} changed,
+// as invalidated) signal, when it is a boolean; nothing when the signal does not change it.
+[[nodiscard]] std::optional<bool> changedBoolean(const QDBusMessage& propertiesChanged,
+                                                 const QString& interface, const QString& property);
+
 // Runs `then` with the reply (an error reply too) once `call` is answered, on `context`'s thread;
 // never once `context` is gone.
 void whenAnswered(const QDBusPendingCall& call, QObject* context,

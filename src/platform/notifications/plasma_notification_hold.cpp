@@ -1,6 +1,5 @@
 #include "platform/notifications/plasma_notification_hold.h"
 
-#include <QDBusArgument>
 #include <QXmlStreamReader>
 
 #include <cstdio>
@@ -150,13 +149,10 @@ void PlasmaNotificationHold::_unInhibit(uint cookie, const std::function<void()>
 }
 
 void PlasmaNotificationHold::_propertiesChanged(const QDBusMessage& message) {
-  // PropertiesChanged(s interface, a{sv} changed, as invalidated): from another program, checked.
-  const QList<QVariant> arguments = message.arguments();
-  if (arguments.size() != 3 || arguments[0] != notificationsInterface) return;
-  const QVariantMap changed = qdbus_cast<QVariantMap>(arguments[1]);
-  const auto found = changed.constFind(inhibited);
-  if (found == changed.cend()) return;
-  if (const auto value = bus::boolean(*found)) _changing([&] { _inhibited = *value; });
+  // From another program: checked before it is used.
+  if (const auto value = bus::changedBoolean(message, notificationsInterface, inhibited)) {
+    _changing([&] { _inhibited = *value; });
+  }
 }
 
 void PlasmaNotificationHold::_changing(const std::function<void()>& change) {

@@ -1,6 +1,5 @@
 #include "platform/presence/dbus_session_lock_watch.h"
 
-#include <QDBusArgument>
 #include <QDBusObjectPath>
 
 #include <unistd.h>
@@ -113,13 +112,9 @@ void DbusSessionLockWatch::_watchScreenSaver(const QString& service, const char*
 }
 
 void DbusSessionLockWatch::_sessionPropertiesChanged(const QDBusMessage& message) {
-  // PropertiesChanged(s interface, a{sv} changed, as invalidated)
-  const QList<QVariant> arguments = message.arguments();
-  if (arguments.size() != 3 || arguments[0] != sessionInterface) return;
-  const QVariantMap changed = qdbus_cast<QVariantMap>(arguments[1]);
-  const auto found = changed.constFind(lockedHint);
-  if (found == changed.cend()) return;
-  if (const auto value = bus::boolean(*found)) _set(_logindLocked, *value);
+  if (const auto value = bus::changedBoolean(message, sessionInterface, lockedHint)) {
+    _set(_logindLocked, *value);
+  }
 }
 
 void DbusSessionLockWatch::_freedesktopActiveChanged(const QDBusMessage& message) {
