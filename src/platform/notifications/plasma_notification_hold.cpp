@@ -1,11 +1,10 @@
 #include "platform/notifications/plasma_notification_hold.h"
 
-#include <QDBusArgument>
-#include <QDBusPendingCallWatcher>
-#include <QDBusVariant>
 #include <QXmlStreamReader>
 
 #include <cstdio>
+
+#include "platform/bus/bus_answers.h"
 
 namespace kestrow::platform {
 namespace {
@@ -13,13 +12,6 @@ namespace {
 const QString notificationsInterface = QStringLiteral("org.freedesktop.Notifications");
 const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 const QString inhibited = QStringLiteral("Inhibited");
-
-// A boolean, also inside a variant (as Get and PropertiesChanged carry it); nothing otherwise.
-std::optional<bool> boolean(QVariant value) {
-  if (value.metaType() == QMetaType::fromType<QDBusVariant>()) value = value.value<QDBusVariant>().variant();
-  if (value.metaType() != QMetaType::fromType<bool>()) return std::nullopt;
-  return value.toBool();
-}
 
 bool answered(const QDBusMessage& reply) {
   return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() == 1;
@@ -57,27 +49,27 @@ void PlasmaNotificationHold::start() {
   // matches the signal to the name's owner: Qt drops the same signal from anyone else.
   _bus.connect(service, path, propertiesInterface, QStringLiteral("PropertiesChanged"), this,
                SLOT(_propertiesChanged(QDBusMessage)));
-  _whenAnswered(_bus.asyncCall(QDBusMessage::createMethodCall(service, path, notificationsInterface,
-                                                              QStringLiteral("GetCapabilities"))),
-                [this](const QDBusMessage& reply) {
-                  if (answered(reply) &&
-                      reply.arguments()[0].toStringList().contains(QStringLiteral("inhibitions"))) {
-                    _known(true);
-                  } else if (reply.type() == QDBusMessage::ReplyMessage) {
-                    _askIntrospection();
-                  } else {
-                    _known(false);  // no notification server at all
-                  }
-                });
+  bus::whenAnswered(
+      _bus.asyncCall(QDBusMessage::createMethodCall(service, path, notificationsInterface,
+                                                    QStringLiteral("GetCapabilities"))),
+      this, [this](const QDBusMessage& reply) {
+        if (answered(reply) && reply.arguments()[0].toStringList().contains(QStringLiteral("inhibitions"))) {
+          _known(true);
+        } else if (reply.type() == QDBusMessage::ReplyMessage) {
+          _askIntrospection();
+        } else {
+          _known(false);  // no notification server at all
+        }
+      });
   _readInhibited();
 }
 
 void PlasmaNotificationHold::_readInhibited(std::function<void()> read) {
   auto get = QDBusMessage::createMethodCall(service, path, propertiesInterface, QStringLiteral("Get"));
   get << notificationsInterface << inhibited;
-  _whenAnswered(_bus.asyncCall(get), [this, read = std::move(read)](const QDBusMessage& reply) {
+  bus::whenAnswered(_bus.asyncCall(get), this, [this, read = std::move(read)](const QDBusMessage& reply) {
     // A server without the property (any but Plasma's) is never quiet of itself.
-    const auto value = answered(reply) ? boolean(reply.arguments()[0]) : std::nullopt;
+    const auto value = answered(reply) ? bus::boolean(reply.arguments()[0]) : std::nullopt;
     _changing([&] {
       if (value) _inhibited = *value;
       if (read) read();
@@ -86,12 +78,12 @@ void PlasmaNotificationHold::_readInhibited(std::function<void()> read) {
 }
 
 void PlasmaNotificationHold::_askIntrospection() {
-  _whenAnswered(_bus.asyncCall(QDBusMessage::createMethodCall(service, path,
-                                                              QStringLiteral("org.freedesktop.DBus.Introspectable"),
-                                                              QStringLiteral("Introspect"))),
-                [this](const QDBusMessage& reply) {
-                  _known(answered(reply) && introspectionOffersInhibit(reply.arguments()[0].toString()));
-                });
+  bus::whenAnswered(_bus.asyncCall(QDBusMessage::createMethodCall(
+                        service, path, QStringLiteral("org.freedesktop.DBus.Introspectable"),
+                        QStringLiteral("Introspect"))),
+                    this, [this](const QDBusMessage& reply) {
+                      _known(answered(reply) && introspectionOffersInhibit(reply.arguments()[0].toString()));
+                    });
 }
 
 void PlasmaNotificationHold::_known(bool available) {
@@ -118,9 +110,10 @@ void PlasmaNotificationHold::release() {
 
 void PlasmaNotificationHold::_inhibit() {
   _changing([&] { _inhibiting = true; });
-  auto call = QDBusMessage::createMethodCall(service, path, notificationsInterface, QStringLiteral("Inhibit"));
+  auto call =
+      QDBusMessage::createMethodCall(service, path, notificationsInterface, QStringLiteral("Inhibit"));
   call << _desktopEntry << tr("Focusing") << QVariantMap{};
-  _whenAnswered(_bus.asyncCall(call), [this](const QDBusMessage& reply) {
+  bus::whenAnswered(_bus.asyncCall(call), this, [this](const QDBusMessage& reply) {
     const QVariant cookie = answered(reply) ? reply.arguments()[0] : QVariant();
     if (cookie.metaType() != QMetaType::fromType<uint>()) {
       _changing([&] { _inhibiting = false; });
@@ -142,7 +135,8 @@ void PlasmaNotificationHold::_inhibit() {
 }
 
 void PlasmaNotificationHold::_unInhibit(uint cookie, const std::function<void()>& change) {
-  auto call = QDBusMessage::createMethodCall(service, path, notificationsInterface, QStringLiteral("UnInhibit"));
+  auto call =
+      QDBusMessage::createMethodCall(service, path, notificationsInterface, QStringLiteral("UnInhibit"));
   call << cookie;
   // Until the server has said what the property is without Kestrow's hold, it says nothing of the
   // desktop's own quiet: counted in the same change that lets the hold go.
@@ -150,27 +144,15 @@ void PlasmaNotificationHold::_unInhibit(uint cookie, const std::function<void()>
     change();
     ++_releasing;
   });
-  _whenAnswered(_bus.asyncCall(call), [this](const QDBusMessage&) { _readInhibited([this] { --_releasing; }); });
-}
-
-void PlasmaNotificationHold::_whenAnswered(const QDBusPendingCall& call,
-                                           std::function<void(const QDBusMessage&)> then) {
-  auto* watcher = new QDBusPendingCallWatcher(call, this);
-  connect(watcher, &QDBusPendingCallWatcher::finished, this,
-          [then = std::move(then)](QDBusPendingCallWatcher* answer) {
-            answer->deleteLater();
-            then(answer->reply());
-          });
+  bus::whenAnswered(_bus.asyncCall(call), this,
+                    [this](const QDBusMessage&) { _readInhibited([this] { --_releasing; }); });
 }
 
 void PlasmaNotificationHold::_propertiesChanged(const QDBusMessage& message) {
-  // PropertiesChanged(s interface, a{sv} changed, as invalidated): from another program, checked.
-  const QList<QVariant> arguments = message.arguments();
-  if (arguments.size() != 3 || arguments[0] != notificationsInterface) return;
-  const QVariantMap changed = qdbus_cast<QVariantMap>(arguments[1]);
-  const auto found = changed.constFind(inhibited);
-  if (found == changed.cend()) return;
-  if (const auto value = boolean(*found)) _changing([&] { _inhibited = *value; });
+  // From another program: checked before it is used.
+  if (const auto value = bus::changedBoolean(message, notificationsInterface, inhibited)) {
+    _changing([&] { _inhibited = *value; });
+  }
 }
 
 void PlasmaNotificationHold::_changing(const std::function<void()>& change) {

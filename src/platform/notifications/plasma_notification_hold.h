@@ -10,8 +10,6 @@
 #include "platform/notifications/notification_hold.h"
 #include "platform/support/listeners.h"
 
-class QDBusPendingCall;
-
 namespace kestrow::platform {
 
 // KDE Plasma's notification server, which goes beyond the freedesktop protocol in two ways Kestrow
@@ -56,7 +54,6 @@ class PlasmaNotificationHold final : public QObject, public NotificationHold, pu
   void _propertiesChanged(const QDBusMessage& message);
 
  private:
-  void _whenAnswered(const QDBusPendingCall& call, std::function<void(const QDBusMessage&)> then);
   void _askIntrospection();
   void _known(bool available);
   void _inhibit();

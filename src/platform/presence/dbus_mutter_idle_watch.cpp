@@ -1,39 +1,30 @@
 #include "platform/presence/dbus_mutter_idle_watch.h"
 
-#include <QDBusConnectionInterface>
-#include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
 
 #include <algorithm>
 #include <limits>
-#include <optional>
 #include <utility>
+
+#include "platform/bus/bus_answers.h"
 
 namespace kestrow::platform {
 namespace {
 
 const QString monitorInterface = QStringLiteral("org.gnome.Mutter.IdleMonitor");
 
-// The one argument of a reply or signal when it is of type `T`; nothing otherwise.
-template <typename T>
-std::optional<T> soleArgument(const QDBusMessage& message) {
-  const QList<QVariant> arguments = message.arguments();
-  if (arguments.size() != 1 || arguments[0].metaType() != QMetaType::fromType<T>()) return std::nullopt;
-  return arguments[0].value<T>();
-}
-
 }  // namespace
 
 DbusMutterIdleWatch::DbusMutterIdleWatch(QDBusConnection sessionBus, QObject* parent)
     : QObject(parent), _bus(std::move(sessionBus)) {
-  if (!_bus.isConnected() || _bus.interface() == nullptr) return;
-  _available = _bus.interface()->isServiceRegistered(service).value();
+  _available = bus::hasOwner(_bus, service);
   if (!_available) return;
   // Naming the service matches the signal to the name's owner: Qt follows who owns it and drops
   // the same signal from anyone else.
   _bus.connect(service, path, monitorInterface, QStringLiteral("WatchFired"), this,
                SLOT(_watchFired(QDBusMessage)));
-  _ownerWatcher = std::make_unique<QDBusServiceWatcher>(service, _bus, QDBusServiceWatcher::WatchForOwnerChange);
+  _ownerWatcher =
+      std::make_unique<QDBusServiceWatcher>(service, _bus, QDBusServiceWatcher::WatchForOwnerChange);
   connect(_ownerWatcher.get(), &QDBusServiceWatcher::serviceOwnerChanged, this,
           [this](const QString&, const QString&, const QString& newOwner) {
             // The old owner's watches went with it; a new one knows none of ours.
@@ -86,7 +77,7 @@ void DbusMutterIdleWatch::_arm() {
     // Someone idle for longer already may never get a fire of the new watch until the next
     // input: Mutter is asked once how long it has been.
     _whenAnswered(_bus.asyncCall(_call(QStringLiteral("GetIdletime"))), [this](const QDBusMessage& idle) {
-      const auto ms = soleArgument<qulonglong>(idle);
+      const auto ms = bus::soleArgument<qulonglong>(idle);
       if (!ms || _firedSinceArm || _presence != Presence::atDesk) return;
       if (*ms >= static_cast<qulonglong>(_threshold.count())) _fired(_idleId);
     });
@@ -109,7 +100,7 @@ void DbusMutterIdleWatch::_addActiveWatch() {
 
 void DbusMutterIdleWatch::_watchFired(const QDBusMessage& message) {
   if (!_watching) return;
-  if (const auto id = soleArgument<uint>(message); id && *id != 0) _fired(*id);
+  if (const auto id = bus::soleArgument<uint>(message); id && *id != 0) _fired(*id);
 }
 
 void DbusMutterIdleWatch::_fired(quint32 id) {
@@ -122,7 +113,7 @@ void DbusMutterIdleWatch::_fired(quint32 id) {
     _addActiveWatch();
     _whenAnswered(_bus.asyncCall(_call(QStringLiteral("GetIdletime"))), [this](const QDBusMessage& reply) {
       if (_presence != Presence::leaving) return;
-      const auto ms = soleArgument<qulonglong>(reply);
+      const auto ms = bus::soleArgument<qulonglong>(reply);
       const auto threshold = static_cast<qulonglong>(_threshold.count());
       // Clamped: a reply beyond what milliseconds hold stays defined.
       const auto idle = std::min<qulonglong>(std::max(ms.value_or(threshold), threshold),
@@ -181,30 +172,24 @@ QDBusMessage DbusMutterIdleWatch::_call(const QString& member) const {
 }
 
 void DbusMutterIdleWatch::_whenAdded(const QDBusPendingCall& call, std::function<void(quint32 id)> then) {
-  auto* watcher = new QDBusPendingCallWatcher(call, this);
-  connect(watcher, &QDBusPendingCallWatcher::finished, this,
-          [this, epoch = _epoch, then = std::move(then)](QDBusPendingCallWatcher* answer) {
-            answer->deleteLater();
-            const auto id = soleArgument<uint>(answer->reply());
-            if (!id || *id == 0) return;  // a monitor that refused: nothing will be said
-            if (epoch != _epoch) {
-              // Asked for by a watch that has been replaced or stopped since: Mutter would go on
-              // firing it for nobody.
-              _remove(*id);
-              return;
-            }
-            then(*id);
-          });
+  bus::whenAnswered(call, this, [this, epoch = _epoch, then = std::move(then)](const QDBusMessage& reply) {
+    const auto id = bus::soleArgument<uint>(reply);
+    if (!id || *id == 0) return;  // a monitor that refused: nothing will be said
+    if (epoch != _epoch) {
+      // Asked for by a watch that has been replaced or stopped since: Mutter would go on
+      // firing it for nobody.
+      _remove(*id);
+      return;
+    }
+    then(*id);
+  });
 }
 
 void DbusMutterIdleWatch::_whenAnswered(const QDBusPendingCall& call,
                                         std::function<void(const QDBusMessage&)> then) {
-  auto* watcher = new QDBusPendingCallWatcher(call, this);
-  connect(watcher, &QDBusPendingCallWatcher::finished, this,
-          [this, epoch = _epoch, then = std::move(then)](QDBusPendingCallWatcher* answer) {
-            answer->deleteLater();
-            if (epoch == _epoch) then(answer->reply());
-          });
+  bus::whenAnswered(call, this, [this, epoch = _epoch, then = std::move(then)](const QDBusMessage& reply) {
+    if (epoch == _epoch) then(reply);
+  });
 }
 
 }  // namespace kestrow::platform

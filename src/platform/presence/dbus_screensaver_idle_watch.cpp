@@ -1,28 +1,15 @@
 #include "platform/presence/dbus_screensaver_idle_watch.h"
 
-#include <QDBusConnectionInterface>
-#include <QDBusPendingCallWatcher>
-
 #include <algorithm>
-#include <optional>
 #include <utility>
 
+#include "platform/bus/bus_answers.h"
+
 namespace kestrow::platform {
-namespace {
-
-template <typename T>
-std::optional<T> soleArgument(const QDBusMessage& message) {
-  const QList<QVariant> arguments = message.arguments();
-  if (arguments.size() != 1 || arguments[0].metaType() != QMetaType::fromType<T>()) return std::nullopt;
-  return arguments[0].value<T>();
-}
-
-}  // namespace
 
 DbusScreenSaverIdleWatch::DbusScreenSaverIdleWatch(QDBusConnection sessionBus, QObject* parent)
     : QObject(parent), _bus(std::move(sessionBus)) {
-  if (!_bus.isConnected() || _bus.interface() == nullptr) return;
-  _available = _bus.interface()->isServiceRegistered(service).value();
+  _available = bus::hasOwner(_bus, service);
   if (!_available) return;
   // Naming the service matches the signal to the name's owner. Any path: KDE sends it on two.
   _bus.connect(service, QString(), service, QStringLiteral("ActiveChanged"), this,
@@ -38,11 +25,12 @@ void DbusScreenSaverIdleWatch::watch(std::chrono::milliseconds threshold, Away a
   _watching = true;
   _heardSinceWatch = false;
   // A screensaver running already is someone away already.
-  _whenAnswered(_bus.asyncCall(QDBusMessage::createMethodCall(service, path, service, QStringLiteral("GetActive"))),
-                [this](const QDBusMessage& reply) {
-                  const auto active = soleArgument<bool>(reply);
-                  if (active && *active && !_heardSinceWatch) _setActive(true);
-                });
+  _whenAnswered(
+      _bus.asyncCall(QDBusMessage::createMethodCall(service, path, service, QStringLiteral("GetActive"))),
+      [this](const QDBusMessage& reply) {
+        const auto active = bus::soleArgument<bool>(reply);
+        if (active && *active && !_heardSinceWatch) _setActive(true);
+      });
 }
 
 void DbusScreenSaverIdleWatch::stop() {
@@ -56,7 +44,7 @@ void DbusScreenSaverIdleWatch::stop() {
 
 void DbusScreenSaverIdleWatch::_activeChanged(const QDBusMessage& message) {
   if (!_watching) return;
-  const auto active = soleArgument<bool>(message);
+  const auto active = bus::soleArgument<bool>(message);
   if (!active) return;
   _heardSinceWatch = true;
   _setActive(*active);
@@ -67,15 +55,16 @@ void DbusScreenSaverIdleWatch::_setActive(bool active) {
   _isAway = active;
   if (active) {
     _leaving = true;
-    _whenAnswered(
-        _bus.asyncCall(QDBusMessage::createMethodCall(service, path, service, QStringLiteral("GetSessionIdleTime"))),
-        [this](const QDBusMessage& reply) {
-          if (!_leaving) return;
-          _leaving = false;
-          const auto seconds = soleArgument<uint>(reply);
-          const Away away = _away;  // a copy: the callback may replace or stop the watch
-          if (away) away(seconds ? std::chrono::milliseconds(std::chrono::seconds(*seconds)) : _threshold);
-        });
+    _whenAnswered(_bus.asyncCall(QDBusMessage::createMethodCall(service, path, service,
+                                                                QStringLiteral("GetSessionIdleTime"))),
+                  [this](const QDBusMessage& reply) {
+                    if (!_leaving) return;
+                    _leaving = false;
+                    const auto seconds = bus::soleArgument<uint>(reply);
+                    const Away away = _away;  // a copy: the callback may replace or stop the watch
+                    if (away)
+                      away(seconds ? std::chrono::milliseconds(std::chrono::seconds(*seconds)) : _threshold);
+                  });
     return;
   }
   if (_leaving) {
@@ -92,12 +81,9 @@ void DbusScreenSaverIdleWatch::_setActive(bool active) {
 
 void DbusScreenSaverIdleWatch::_whenAnswered(const QDBusPendingCall& call,
                                              std::function<void(const QDBusMessage&)> then) {
-  auto* watcher = new QDBusPendingCallWatcher(call, this);
-  connect(watcher, &QDBusPendingCallWatcher::finished, this,
-          [this, epoch = _epoch, then = std::move(then)](QDBusPendingCallWatcher* answer) {
-            answer->deleteLater();
-            if (epoch == _epoch) then(answer->reply());
-          });
+  bus::whenAnswered(call, this, [this, epoch = _epoch, then = std::move(then)](const QDBusMessage& reply) {
+    if (epoch == _epoch) then(reply);
+  });
 }
 
 }  // namespace kestrow::platform

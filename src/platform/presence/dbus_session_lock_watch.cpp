@@ -1,13 +1,12 @@
 #include "platform/presence/dbus_session_lock_watch.h"
 
-#include <QDBusArgument>
 #include <QDBusObjectPath>
-#include <QDBusPendingCallWatcher>
-#include <QDBusVariant>
 
 #include <unistd.h>
 
 #include <optional>
+
+#include "platform/bus/bus_answers.h"
 
 namespace kestrow::platform {
 namespace {
@@ -25,18 +24,11 @@ QDBusMessage busCall(const QString& member) {
                                         QStringLiteral("org.freedesktop.DBus"), member);
 }
 
-// A boolean, also inside a variant (as Get and PropertiesChanged carry it); nothing otherwise.
-std::optional<bool> boolean(QVariant value) {
-  if (value.metaType() == QMetaType::fromType<QDBusVariant>()) value = value.value<QDBusVariant>().variant();
-  if (value.metaType() != QMetaType::fromType<bool>()) return std::nullopt;
-  return value.toBool();
-}
-
 // The one boolean argument of ActiveChanged(b); nothing when the message is not that.
 std::optional<bool> activeArgument(const QDBusMessage& message) {
   const QList<QVariant> arguments = message.arguments();
   if (arguments.size() != 1) return std::nullopt;
-  return boolean(arguments[0]);
+  return bus::boolean(arguments[0]);
 }
 
 }  // namespace
@@ -74,7 +66,7 @@ void DbusSessionLockWatch::_findSession() {
   } else {
     call << _environment.sessionId;
   }
-  _whenAnswered(_systemBus.asyncCall(call), [this](const QDBusMessage& reply) {
+  bus::whenAnswered(_systemBus.asyncCall(call), this, [this](const QDBusMessage& reply) {
     const QList<QVariant> arguments = reply.arguments();
     if (reply.type() != QDBusMessage::ReplyMessage || arguments.size() != 1 ||
         arguments[0].metaType() != QMetaType::fromType<QDBusObjectPath>()) {
@@ -92,9 +84,9 @@ void DbusSessionLockWatch::_followSession(const QString& path) {
                      SLOT(_sessionPropertiesChanged(QDBusMessage)));
   auto get = QDBusMessage::createMethodCall(logindService, path, propertiesInterface, QStringLiteral("Get"));
   get << sessionInterface << lockedHint;
-  _whenAnswered(_systemBus.asyncCall(get), [this](const QDBusMessage& reply) {
+  bus::whenAnswered(_systemBus.asyncCall(get), this, [this](const QDBusMessage& reply) {
     const auto value = reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() == 1
-                           ? boolean(reply.arguments()[0])
+                           ? bus::boolean(reply.arguments()[0])
                            : std::nullopt;
     // A logind too old to have the hint never tells of the lock.
     if (value) _set(_logindLocked, *value);
@@ -112,31 +104,17 @@ void DbusSessionLockWatch::_watchScreenSaver(const QString& service, const char*
   _sessionBus.connect(service, QString(), service, QStringLiteral("ActiveChanged"), this, slot);
   auto call = busCall(QStringLiteral("NameHasOwner"));
   call << service;
-  _whenAnswered(_sessionBus.asyncCall(call), [this](const QDBusMessage& reply) {
+  bus::whenAnswered(_sessionBus.asyncCall(call), this, [this](const QDBusMessage& reply) {
     const bool owned = reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() == 1 &&
                        reply.arguments()[0].toBool();
     _sourceAnswered(owned);
   });
 }
 
-void DbusSessionLockWatch::_whenAnswered(const QDBusPendingCall& call,
-                                         std::function<void(const QDBusMessage&)> then) {
-  auto* watcher = new QDBusPendingCallWatcher(call, this);
-  connect(watcher, &QDBusPendingCallWatcher::finished, this,
-          [then = std::move(then)](QDBusPendingCallWatcher* answer) {
-            answer->deleteLater();
-            then(answer->reply());
-          });
-}
-
 void DbusSessionLockWatch::_sessionPropertiesChanged(const QDBusMessage& message) {
-  // PropertiesChanged(s interface, a{sv} changed, as invalidated)
-  const QList<QVariant> arguments = message.arguments();
-  if (arguments.size() != 3 || arguments[0] != sessionInterface) return;
-  const QVariantMap changed = qdbus_cast<QVariantMap>(arguments[1]);
-  const auto found = changed.constFind(lockedHint);
-  if (found == changed.cend()) return;
-  if (const auto value = boolean(*found)) _set(_logindLocked, *value);
+  if (const auto value = bus::changedBoolean(message, sessionInterface, lockedHint)) {
+    _set(_logindLocked, *value);
+  }
 }
 
 void DbusSessionLockWatch::_freedesktopActiveChanged(const QDBusMessage& message) {

@@ -8,8 +8,6 @@
 #include "platform/presence/session_lock_watch.h"
 #include "platform/support/listeners.h"
 
-class QDBusPendingCall;
-
 namespace kestrow::platform {
 
 // The screen lock as the desktop announces it, from three sources, any of which may be missing:
@@ -56,7 +54,6 @@ class DbusSessionLockWatch final : public QObject, public SessionLockWatch {
   void _findSession();
   void _followSession(const QString& path);
   void _watchScreenSaver(const QString& service, const char* slot);
-  void _whenAnswered(const QDBusPendingCall& call, std::function<void(const QDBusMessage&)> then);
   void _sourceAnswered(bool found);
   void _set(bool& flag, bool value);
 

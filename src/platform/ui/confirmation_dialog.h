@@ -1,16 +1,14 @@
 #pragma once
 
-#include <QPointer>
 #include <QString>
-#include <QWidget>
 
 #include <functional>
+
+#include "platform/ui/modal_scrim.h"
 
 class QAbstractButton;
 
 namespace kestrow::platform {
-
-class Card;
 
 // A Material basic dialog over a page: a scrim over the whole of `host`, and in its middle a card
 // with a title, a supporting text and two actions. It asks before something that cannot be undone.
@@ -18,7 +16,7 @@ class Card;
 // While it shows, the keyboard stays in it (Tab cycles its two actions), Escape cancels, and
 // presses on the scrim do nothing: the page under it waits for the answer. Cancel starts focused,
 // so a stray Return or Space never confirms. It deletes itself once answered, or with its host.
-class ConfirmationDialog final : public QWidget {
+class ConfirmationDialog final : public ModalScrim {
   Q_OBJECT
 
  public:
@@ -29,8 +27,6 @@ class ConfirmationDialog final : public QWidget {
     QString cancel = QStringLiteral("Cancel");
   };
 
-  static constexpr int maximumCardWidth = 420;
-
   // Shows the dialog over `host`; `onConfirm` is called once if the user confirms.
   static ConfirmationDialog* ask(QWidget* host, const Texts& texts, std::function<void()> onConfirm);
 
@@ -38,23 +34,16 @@ class ConfirmationDialog final : public QWidget {
   QAbstractButton* cancelButton() const { return _cancel; }
 
  protected:
-  bool event(QEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
+  void cancel() override { _answer(false); }
   bool focusNextPrevChild(bool next) override;
 
  private:
   ConfirmationDialog(QWidget* host, const Texts& texts, std::function<void()> onConfirm);
   void _answer(bool confirmed);
-  void _place();
 
   std::function<void()> _onConfirm;
-  Card* _card;
   QAbstractButton* _cancel;
   QAbstractButton* _confirm;
-  QPointer<QWidget> _focusBefore;
 };
 
 }  // namespace kestrow::platform

@@ -1,9 +1,6 @@
 #include "features/history/presentation/widgets/trim_focus_dialog.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QPainter>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -12,7 +9,6 @@
 
 #include "platform/ui/card.h"
 #include "platform/ui/filled_button.h"
-#include "platform/ui/material_paint.h"
 #include "platform/ui/numeric_field.h"
 #include "platform/ui/outlined_button.h"
 #include "platform/ui/text_label.h"
@@ -21,8 +17,6 @@
 namespace kestrow {
 namespace {
 
-constexpr qreal scrimOpacity = 0.32;
-constexpr int cardMargin = 24;
 // A field of digits longer than this is out of range whatever it says; read no further, so
 // that the number always fits in 64 bits.
 constexpr qsizetype longestMinutes = 9;
@@ -32,9 +26,7 @@ constexpr qsizetype longestMinutes = 9;
 TrimFocusDialog* TrimFocusDialog::ask(QWidget* host, const QString& phaseName, std::int64_t minutesRun,
                                       std::int64_t minutesNow, std::function<void(std::int64_t)> onTrim) {
   auto* dialog = new TrimFocusDialog(host, phaseName, minutesRun, minutesNow, std::move(onTrim));
-  dialog->setGeometry(host->rect());
-  dialog->show();
-  dialog->raise();
+  dialog->showOverHost();
   dialog->_field->setFocus(Qt::OtherFocusReason);
   dialog->_field->selectAll();
   return dialog;
@@ -42,22 +34,19 @@ TrimFocusDialog* TrimFocusDialog::ask(QWidget* host, const QString& phaseName, s
 
 TrimFocusDialog::TrimFocusDialog(QWidget* host, const QString& phaseName, std::int64_t minutesRun,
                                  std::int64_t minutesNow, std::function<void(std::int64_t)> onTrim)
-    : QWidget(host),
+    : platform::ModalScrim(host),
       _minutesRun(std::max<std::int64_t>(minutesRun, 0)),
-      _onTrim(std::move(onTrim)),
-      _card(new platform::Card(this)),
-      _focusBefore(QApplication::focusWidget()) {
+      _onTrim(std::move(onTrim)) {
   setObjectName("trimFocusDialog");
   const auto& theme = platform::Theme::current();
   const QColor variant = platform::toQColor(theme.colours.onSurfaceVariant);
-  _card->setObjectName("trimFocusCard");
-  _card->setRadius(28);
-  _card->setColour(platform::toQColor(theme.colours.surfaceContainerHigh));
-  _card->setAccessibleName(QStringLiteral("Trim focus"));
-  auto* items = new QVBoxLayout(_card);
+  platform::Card* const panel = card();
+  panel->setObjectName("trimFocusCard");
+  panel->setAccessibleName(QStringLiteral("Trim focus"));
+  auto* items = new QVBoxLayout(panel);
   items->setContentsMargins(24, 24, 24, 24);
   items->setSpacing(16);
-  auto* title = new platform::TextLabel(QStringLiteral("Trim focus"), _card);
+  auto* title = new platform::TextLabel(QStringLiteral("Trim focus"), panel);
   title->setObjectName("trimTitle");
   title->setTextStyle(theme.text.headlineSmall);
   items->addWidget(title);
@@ -66,18 +55,18 @@ TrimFocusDialog::TrimFocusDialog(QWidget* host, const QString& phaseName, std::i
                      "and your streak; the phase stays in the history as it ran.")
           .arg(phaseName)
           .arg(_minutesRun),
-      _card);
+      panel);
   body->setObjectName("trimBody");
   body->setTextStyle(theme.text.bodyMedium.withColour(variant));
   body->setWordWrap(true);
   items->addWidget(body);
-  _field = new platform::NumericField(_card);
+  _field = new platform::NumericField(panel);
   _field->setObjectName("trimMinutes");
   _field->setAccessibleName(QStringLiteral("Minutes that count, 0 to %1").arg(_minutesRun));
   _field->setText(QString::number(std::clamp<std::int64_t>(minutesNow, 0, _minutesRun)));
   _field->setSelectAllOnFocus(true);
   items->addWidget(_field);
-  _hint = new platform::TextLabel(QString(), _card);
+  _hint = new platform::TextLabel(QString(), panel);
   _hint->setObjectName("trimHint");
   _hint->setTextStyle(theme.text.bodyMedium.withColour(variant));
   _hint->setWordWrap(true);
@@ -85,10 +74,10 @@ TrimFocusDialog::TrimFocusDialog(QWidget* host, const QString& phaseName, std::i
   auto* actions = new QHBoxLayout;
   actions->setSpacing(8);
   actions->addStretch(1);
-  _cancel = new platform::OutlinedButton(QStringLiteral("Cancel"), QString(), _card);
+  _cancel = new platform::OutlinedButton(QStringLiteral("Cancel"), QString(), panel);
   _cancel->setObjectName("cancelButton");
   actions->addWidget(_cancel);
-  _trim = new platform::FilledButton(QStringLiteral("Trim"), QString(), _card);
+  _trim = new platform::FilledButton(QStringLiteral("Trim"), QString(), panel);
   _trim->setObjectName("trimButton");
   actions->addWidget(_trim);
   items->addLayout(actions);
@@ -102,8 +91,6 @@ TrimFocusDialog::TrimFocusDialog(QWidget* host, const QString& phaseName, std::i
     _field->setText(QString::number(std::clamp<std::int64_t>(from + steps, 0, _minutesRun)));
   });
   _check();
-  // Follows the host's size for as long as it shows.
-  host->installEventFilter(this);
 }
 
 std::optional<std::int64_t> TrimFocusDialog::_chosen() const {
@@ -127,43 +114,9 @@ void TrimFocusDialog::_answer(bool trim) {
   if (!isVisible()) return;
   const auto minutes = _chosen();
   if (trim && !minutes) return;
-  hide();
-  if (_focusBefore) _focusBefore->setFocus(Qt::OtherFocusReason);
+  withdraw();
   if (trim && _onTrim) _onTrim(*minutes);
   deleteLater();
-}
-
-bool TrimFocusDialog::event(QEvent* event) {
-  // Escape is the dialog's while it shows, never the page's "back" underneath.
-  if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-    event->accept();
-    return true;
-  }
-  // Presses and scrolls on the scrim stop here rather than pass on to the page under it.
-  switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::Wheel:
-      event->accept();
-      return true;
-    default:
-      return QWidget::event(event);
-  }
-}
-
-bool TrimFocusDialog::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
-  return QWidget::eventFilter(watched, event);
-}
-
-void TrimFocusDialog::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) {
-    _answer(false);
-    event->accept();
-    return;
-  }
-  QWidget::keyPressEvent(event);
 }
 
 bool TrimFocusDialog::focusNextPrevChild(bool next) {
@@ -175,25 +128,6 @@ bool TrimFocusDialog::focusNextPrevChild(bool next) {
   const std::size_t to = at >= count ? 0 : (next ? at + 1 : at + count - 1) % count;
   order[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
   return true;
-}
-
-void TrimFocusDialog::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.fillRect(rect(), platform::material::withOpacity(platform::toQColor(platform::Theme::current().colours.scrim),
-                                                           scrimOpacity));
-}
-
-void TrimFocusDialog::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  _place();
-}
-
-void TrimFocusDialog::_place() {
-  const int cardWidth = std::min(maximumCardWidth, std::max(0, width() - 2 * cardMargin));
-  const int wanted = _card->heightForWidth(cardWidth);
-  const int cardHeight =
-      std::min(wanted > 0 ? wanted : _card->sizeHint().height(), std::max(0, height() - 2 * cardMargin));
-  _card->setGeometry((width() - cardWidth) / 2, (height() - cardHeight) / 2, cardWidth, cardHeight);
 }
 
 }  // namespace kestrow

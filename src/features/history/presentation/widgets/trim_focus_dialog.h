@@ -1,19 +1,18 @@
 #pragma once
 
-#include <QPointer>
 #include <QString>
-#include <QWidget>
 
 #include <cstdint>
 #include <functional>
 #include <optional>
+
+#include "platform/ui/modal_scrim.h"
 
 class QAbstractButton;
 
 namespace kestrow {
 
 namespace platform {
-class Card;
 class NumericField;
 class TextLabel;
 }  // namespace platform
@@ -24,12 +23,10 @@ class TextLabel;
 // focus; Up and Down (and the wheel) step it by a minute, Return or "Trim" answers, Escape or
 // "Cancel" leaves everything as it was. A number beyond what the phase ran is said under the field
 // and not taken. It deletes itself once answered, or with its host.
-class TrimFocusDialog final : public QWidget {
+class TrimFocusDialog final : public platform::ModalScrim {
   Q_OBJECT
 
  public:
-  static constexpr int maximumCardWidth = 420;
-
   // `minutesRun` is what the phase ran, in whole minutes; `minutesNow` what counts now.
   // `onTrim` is called once with the minutes chosen.
   static TrimFocusDialog* ask(QWidget* host, const QString& phaseName, std::int64_t minutesRun,
@@ -40,11 +37,7 @@ class TrimFocusDialog final : public QWidget {
   QAbstractButton* cancelButton() const { return _cancel; }
 
  protected:
-  bool event(QEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
+  void cancel() override { _answer(false); }
   bool focusNextPrevChild(bool next) override;
 
  private:
@@ -54,16 +47,13 @@ class TrimFocusDialog final : public QWidget {
   std::optional<std::int64_t> _chosen() const;
   void _check();
   void _answer(bool trim);
-  void _place();
 
   std::int64_t _minutesRun;
   std::function<void(std::int64_t)> _onTrim;
-  platform::Card* _card;
   platform::NumericField* _field;
   platform::TextLabel* _hint;
   QAbstractButton* _cancel;
   QAbstractButton* _trim;
-  QPointer<QWidget> _focusBefore;
 };
 
 }  // namespace kestrow

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -222,6 +223,26 @@ struct Told {
   }
 };
 
+// One life of a session: what happens over it, the records the timer tells, in order, and where
+// it stands at the end.
+struct Life {
+  const char* name;
+  std::function<void(Told&)> life;
+  std::vector<std::string> told;
+  std::string finally;
+};
+
+// Lives each on a timer of its own, from nothing.
+void expectEach(std::span<const Life> lives) {
+  for (const auto& c : lives) {
+    SCOPED_TRACE(c.name);
+    Told t;
+    c.life(t);
+    EXPECT_EQ(t.lines, c.told);
+    EXPECT_EQ(t.state(), c.finally);
+  }
+}
+
 // Over a session's life the timer tells exactly what happened, once and in order, and nothing for
 // the ticks in between; a phase that ends ends where the next one starts.
 TEST(TimerRecords, TellEachThingThatHappensToASessionOnceAndInOrder) {
@@ -375,12 +396,7 @@ TEST(TimerRecords, TellEachThingThatHappensToASessionOnceAndInOrder) {
 // Skipping, extending and waiting for the person, from every state a session can be in: each is one
 // record more (or none, where there is nothing to do), and the state it leaves.
 TEST(TimerRecords, TellSkipsExtensionsAndWaitsFromEveryState) {
-  const struct Case {
-    const char* name;
-    std::function<void(Told&)> life;
-    std::vector<std::string> told;
-    std::string finally;
-  } cases[] = {
+  const Life cases[] = {
       {"skipped while running: the next phase starts at once",
        [](Told& t) {
          t.start(3);
@@ -582,13 +598,7 @@ TEST(TimerRecords, TellSkipsExtensionsAndWaitsFromEveryState) {
        {"started A 1 phases 0s..60s", "ended A #0 focus completed 0s..60s ran 60/60", "completed A 60s"},
        "completed"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Told t;
-    c.life(t);
-    EXPECT_EQ(t.lines, c.told);
-    EXPECT_EQ(t.state(), c.finally);
-  }
+  expectEach(cases);
 }
 
 }  // namespace
@@ -753,12 +763,7 @@ namespace {
 // the absence is told; each phase that ends tells its seconds away, an absence over two phases
 // split between them.
 TEST(TimerRecords, TellTimeAwayAndPauseOnlyARunningFocusPhase) {
-  const struct Case {
-    const char* name;
-    std::function<void(Told&)> life;
-    std::vector<std::string> told;
-    std::string finally;
-  } cases[] = {
+  const Life cases[] = {
       {"away during focus, known late: paused as of leaving, and back",
        [](Told& t) {
          t.start(3);
@@ -912,25 +917,14 @@ TEST(TimerRecords, TellTimeAwayAndPauseOnlyARunningFocusPhase) {
         "back A #0 20s after 10", "ended A #0 focus skipped 0s..20s ran 10/60 away 10", "next A #1 20s..80s 60 left"},
        "running #1 60/60 end 80s"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Told t;
-    c.life(t);
-    EXPECT_EQ(t.lines, c.told);
-    EXPECT_EQ(t.state(), c.finally);
-  }
+  expectEach(cases);
 }
 
 // Restarting the phase: it runs its whole length again from now, from a pause for absence or while
 // it runs, and when it ends its run counts both; there is nothing to restart outside a phase under
 // way.
 TEST(TimerRecords, RestartAPhaseAndCountBothRuns) {
-  const struct Case {
-    const char* name;
-    std::function<void(Told&)> life;
-    std::vector<std::string> told;
-    std::string finally;
-  } cases[] = {
+  const Life cases[] = {
       {"back, and restarted: whole again, and its run counts both",
        [](Told& t) {
          t.start(3);
@@ -975,13 +969,7 @@ TEST(TimerRecords, RestartAPhaseAndCountBothRuns) {
         "next A #2 60s..120s 60 left", "ended A #2 focus skipped 60s..60s ran 0/60", "completed A 60s"},
        "completed"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Told t;
-    c.life(t);
-    EXPECT_EQ(t.lines, c.told);
-    EXPECT_EQ(t.state(), c.finally);
-  }
+  expectEach(cases);
 }
 
 // A machine that slept without saying so is seen from the gap between two ticks, with the rule on:
