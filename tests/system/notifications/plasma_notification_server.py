@@ -66,6 +66,9 @@ def changing(change):
     if inhibited() != before:
         bus.emit_signal(None, PATH, "org.freedesktop.DBus.Properties", "PropertiesChanged",
                         GLib.Variant("(sa{sv}as)", (NAME, {"Inhibited": GLib.Variant("b", inhibited())}, [])))
+        # Out on the bus before it is said, so that a test acting on the line finds the change
+        # already on its way to every listener.
+        bus.flush_sync(None)
         say(f"inhibited {'true' if inhibited() else 'false'}")
 
 
