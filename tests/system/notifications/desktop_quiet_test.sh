@@ -78,15 +78,19 @@ exec 3>"$work/plasma.in"
 eventually "the notification server did not start" grep -q '^ready$' "$work/plasma.log"
 said() { [[ "$(count "$1" "$work/plasma.log")" -ge "$2" ]]; }
 
-"$program" 2>>"$work/kestrow.err" &
-kestrow_pid=$!
-pids+=("$kestrow_pid")
-for _ in $(seq 1 300); do
-  "$program" status >/dev/null 2>&1 && break
-  kill -0 "$kestrow_pid" 2>/dev/null || fail "Kestrow ended at start"
-  sleep 0.1
-done
-"$program" status >/dev/null 2>&1 || fail "Kestrow did not come up on the bus"
+open_kestrow() {
+  "$program" 2>>"$work/kestrow.err" &
+  kestrow_pid=$!
+  pids+=("$kestrow_pid")
+  for _ in $(seq 1 300); do
+    "$program" status >/dev/null 2>&1 && return 0
+    kill -0 "$kestrow_pid" 2>/dev/null || fail "Kestrow ended at start"
+    sleep 0.1
+  done
+  fail "Kestrow did not come up on the bus"
+}
+
+open_kestrow
 kestrow start 50
 expect_status '^running focus 1/'
 
@@ -94,8 +98,10 @@ echo "quiet true" >&3
 eventually "the server did not turn quiet" said '^inhibited true$' 1
 kestrow skip
 expect_status '^running break 2/'
-eventually "the phase change's notification was not posted while quiet" said '^notified ' 1
-# The notification is posted once the bell, if any, has begun: its stream is on the server by now.
+# A change into a phase of another kind rings and posts twice, "Break time" and "Break started";
+# each is posted once its bell, if any, has begun, so their streams are on the server by now.
+eventually "the phase change's notification was not posted while quiet" said '^notified Break time$' 1
+eventually "the phase's start was not posted while quiet" said '^notified Break started$' 1
 mark
 rang_before_mark && fail "the bell rang while the desktop was quiet"
 
@@ -103,7 +109,6 @@ echo "quiet false" >&3
 eventually "the server did not end its quiet" said '^inhibited false$' 1
 kestrow skip
 expect_status '^running focus 3/'
-eventually "the next phase change's notification was not posted" said '^notified ' 2
 eventually "no bell rang once the desktop was no longer quiet" rang
 # And none came late from the quiet phase change: the first stream of all is this one.
 rang_before_mark && fail "the bell rang while the desktop was quiet, late"
