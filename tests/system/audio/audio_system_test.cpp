@@ -51,11 +51,9 @@ std::shared_ptr<PulseAudioPlayer> makePlayer() { return std::make_shared<PulseAu
 constexpr double ringingAtLeast = 0.01;
 constexpr double silentBelow = 0.001;
 // How long after a stop the recording may still carry sound: what the player had handed the sink
-// plays out, and on a busy machine parec hands over what it recorded late. A bell that was not
-// stopped rings on far longer than this (and a quiet stretch between its notes is followed by a
-// full second of listening).
-constexpr auto settleLimit = 3000ms;
-constexpr auto settleStep = 250ms;
+// plays out, and on a busy machine parec hands over what it recorded late (or little at all for a
+// while). A bell that was not stopped rings on far longer than this.
+constexpr int settleSeconds = 4;
 
 // Half the frames a recording of `duration` should hold: a recording that got less than that says
 // nothing about what played.
@@ -88,12 +86,14 @@ class OnPulseAudio : public ::testing::Test {
   ::testing::AssertionResult isSilent(std::chrono::milliseconds duration) {
     return silentIn(recorder.record(duration), duration);
   }
-  // After a stop: the sink goes quiet within settleLimit and then stays quiet for a second.
+  // After a stop: within settleSeconds, a whole second of recording (enough frames, all quiet).
   ::testing::AssertionResult fallsSilent() {
-    for (auto waited = 0ms; waited < settleLimit; waited += settleStep) {
-      if (recorder.record(settleStep).rms < silentBelow) return isSilent(1000ms);
+    ::testing::AssertionResult last = ::testing::AssertionFailure();
+    for (int second = 0; second < settleSeconds; ++second) {
+      last = isSilent(1000ms);
+      if (last) return last;
     }
-    return ::testing::AssertionFailure() << "still audible " << settleLimit.count() << " ms after the stop";
+    return last << " (still, " << settleSeconds << " s after the stop)";
   }
 
   SinkRecorder recorder;
